@@ -1,0 +1,117 @@
+// Entry point of mivo: look, translator, single instance, log, then the main window.
+#include "popupdialog.h"
+#include "tcore.h"
+#include "tlogger.h"
+#include "tmainwidget.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QNetworkProxyFactory>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QSysInfo>
+#include <QThread>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+const QString InstanceName = QStringLiteral("MivoAppServer");
+
+QPalette applicationPalette()
+{
+    QPalette palette;
+    const auto set = [&palette](QPalette::ColorRole role, const QColor &colour) {
+        palette.setBrush(QPalette::All, role, QBrush(colour, Qt::SolidPattern));
+    };
+    set(QPalette::Window, QColor(240, 240, 240));
+    set(QPalette::WindowText, Qt::black);
+    set(QPalette::Base, Qt::white);
+    set(QPalette::AlternateBase, QColor(225, 225, 225));
+    set(QPalette::Text, Qt::black);
+    set(QPalette::Button, QColor(240, 240, 240));
+    set(QPalette::ButtonText, Qt::black);
+    set(QPalette::Highlight, QColor(0, 120, 215));
+    set(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+void applyApplicationFont()
+{
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/data/fonts/Inter/InterVariable.ttf"));
+    if (id == -1)
+        return;
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        return;
+    QFont font(families.first(), 14, QFont::Normal);
+    font.setStretch(100);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferOutline));
+    QApplication::setFont(font);
+}
+
+int showStartupError(PopupDialog *loading, const char *message, int code)
+{
+    loading->close();
+    auto *popup = new PopupDialog;
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setMode(PopupDialog::NoButtons);
+    popup->setTexts(QObject::tr("&Error"), QObject::tr(message));
+    popup->show(5000);
+    QApplication::exec();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(applicationPalette());
+
+    QApplication::installTranslator(TCore::instance()->translator());
+    applyApplicationFont();
+
+    PopupDialog loading;
+    loading.setMode(PopupDialog::NoButtons);
+    loading.setTexts(QStringLiteral("Mivo"),
+                     QObject::tr("&Mivo is loading") + QLatin1Char('\n') + QObject::tr("&Please wait"));
+    loading.show(0);
+    QApplication::processEvents();
+
+    QLocalSocket socket;
+    socket.connectToServer(InstanceName, QIODevice::ReadWrite);
+    if (socket.waitForConnected(100))
+        return showStartupError(&loading, QT_TR_NOOP("&Mivo is already running"), 6);
+
+    QLocalServer::removeServer(InstanceName);
+    QLocalServer server;
+    if (!server.listen(InstanceName))
+        return showStartupError(&loading, QT_TR_NOOP("&Internal Mivo error"), 7);
+
+    TLogger::instance();
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    TLogger::instance()->core(QStringLiteral("Starting main on ") + QSysInfo::prettyProductName());
+
+    TCore::instance()->buildLanguageList();
+    TCore::instance()->setLanguage(TCore::instance()->currentLanguage());
+
+    loading.close();
+
+    TMainWidget window;
+    window.show();
+    QThread::msleep(100);
+    window.activateWindow();
+#ifdef Q_OS_WIN
+    AllowSetForegroundWindow(ASFW_ANY);
+    SetForegroundWindow(reinterpret_cast<HWND>(window.winId()));
+#else
+    window.raise();
+#endif
+    return QApplication::exec();
+}

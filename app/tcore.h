@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDir>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSettings;
+class QTranslator;
+
+enum class TSettingKey : int {
+    Area = 0,
+    Server = 1,
+    AlternativeServer = 2,
+    Book = 3,
+    Version = 4,
+    CDFSVersion = 5,
+    FW = 6,
+    Serial = 7,
+    Locale = 8,
+    Language = 9,
+    URLScheme = 10,
+    ActiveCDFS = 11,
+};
+
+// One selectable interface language; an entry of three empty texts means "no match".
+struct TLanguage {
+    QString name;     // display name, in the language itself; stored under "language"
+    QString language; // two-letter code
+    QString locale;   // catalogue and value stored under "locale"
+    bool isEmpty() const { return name.isEmpty() && language.isEmpty() && locale.isEmpty(); }
+    bool operator==(const TLanguage &) const = default;
+};
+
+// A mounted volume as pen detection sees it.
+struct TVolume {
+    QString rootPath;
+    QString label;
+    bool valid = true;
+};
+
+// Process-wide application context: pen location, settings store on the pen, hardware
+// facts, languages and the per-run temporary folder. Reached from the GUI, library and
+// network threads; every access to the settings object and the two caches is serialised.
+class TCore
+{
+public:
+    static TCore *instance();
+    ~TCore();
+
+    // Settings store.
+    QString getSetting(TSettingKey key);
+    void setSetting(TSettingKey key, const QString &value);
+    static QString settingDefault(TSettingKey key);
+    static QString settingName(TSettingKey key);
+    int lastBookId();
+    // (Re)creates the settings object on the settings file for this run; a path overrides
+    // the usual location (tests).
+    void openSettings(const QString &filePath = QString());
+    QString settingsFilePath() const;
+    bool hasSettings() const;
+
+    // Pen detection and capacity.
+    void findPenRoot();
+    bool detectPen();
+    QString penRootPath() const;
+    QString bookFolderPath() const;
+    QString appDirPath() const;
+    static qint64 totalBytes(const QString &path);
+    static qint64 availableBytes(const QString &path);
+    static qint64 usedBytes(const QString &path);
+    static constexpr qint64 PenReserveBytes = 200000000;
+
+    // Hardware facts.
+    std::optional<QHash<QString, QString>> readHardwareInfo();
+    QString firmwareVersion();
+    QString serialNumber();
+    qint64 serialNumberValue();
+    QString cdfsVersion();
+    static QString appVersion();
+    QString tempFolderPath();
+
+    // Languages.
+    void buildLanguageList();
+    QList<TLanguage> languages() const;
+    TLanguage languageByLocale(const QString &locale) const;
+    TLanguage languageByName(const QString &name) const;
+    TLanguage currentLanguage();
+    void setLanguage(const TLanguage &entry);
+    void loadTranslation(const TLanguage &entry);
+    QTranslator *translator();
+
+    // Test seams: the volume list that pen detection walks, and the program folder where
+    // MivoHWA and the catalogues are looked for.
+    using VolumeProvider = std::function<QList<TVolume>()>;
+    static void setVolumeProvider(VolumeProvider provider);
+    void setAppDirPath(const QString &path);
+
+private:
+    TCore();
+    QString cachedHardwareValue(QString &cache, TSettingKey key, const QString &hwKey);
+    static QList<TVolume> mountedVolumes();
+
+    QString mPenRootPath;
+    std::optional<QDir> mBookFolder;
+    QString mAppDirPath;
+    QString mFirmwareVersion;
+    QString mSerialNumber;
+    QList<TLanguage> mLanguages;
+    std::unique_ptr<QSettings> mSettings;
+    std::unique_ptr<QTranslator> mTranslator;
+    std::unique_ptr<QTemporaryDir> mTempFolder;
+    QString mSettingsPath;
+    bool mAppDirOverridden = false;
+    mutable QRecursiveMutex mMutex;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFile>
+#include <QMutex>
+#include <QString>
+#include <memory>
+
+// Process-wide log "log.txt" in the per-user application-data folder. Every thread logs
+// through it; one mutex makes each line whole and flushed before the call returns.
+class TLogger
+{
+public:
+    static TLogger *instance();
+
+    void core(const QString &message);
+    void library(const QString &message);
+    void library(int bookId, const QString &message);
+    void network(const QString &message);
+    void fileSystem(const QString &message);
+
+    void writeLine(const QString &text);
+    // Shows the log file in the platform's file browser.
+    void openLogLocation();
+
+    QString filePath() const;
+
+    // Size at which an existing log is replaced by a new one when the logger is created.
+    static constexpr qint64 SizeLimit = 10485761;
+
+    ~TLogger();
+
+private:
+    TLogger();
+    QMutex mMutex;
+    std::unique_ptr<QFile> mFile;
+    QString mFilePath;
+};

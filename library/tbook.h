@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QMap>
+#include <QMetaType>
+#include <QRegularExpression>
+#include <QString>
+#include <memory>
+
+// State of one file of a book. The values are fixed: the state machine compares them by order.
+enum class TBookState : qint32 {
+    Unknown = 0,
+    Abscent = 1,
+    New = 2,
+    CachedMD5Wrong = 3,
+    Requested = 4,
+    CheckingExistingMD5 = 5,
+    CheckingDownloadedMD5 = 6,
+    WaitingServerMD5 = 7,
+    CopyingToPen = 8,
+    CopyFailed = 9,
+    Ready = 10,
+    Unavailable = 11,
+    Unneeded = 12,
+};
+
+// Kinds of book file; 4 is not assigned.
+enum class TBookFileType : qint32 {
+    Description = 0,
+    Thumbnail = 1,
+    Container = 2,
+    Script = 3,
+    Cache = 5,
+    Unknown = 6,
+};
+Q_DECLARE_METATYPE(TBookFileType)
+
+// Display name of a file type for log lines ("Thumbnail"); empty for values without a name.
+QString bookFileTypeName(TBookFileType type);
+// Display name of a state ("Ready").
+QString bookStateName(TBookState state);
+
+// What the library knows about one file of one book.
+struct TBookFile {
+    TBookState state = TBookState::Unknown;
+    QFileInfo fileInfo;
+    QString serverMD5;
+    QString cachedMD5;
+    QString calculatedMD5;
+    qint32 requestCount = 0;
+};
+
+// One book. Held through std::shared_ptr<TBook>; written only by the library's thread.
+struct TBook {
+    bool ready = false;
+    bool wanted = false;
+    QString name;
+    QString publisher;
+    QString author;
+    QString bookVersion;
+    QString url;
+    QString areaCode;
+    QString thumbMD5;
+    QString fileMD5;
+    QString scriptMD5;
+    // Looking up a missing type with operator[] inserts a fresh record, which callers rely on.
+    QMap<TBookFileType, TBookFile> files;
+
+    // Reads a description file into the text fields and the expected MD5s; false when the
+    // file is missing or cannot be opened.
+    bool parseDescription(const QFileInfo &file);
+};
+Q_DECLARE_METATYPE(std::shared_ptr<TBook>)
+
+// "%1_%2.%3": the id padded to five digits, the area code, the type's extension; empty for
+// types without an extension.
+QString bookFileName(int id, const QString &areaCode, TBookFileType type);
+// Type of a file from its extension (without the dot), compared case-sensitively.
+TBookFileType bookFileType(const QString &extension);
+// "^(\d{5})_([a-z]{2})\.(\w+)$": captures id, area code and extension of a book file name.
+const QRegularExpression &bookFileNamePattern();
+
+// Registers the library's types with Qt's meta-type system under their names.
+void registerBookMetaTypes();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace TestSupport {
+
+// Writes an executable shell script (a fake outside program) and returns its path.
+QString writeScript(const QString &path, const QString &body);
+// Reads the whole log file the logger writes in this process's environment.
+QByteArray readFile(const QString &path);
+// Writes bytes to a file, creating folders; false on failure.
+bool writeFile(const QString &path, const QByteArray &data);
+
+} // namespace TestSupport

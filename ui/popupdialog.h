@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class PopupDialog;
+}
+class QTimer;
+
+// Frameless message box with a title, a message and OK / OK+Cancel / no buttons, which can
+// close itself after a time. GUI thread only.
+class PopupDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Mode { OkOnly = 0, OkCancel = 1, NoButtons = 2 };
+
+    explicit PopupDialog(QWidget *parent = nullptr);
+    ~PopupDialog() override;
+
+    void setMode(int mode);
+    int mode() const { return mMode; }
+    void setTexts(const QString &title, const QString &message);
+
+public slots:
+    void show(int time);
+    int exec(int time);
+
+private:
+    void startTimer(int time);
+    void centre();
+
+    std::unique_ptr<Ui::PopupDialog> mUi;
+    QTimer *mTimer = nullptr;
+    int mMode = OkOnly;
+};
