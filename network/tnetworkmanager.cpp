@@ -1,0 +1,517 @@
+#include "tnetworkmanager.h"
+
+#include "tcore.h"
+#include "tlogger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+bool isUpdate(TRequestType type)
+{
+    return type == TRequestType::AppUpdate || type == TRequestType::CDFSUpdate;
+}
+
+// A name that stays a single file inside the folder it is joined to.
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.isNull())
+            return false;
+    }
+    return true;
+}
+
+QString errorName(QNetworkReply::NetworkError error)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+}
+
+} // namespace
+
+TNetworkManager::TNetworkManager() : TNetworkManager(Config())
+{
+}
+
+TNetworkManager::TNetworkManager(const Config &config)
+    : QObject(nullptr), mLogger(TLogger::instance()), mConfig(config)
+{
+    registerNetworkMetaTypes();
+    qRegisterMetaType<std::shared_ptr<TFileOperation>>("std::shared_ptr<TFileOperation>");
+    connect(this, &TNetworkManager::wake, this, &TNetworkManager::checkQueue);
+    connect(this, &TNetworkManager::finished, this, &TNetworkManager::checkQueue);
+
+    // The backend object lives on the constructing (main) thread; its reports reach this
+    // object queued once it has moved to its own thread.
+    if (mConfig.reachabilityReports
+        && (QNetworkInformation::loadDefaultBackend()
+            || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))) {
+        QNetworkInformation *info = QNetworkInformation::instance();
+        if (info && info->supports(QNetworkInformation::Feature::Reachability))
+            connect(info, &QNetworkInformation::reachabilityChanged, this,
+                    &TNetworkManager::updateReachability);
+    }
+}
+
+TNetworkManager::~TNetworkManager()
+{
+    shutdown();
+}
+
+void TNetworkManager::init()
+{
+    if (mNetworkAccess || mShutDown)
+        return;
+    mReadBuffer.resize(ReadBufferSize);
+    mNetworkAccess = new QNetworkAccessManager(this);
+
+    mIdleTimer = new QTimer(this);
+    mIdleTimer->setSingleShot(true);
+    connect(mIdleTimer, &QTimer::timeout, this, &TNetworkManager::wake);
+
+    mStallTimer = new QTimer(this);
+    mStallTimer->setSingleShot(true);
+    connect(mStallTimer, &QTimer::timeout, this, &TNetworkManager::onStalled);
+
+    mProbeTimeout = new QTimer(this);
+    mProbeTimeout->setSingleShot(true);
+    connect(mProbeTimeout, &QTimer::timeout, this, &TNetworkManager::onConnectionTimeout);
+
+    mProbeInterval = new QTimer(this);
+    connect(mProbeInterval, &QTimer::timeout, this, &TNetworkManager::checkServerConnection);
+    mProbeInterval->start(mConfig.probeIntervalMs);
+
+    // Timers and sockets must be released on the thread that owns them.
+    QThread *own = thread();
+    if (own && own != QCoreApplication::instance()->thread())
+        connect(own, &QThread::finished, this, &TNetworkManager::shutdown, Qt::DirectConnection);
+}
+
+void TNetworkManager::shutdown()
+{
+    if (mShutDown)
+        return;
+    mShutDown = true;
+    for (QTimer *timer : {mIdleTimer, mStallTimer, mProbeTimeout, mProbeInterval}) {
+        if (timer)
+            timer->stop();
+    }
+    for (QNetworkReply *reply : {mReply, mProbeReply}) {
+        if (reply) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->abort();
+            delete reply;
+        }
+    }
+    mReply = nullptr;
+    mProbeReply = nullptr;
+    if (mCurrent && mCurrent->file)
+        mCurrent->file->close();
+    mCurrent.reset();
+    delete mNetworkAccess;
+    mNetworkAccess = nullptr;
+}
+
+int TNetworkManager::queuedCount() const
+{
+    return mQueue[0].size() + mQueue[1].size() + mQueue[2].size();
+}
+
+QString TNetworkManager::tempFolder() const
+{
+    return mConfig.tempFolderPath.isEmpty() ? TCore::instance()->tempFolderPath() : mConfig.tempFolderPath;
+}
+
+QString TNetworkManager::currentTypeName() const
+{
+    return mCurrent ? requestTypeName(mCurrent->type) : QString();
+}
+
+// ---- queue ------------------------------------------------------------------------------
+
+void TNetworkManager::appendRequest(std::shared_ptr<TNetworkRequest> request)
+{
+    init();
+    if (!request || mShutDown)
+        return;
+    mQueue[qBound(0, request->priority, 2)].append(std::move(request));
+    emit wake();
+}
+
+void TNetworkManager::checkQueue()
+{
+    if (mCurrent || mPaused || mShutDown || !mNetworkAccess)
+        return;
+    if (mStatus != TServerStatus::Online) {
+        // Keep looking while the server is away, so queued work resumes once it is back.
+        mIdleTimer->start(mConfig.idleLookMs);
+        return;
+    }
+    for (int level = 2; level >= 0; --level) {
+        if (!mQueue[level].isEmpty()) {
+            emit isBusy(true);
+            startDownload(mQueue[level].takeFirst());
+            return;
+        }
+    }
+    emit isBusy(false);
+    mIdleTimer->start(mConfig.idleLookMs);
+}
+
+void TNetworkManager::deleteBook(int id)
+{
+    init();
+    mLogger->network(QStringLiteral("Deleting book from queues %1").arg(id));
+    auto ofBook = [id](const std::shared_ptr<TNetworkRequest> &request) {
+        return request->isBookRequest() && request->parameters.value(TRequestParameter::BookId).toInt() == id;
+    };
+    for (auto &level : mQueue)
+        level.removeIf(ofBook);
+    if (mCurrent && ofBook(mCurrent) && mReply)
+        mReply->abort();
+}
+
+void TNetworkManager::downloadSystemFile(QString fileName)
+{
+    appendRequest(std::make_shared<TNetworkRequest>(
+        TRequestType::SystemFile, QHash<int, QVariant>{{TRequestParameter::FileName, fileName}}, 2));
+}
+
+void TNetworkManager::downloadVersionInfo()
+{
+    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::AppVersionInfo, QHash<int, QVariant>(), 2));
+}
+
+void TNetworkManager::downloadCDFSInfo()
+{
+    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::CDFSVersionInfo, QHash<int, QVariant>(), 2));
+}
+
+void TNetworkManager::downloadUpdate(TVersionInfo info)
+{
+    const QUrl link(info.downloadLink, QUrl::StrictMode);
+    const QString name = link.fileName(QUrl::FullyDecoded);
+    const QString scheme = link.scheme().toLower();
+    // The link comes from the server's version file: only a web link to a plain file name in
+    // the temporary folder is followed.
+    const bool usable = link.isValid() && !link.isRelative()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && isPlainFileName(name);
+    QHash<int, QVariant> parameters;
+    if (usable) {
+        parameters.insert(TRequestParameter::Url, info.downloadLink);
+        parameters.insert(TRequestParameter::FileName, name);
+    } else {
+        mLogger->network(QStringLiteral("Invalid update URL:") + info.downloadLink);
+    }
+    // Carried either way, so a failed update is reported for its own kind.
+    parameters.insert(TRequestParameter::VersionInfo, QVariant::fromValue(info));
+    const TRequestType type = info.kind == 2 ? TRequestType::CDFSUpdate : TRequestType::AppUpdate;
+    appendRequest(std::make_shared<TNetworkRequest>(type, parameters, 2));
+}
+
+// ---- run state --------------------------------------------------------------------------
+
+void TNetworkManager::abortCurrent()
+{
+    if (mReply)
+        mReply->abort();
+}
+
+void TNetworkManager::suspend()
+{
+    init();
+    mPaused = true;
+    abortCurrent();
+    emit stopped();
+}
+
+void TNetworkManager::reset()
+{
+    init();
+    mLogger->network(QStringLiteral("Reset!"));
+    mPaused = true;
+    abortCurrent();
+    emit stopped();
+    emit resetComplete();
+}
+
+void TNetworkManager::restart()
+{
+    init();
+    mPaused = false;
+    emit resumed();
+    emit wake();
+}
+
+// ---- one download -----------------------------------------------------------------------
+
+QString TNetworkManager::urlScheme()
+{
+    const QString scheme = TCore::instance()->getSetting(TSettingKey::URLScheme).trimmed().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return scheme;
+    // The setting lives in a file on the pen: anything else falls back to the built-in scheme.
+    const QString builtIn = TCore::settingDefault(TSettingKey::URLScheme);
+    if (scheme != mRejectedScheme) {
+        mRejectedScheme = scheme;
+        mLogger->network(QStringLiteral("Unsupported URL scheme \"%1\" in settings, using %2").arg(scheme, builtIn));
+    }
+    return builtIn;
+}
+
+QUrl TNetworkManager::serverUrl(const QString &path)
+{
+    QUrl url(path, QUrl::TolerantMode);
+    url.setScheme(urlScheme());
+    url.setAuthority(TCore::instance()->getSetting(TSettingKey::Server));
+    return url;
+}
+
+void TNetworkManager::startDownload(const std::shared_ptr<TNetworkRequest> &request)
+{
+    mCurrent = request;
+    mWriteFailed = false;
+    mStalled = false;
+    mBytesWritten = 0;
+    mOpenError.clear();
+
+    const QUrl url = isUpdate(request->type) ? QUrl(request->url, QUrl::TolerantMode) : serverUrl(request->url);
+
+    // The local file is emptied on opening, so a shorter download never keeps the tail of an
+    // earlier file of that name.
+    const QString folder = tempFolder();
+    request->file.reset();
+    request->file = std::make_unique<QFile>(folder.isEmpty() ? request->fileName
+                                                             : QDir(folder).filePath(request->fileName));
+    if (folder.isEmpty())
+        mOpenError = QStringLiteral("No temporary folder");
+    else if (!isPlainFileName(request->fileName))
+        mOpenError = QStringLiteral("Invalid local file name \"%1\"").arg(request->fileName);
+    else if (!request->file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+        mOpenError = request->file->errorString();
+
+    mLogger->network(QStringLiteral("Downloading ") + requestTypeName(request->type) + QStringLiteral(" from ")
+                     + url.toString());
+    if (!mOpenError.isEmpty()) {
+        // Nothing could be stored: end as a device error instead of a download to nowhere.
+        QMetaObject::invokeMethod(this, &TNetworkManager::finishUnstarted, Qt::QueuedConnection);
+        return;
+    }
+
+    mReply = mNetworkAccess->get(QNetworkRequest(url));
+    mReply->setReadBufferSize(ReadBufferSize);
+    emit startedDownload(mCurrent);
+    connect(mReply, &QNetworkReply::readyRead, this, &TNetworkManager::dataArrive);
+    connect(mReply, &QNetworkReply::downloadProgress, this, &TNetworkManager::dataReceived);
+    connect(mReply, &QNetworkReply::finished, this, &TNetworkManager::finishedFileDownload);
+    connect(mReply, &QNetworkReply::errorOccurred, this, &TNetworkManager::onErrorOccurred);
+    connect(mReply, &QNetworkReply::sslErrors, this, &TNetworkManager::onSslErrors);
+    mStallTimer->start(mConfig.stallTimeoutMs);
+}
+
+bool TNetworkManager::writeAvailable()
+{
+    QFile *file = mCurrent->file.get();
+    while (mReply->bytesAvailable() > 0) {
+        const qint64 n = mReply->read(mReadBuffer.data(), mReadBuffer.size());
+        if (n <= 0)
+            break;
+        if (file->write(mReadBuffer.constData(), n) != n)
+            return false;
+        mBytesWritten += n;
+    }
+    return true;
+}
+
+void TNetworkManager::dataArrive()
+{
+    if (!mReply || !mCurrent || !mCurrent->file || !mCurrent->file->isOpen() || mReply->bytesAvailable() <= 0)
+        return;
+    mStallTimer->start(mConfig.stallTimeoutMs);
+    if (writeAvailable())
+        return;
+    mLogger->network(QStringLiteral("Device error occured for ") + currentTypeName() + QStringLiteral(" from ")
+                     + mCurrent->url);
+    mWriteFailed = true;
+    mReply->abort(); // ends the download at once; nothing of this reply may be touched after it
+}
+
+void TNetworkManager::dataReceived(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    if (!mCurrent)
+        return;
+    mStallTimer->start(mConfig.stallTimeoutMs);
+    if (isUpdate(mCurrent->type))
+        emit updateDataReceived(bytesReceived, bytesTotal);
+    else if (mCurrent->isBookRequest())
+        emit bookDataReceived(mCurrent->parameters.value(TRequestParameter::BookId).toInt(), bytesReceived,
+                              bytesTotal);
+    else if (mCurrent->type == TRequestType::SystemFile)
+        emit systemFileDataReceived(bytesReceived, bytesTotal);
+}
+
+void TNetworkManager::onStalled()
+{
+    if (!mReply)
+        return;
+    mStalled = true;
+    mReply->abort();
+}
+
+// A reply closed by the server is whole only when all of an announced length arrived, or no
+// length was announced. A chunked body would have ended normally had its last chunk come, and
+// an encoded body cannot be counted against its announced length.
+bool TNetworkManager::bodyComplete() const
+{
+    if (mReply->rawHeader("Transfer-Encoding").toLower().contains("chunked"))
+        return false;
+    const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid())
+        return true;
+    const QByteArray encoding = mReply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    return mBytesWritten >= length.toLongLong();
+}
+
+void TNetworkManager::finishedFileDownload()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != mReply || !mCurrent) {
+        if (reply)
+            reply->deleteLater();
+        return;
+    }
+    mStallTimer->stop();
+    disconnect(reply, nullptr, this, nullptr);
+    const std::shared_ptr<TNetworkRequest> request = mCurrent;
+    QFile *file = request->file.get();
+
+    // Whatever the reply still holds is stored before judging whether the body is whole.
+    if (!mWriteFailed && file->isOpen() && !writeAvailable())
+        mWriteFailed = true;
+
+    const QNetworkReply::NetworkError error = mStalled ? QNetworkReply::TimeoutError : reply->error();
+    const QString errorText = mStalled
+        ? QStringLiteral("No data received for %1 seconds").arg(mConfig.stallTimeoutMs / 1000.0)
+        : reply->errorString();
+    const QString name = requestTypeName(request->type);
+    TRequestStatus status;
+    if (mWriteFailed) {
+        // A failed write always wins: the file on disk is not what the server sent.
+        status = TRequestStatus::DeviceError;
+        mLogger->network(QStringLiteral("Device error:") + file->errorString());
+        mWriteFailed = false;
+    } else if (error == QNetworkReply::NoError
+               || (error == QNetworkReply::RemoteHostClosedError && bodyComplete())) {
+        status = TRequestStatus::Success;
+        mLogger->network(QStringLiteral("Download ended successfully: %1").arg(reply->url().toString()));
+    } else if (error == QNetworkReply::ContentOperationNotPermittedError) {
+        status = TRequestStatus::NotPermitted;
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        status = TRequestStatus::Cancelled;
+        mLogger->network(QStringLiteral("Download cancelled for ") + name + QStringLiteral(" from ") + request->url
+                         + QStringLiteral(": ") + errorText);
+    } else if (error == QNetworkReply::ContentNotFoundError) {
+        status = TRequestStatus::NotFound;
+        mLogger->network(QStringLiteral("File not found on server ") + name + QStringLiteral(" from ") + request->url);
+    } else {
+        status = TRequestStatus::ConnectionFailed;
+        if (error == QNetworkReply::HostNotFoundError || error == QNetworkReply::TimeoutError)
+            checkServerConnection();
+        mLogger->network(QStringLiteral("Could not connect to server for ") + name + QStringLiteral(" from ")
+                         + request->url + QStringLiteral(": ")
+                         + (error == QNetworkReply::RemoteHostClosedError
+                                ? QStringLiteral("%1 (%2 of %3 bytes)")
+                                      .arg(errorText)
+                                      .arg(mBytesWritten)
+                                      .arg(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong())
+                                : errorText));
+    }
+    request->status = status;
+    file->close();
+
+    mReply = nullptr;
+    reply->deleteLater();
+    handOn(request);
+    mCurrent.reset();
+    emit finished();
+}
+
+void TNetworkManager::finishUnstarted()
+{
+    if (!mCurrent || mReply)
+        return;
+    const std::shared_ptr<TNetworkRequest> request = mCurrent;
+    request->status = TRequestStatus::DeviceError;
+    mLogger->network(QStringLiteral("Device error:") + mOpenError);
+    handOn(request);
+    mCurrent.reset();
+    emit finished();
+}
+
+void TNetworkManager::handOn(const std::shared_ptr<TNetworkRequest> &request)
+{
+    if (request->isBookRequest()) {
+        emit bookResponseReady(request);
+    } else if (request->type == TRequestType::SystemFile) {
+        // What a failed download left behind must never replace the pen's file.
+        if (request->status == TRequestStatus::Success) {
+            auto operation = std::make_shared<TFileOperation>(
+                QFileInfo(*request->file).absoluteFilePath(), TFileOperationType::CopySystemFile, 2);
+            emit sendFileOperation(operation);
+        }
+    } else if (request->type == TRequestType::AppVersionInfo || request->type == TRequestType::CDFSVersionInfo) {
+        emitVersionInfo(request);
+    } else if (isUpdate(request->type)) {
+        const QString path = QDir(tempFolder()).filePath(request->fileName);
+        auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::UpdateMD5, 2);
+        operation->parameters.insert(TFileOperationParameter::VersionInfo,
+                                     request->parameters.value(TRequestParameter::VersionInfo));
+        mLogger->network(QStringLiteral("Sending md5 calculation request for update ") + path);
+        emit sendFileOperation(operation);
+    }
+}
+
+void TNetworkManager::emitVersionInfo(const std::shared_ptr<TNetworkRequest> &request)
+{
+    // Only a whole file is read: the rest of a cut-off or refused download is no announcement.
+    TVersionInfo info;
+    if (request->status == TRequestStatus::Success)
+        info = readVersionFile(request->file ? request->file->fileName() : QString());
+    if (request->type == TRequestType::AppVersionInfo) {
+        info.kind = 0;
+        emit versionInfo(info);
+    } else {
+        info.kind = 2;
+        emit cdfsInfo(info);
+    }
+}
+
+void TNetworkManager::onErrorOccurred(QNetworkReply::NetworkError error)
+{
+    if (!mCurrent || sender() != mReply)
+        return;
+    mLogger->network(QStringLiteral("Network error occured for ") + currentTypeName() + QStringLiteral(" from ")
+                     + mCurrent->url + QStringLiteral(": ")
+                     + errorName(mStalled ? QNetworkReply::TimeoutError : error));
+}
+
+void TNetworkManager::onSslErrors(QList<QSslError> errors)
+{
+    if (!mCurrent)
+        return;
+    for (const QSslError &error : errors)
+        mLogger->network(QStringLiteral("SSL error occured for ") + currentTypeName() + QStringLiteral(" from ")
+                         + mCurrent->url + QStringLiteral(": ") + error.errorString());
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "tfileoperation.h"
+#include "tnetworkrequest.h"
+#include "tserverstatus.h"
+#include "tversioninfo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkInformation>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSslError>
+#include <array>
+#include <memory>
+
+class QNetworkAccessManager;
+class QTimer;
+class TLogger;
+
+// The download worker: a three-level queue of TNetworkRequests, downloaded one at a time from
+// the book server into the per-run temporary folder, classified into the request's status and
+// handed on (book requests back to the library, system files and updates to the file manager
+// as file operations, version files parsed into TVersionInfo). It also keeps the server status
+// (a probe every 5 s with a 2 s time-out, and the system's reachability reports), which gates
+// the queue.
+//
+// Thread: a parentless object that its owner moves to a QThread of its own. Everything
+// thread-bound (the QNetworkAccessManager, the timers, the replies) is created on that thread
+// by init(), which the owner connects to QThread::started; any slot called before it runs
+// init() itself. When the thread finishes, the manager stops its timers and drops its network
+// objects on that thread, so the owner may delete it after quit() and wait().
+// Owns: the network access manager, the timers, the current reply and the probe reply; the
+// requests are shared records.
+class TNetworkManager : public QObject
+{
+    Q_OBJECT
+public:
+    // Intervals and seams; the defaults are the program's. Tests shorten the waits and may
+    // point the downloads at a folder of their own.
+    struct Config {
+        int probeIntervalMs = 5000; // server probe period
+        int probeTimeoutMs = 2000;  // a probe is aborted after this
+        int idleLookMs = 5000;      // an idle manager looks at its queue this often
+        int stallTimeoutMs = 30000; // a download that receives nothing for this long is ended
+        bool reachabilityReports = true; // listen to the system's reachability backend
+        QString tempFolderPath;     // empty: TCore::tempFolderPath()
+    };
+
+    static constexpr qint64 ReadBufferSize = 1048576;
+
+    TNetworkManager();
+    explicit TNetworkManager(const Config &config);
+    ~TNetworkManager() override;
+
+    // Stops taking new downloads and aborts the current one; reached through a connection.
+    void suspend();
+
+    // Read on the manager's thread only (tests reach it through invokeMethod).
+    TServerStatus serverStatus() const { return mStatus; }
+    int queuedCount() const;
+
+signals:
+    void finished();
+    void wake();
+    void resumed();
+    void stopped();
+    void resetComplete();
+    void isBusy(bool isBusy);
+    void versionInfo(TVersionInfo info);
+    void cdfsInfo(TVersionInfo info);
+    void startedDownload(std::shared_ptr<TNetworkRequest> request);
+    void bookResponseReady(std::shared_ptr<TNetworkRequest> request);
+    void serverStatusSignal(TServerStatus status);
+    void bookDataReceived(int id, qlonglong bytesReceived, qlonglong bytesTotal);
+    void updateDataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
+    void systemFileDataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
+    void sendFileOperation(std::shared_ptr<TFileOperation> operation);
+
+public slots:
+    // Creates the network access manager and the timers on the manager's thread and starts
+    // the server probe; runs once.
+    void init();
+    void appendRequest(std::shared_ptr<TNetworkRequest> request);
+    void deleteBook(int id);
+    void downloadSystemFile(QString fileName);
+    void downloadVersionInfo();
+    void downloadCDFSInfo();
+    void downloadUpdate(TVersionInfo info);
+    void reset();
+    void restart();
+
+private slots:
+    void dataArrive();
+    void finishedFileDownload();
+    void updateReachability(QNetworkInformation::Reachability reachability);
+    void checkServerConnection();
+    void finishedConnectReply();
+    void onConnectionTimeout();
+    void checkQueue();
+    void dataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
+    void onErrorOccurred(QNetworkReply::NetworkError error);
+    void onSslErrors(QList<QSslError> errors);
+    void onStalled();
+    void finishUnstarted();
+    void shutdown();
+
+private:
+    void startDownload(const std::shared_ptr<TNetworkRequest> &request);
+    bool writeAvailable();
+    bool bodyComplete() const;
+    void handOn(const std::shared_ptr<TNetworkRequest> &request);
+    void emitVersionInfo(const std::shared_ptr<TNetworkRequest> &request);
+    void abortCurrent();
+    void setStatus(TServerStatus status);
+    QUrl serverUrl(const QString &path);
+    QString urlScheme();
+    QString tempFolder() const;
+    QString currentTypeName() const;
+
+    // Queue levels by priority; level 2 is served first.
+    std::array<QList<std::shared_ptr<TNetworkRequest>>, 3> mQueue;
+    QNetworkAccessManager *mNetworkAccess = nullptr;
+    TLogger *mLogger;
+    std::shared_ptr<TNetworkRequest> mCurrent;
+    QNetworkReply *mReply = nullptr;
+
+    // Server status.
+    QTimer *mProbeInterval = nullptr;
+    QNetworkReply *mProbeReply = nullptr;
+    QTimer *mProbeTimeout = nullptr;
+    bool mProbeRunning = false;
+    TServerStatus mStatus = TServerStatus::Online;
+
+    bool mWriteFailed = false;
+    bool mPaused = false;
+
+    Config mConfig;
+    QTimer *mIdleTimer = nullptr;
+    QTimer *mStallTimer = nullptr;
+    bool mStalled = false;    // the current reply was ended for receiving nothing
+    bool mShutDown = false;   // the thread has finished; nothing runs any more
+    qint64 mBytesWritten = 0; // body bytes of the current download stored so far
+    QString mOpenError;       // why the current request's local file could not be opened
+    QString mRejectedScheme;  // last "urlscheme" value refused, so it is logged once
+    QByteArray mReadBuffer;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QFile>
+#include <QHash>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+// What a request fetches from the book server. Values 0 to 5 are the book requests.
+enum class TRequestType : qint32 {
+    BookVersion = 0,
+    BookContainer = 1,
+    BookDescription = 2,
+    BookThumbnail = 3,
+    BookConfirm = 4,
+    BookScript = 5,
+    SystemFile = 6,
+    AppUpdate = 7,
+    AppVersionInfo = 8,
+    CDFSUpdate = 9,
+    CDFSVersionInfo = 10,
+};
+
+// Outcome of a download, set once by the network manager when it ends.
+enum class TRequestStatus : qint32 {
+    Success = 0,
+    Cancelled = 1,
+    NotFound = 2,
+    DeviceError = 3,
+    NotPermitted = 4,
+    ConnectionFailed = 5,
+    Pending = 6,
+};
+
+// Keys of TNetworkRequest::parameters. Scoped by a namespace rather than an enum class so the
+// keys index the QHash<int, QVariant> without casts, and stay apart from the file operation's
+// keys of the same names.
+namespace TRequestParameter {
+enum Key : int {
+    BookId = 1,      // int
+    Area = 2,        // QString
+    FileName = 3,    // QString: system files and updates
+    Url = 4,         // QString: absolute download link of an update
+    VersionInfo = 5, // TVersionInfo that announced an update
+};
+}
+
+// Name of a request type for log lines ("BookThumbnail"); empty for a value without a name.
+QString requestTypeName(TRequestType type);
+// The process-wide map behind requestTypeName.
+const QHash<TRequestType, QString> &requestTypeNames();
+
+// One download from the book server. Created by the library or the network manager, shared
+// through std::shared_ptr and written by one thread at a time: its creator, then the network
+// manager's thread while it waits and downloads, then the receiver of the result. Owns the
+// QFile the download was written to.
+struct TNetworkRequest {
+    // Fills url and fileName from the type and the parameters; the serial number in the
+    // server paths comes from TCore::serialNumberValue().
+    TNetworkRequest(TRequestType type, QHash<int, QVariant> parameters, int priority);
+    // The same, with the serial number given (building the paths without touching TCore).
+    TNetworkRequest(TRequestType type, QHash<int, QVariant> parameters, int priority, qint64 serialNumber);
+    ~TNetworkRequest();
+    TNetworkRequest(const TNetworkRequest &) = delete;
+    TNetworkRequest &operator=(const TNetworkRequest &) = delete;
+
+    bool isBookRequest() const;
+
+    TRequestType type;
+    QString url;      // server path (beginning with "/"), or the absolute link of an update
+    QString fileName; // name of the local file in the temporary folder
+    QHash<int, QVariant> parameters;
+    int priority;
+    std::unique_ptr<QFile> file; // null until the download starts; closed when it ends
+    TRequestStatus status = TRequestStatus::Pending;
+};
+Q_DECLARE_METATYPE(std::shared_ptr<TNetworkRequest>)
+
+// Registers the network types with Qt's meta-type system under their names:
+// "std::shared_ptr<TNetworkRequest>", "TVersionInfo" and "TServerStatus".
+void registerNetworkMetaTypes();
