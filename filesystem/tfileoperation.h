@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <memory>
 
+// Kinds of file work. A kind outside 1 to 5 is carried out as a copy.
 enum class TFileOperationType : qint32 {
     CopyBookFile = 0,
     BookFileMD5 = 1,
@@ -19,8 +20,11 @@ enum class TFileOperationType : qint32 {
     CopyCDFSUpdate = 7,
 };
 
-// Keys of TFileOperation::parameters.
-enum TFileOperationParameter : int {
+// Keys of TFileOperation::parameters. Scoped by a namespace rather than an enum class so the
+// keys index the QHash<int, QVariant> without casts, and stay apart from the network request's
+// keys of the same names.
+namespace TFileOperationParameter {
+enum Key : int {
     BookId = 0,             // int
     FileType = 1,           // TBookFileType
     CachedThumbMD5 = 2,     // QString
@@ -29,9 +33,11 @@ enum TFileOperationParameter : int {
     MD5 = 5,                // QString result of BookFileMD5 and UpdateMD5
     VersionInfo = 6,        // TVersionInfo of an update
 };
+}
 
-// One piece of file work for the file manager. Created by its sender, written only by the
-// file manager while it runs, then read by the receivers of fileOperationReady.
+// One piece of file work for the file manager. Created by its sender and shared through
+// std::shared_ptr; written only by the file manager's thread while it runs, then read by the
+// receivers of fileOperationReady.
 struct TFileOperation {
     TFileOperation(const QString &path, TFileOperationType kind, int priority)
         : kind(kind), path(path), priority(priority)
@@ -40,7 +46,11 @@ struct TFileOperation {
     TFileOperationType kind;
     QHash<int, QVariant> parameters;
     QString path;
-    int priority;
+    int priority; // 0, 1 or 2; 2 is served first
     bool success = false;
 };
 Q_DECLARE_METATYPE(std::shared_ptr<TFileOperation>)
+
+// Registers "std::shared_ptr<TFileOperation>" with Qt's meta-type system so queued signals
+// can carry operations.
+void registerFileOperationMetaTypes();

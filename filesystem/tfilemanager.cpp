@@ -1,0 +1,379 @@
+#include "tfilemanager.h"
+
+#include "tbook.h"
+#include "tcore.h"
+#include "tlogger.h"
+#include "tpartialfile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTextStream>
+#include <algorithm>
+
+using Param = TFileOperationParameter::Key;
+
+TFileManager::TFileManager(QObject *parent)
+    : QObject(parent), mLogger(TLogger::instance())
+{
+    registerFileOperationMetaTypes();
+    // Queued, not direct: the next operation then starts from the event loop, so suspend,
+    // reset and deleteBook arriving meanwhile are seen between two operations, and a long
+    // queue never deepens the stack.
+    connect(this, &TFileManager::finished, this, &TFileManager::checkQueue, Qt::QueuedConnection);
+    connect(this, &TFileManager::wake, this, &TFileManager::checkQueue);
+    // Posted now, delivered on the thread the manager is moved to once it runs.
+    QMetaObject::invokeMethod(this, &TFileManager::removeLeftovers, Qt::QueuedConnection);
+}
+
+TFileManager::~TFileManager() = default;
+
+const QStringList &TFileManager::systemFileNames()
+{
+    static const QStringList names = {
+        "0.mp3", "1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3", "6.mp3", "7.mp3",
+        "8.mp3", "9.mp3", "beep.mp3", "bf.mp3", "corrupt.mp3", "fw0.mp3", "max.mp3", "off.mp3",
+        "on.mp3", "tbd.mp3", "tbd_20.mp3", "tbd_33.mp3", "tbd_34.mp3", "tbd_35.mp3", "tbd_44.mp3",
+        "tbd_48.mp3", "tbd_49.mp3", "tbd_55.mp3", "tbd_86.mp3", "tbd_90.mp3", "tbd_99.mp3",
+        "mivo_20.chm", "mivo_33.chm", "mivo_34.chm", "mivo_35.chm", "mivo_44.chm", "mivo_48.chm",
+        "mivo_49.chm", "mivo_55.chm", "mivo_86.chm", "mivo_90.chm", "mivo_99.chm",
+    };
+    return names;
+}
+
+// ---- queue and lifecycle -----------------------------------------------------------------
+
+void TFileManager::queue(std::shared_ptr<TFileOperation> operation)
+{
+    // Creators only use 0 to 2; anything else is served at the nearest level.
+    const int level = std::clamp(operation->priority, 0, 2);
+    mQueue[level].append(std::move(operation));
+}
+
+void TFileManager::appendOperation(std::shared_ptr<TFileOperation> operation)
+{
+    if (!operation)
+        return;
+    queue(std::move(operation));
+    emit wake();
+}
+
+void TFileManager::checkSystemFiles()
+{
+    queue(std::make_shared<TFileOperation>(TCore::instance()->bookFolderPath(),
+                                           TFileOperationType::CheckSystemFiles, 2));
+    emit wake();
+}
+
+void TFileManager::copyCDFSUpdate(QString path)
+{
+    queue(std::make_shared<TFileOperation>(path, TFileOperationType::CopyCDFSUpdate, 2));
+    emit wake();
+}
+
+void TFileManager::deleteBook(int id)
+{
+    for (auto &level : mQueue) {
+        level.removeIf([id](const std::shared_ptr<TFileOperation> &op) {
+            return op->parameters.contains(Param::BookId) && op->parameters.value(Param::BookId).toInt() == id;
+        });
+    }
+    auto operation = std::make_shared<TFileOperation>(TCore::instance()->bookFolderPath(),
+                                                      TFileOperationType::DeleteBook, 2);
+    operation->parameters.insert(Param::BookId, id);
+    queue(std::move(operation));
+    emit wake();
+}
+
+void TFileManager::suspend()
+{
+    mPaused = true;
+    emit stopped();
+}
+
+void TFileManager::reset()
+{
+    for (auto &level : mQueue)
+        level.clear();
+    mLogger->fileSystem(QStringLiteral("Reset!"));
+    mPaused = true;
+    mLeftoversPending = true;
+    emit stopped();
+    emit resetComplete();
+}
+
+void TFileManager::restart()
+{
+    mPaused = false;
+    emit resumed();
+    emit wake();
+}
+
+void TFileManager::removeLeftovers()
+{
+    TCore *core = TCore::instance();
+    const QString bookFolder = core->bookFolderPath();
+    const QString penRoot = core->penRootPath();
+    QStringList failed;
+    QStringList removed = TPartialFile::removeLeftovers(bookFolder, &failed);
+    removed += TPartialFile::removeLeftovers(penRoot, &failed);
+    for (const QString &path : std::as_const(removed))
+        mLogger->fileSystem(QStringLiteral("Removed leftover temporary file ") + path);
+    for (const QString &path : std::as_const(failed))
+        mLogger->fileSystem(QStringLiteral("Could not remove leftover temporary file ") + path);
+    // Without a pen there is nothing to clean yet; try again before the next operation.
+    mLeftoversPending = bookFolder.isEmpty();
+}
+
+void TFileManager::checkQueue()
+{
+    if (mCurrent || mPaused)
+        return;
+    if (mLeftoversPending)
+        removeLeftovers();
+    for (int level = 2; level >= 0; --level) {
+        if (!mQueue[level].isEmpty()) {
+            mCurrent = mQueue[level].takeFirst();
+            break;
+        }
+    }
+    if (!mCurrent) {
+        emit isBusy(false);
+        emit stopped();
+        return;
+    }
+    emit isBusy(true);
+    const std::shared_ptr<TFileOperation> operation = mCurrent;
+    execute(*operation);
+    if (operation->kind == TFileOperationType::UpdateMD5)
+        emit updateMD5Ready(operation);
+    emit fileOperationReady(operation);
+    mCurrent.reset();
+    emit finished();
+}
+
+void TFileManager::execute(TFileOperation &operation)
+{
+    switch (operation.kind) {
+    case TFileOperationType::BookFileMD5:
+    case TFileOperationType::UpdateMD5:
+        calculateMD5(operation);
+        break;
+    case TFileOperationType::DeleteBook:
+        deleteBookFiles(operation);
+        break;
+    case TFileOperationType::WriteCache:
+        writeCache(operation);
+        break;
+    case TFileOperationType::CheckSystemFiles:
+        checkSystemFileList(operation);
+        break;
+    default:
+        copyFile(operation);
+        break;
+    }
+}
+
+// ---- the operations ------------------------------------------------------------------------
+
+void TFileManager::copyFile(TFileOperation &operation)
+{
+    TCore *core = TCore::instance();
+    const QString source = operation.path;
+    const QString folder = operation.kind == TFileOperationType::CopyCDFSUpdate ? core->penRootPath()
+                                                                                 : core->bookFolderPath();
+    const QString destination = QDir(folder).filePath(QFileInfo(source).fileName());
+    mLogger->fileSystem(QStringLiteral("Copying ") + source + QStringLiteral(" to ") + destination);
+    operation.success = false;
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        mLogger->fileSystem(QStringLiteral("Could not open sourceFile ") + source);
+        return;
+    }
+    const qint64 total = in.size();
+    // Without a pen root the storage information is invalid (-1) and every copy is refused.
+    if (QStorageInfo(core->penRootPath()).bytesAvailable() < total) {
+        mLogger->fileSystem(QStringLiteral("Not enough space for copy ") + source);
+        const bool isBookFile = operation.kind == TFileOperationType::CopyBookFile;
+        emit outOfSpace(isBookFile ? operation.parameters.value(Param::BookId).toInt() : -1);
+        return;
+    }
+    // Written under a temporary name and moved over the destination only when complete, so
+    // the pen keeps either the old file or the whole new one.
+    TPartialFile out;
+    if (!out.open(folder)) {
+        mLogger->fileSystem(QStringLiteral("Could not open destinationFile ") + destination);
+        return;
+    }
+
+    QByteArray buffer(CopyChunkSize, Qt::Uninitialized);
+    qint64 copied = 0;
+    while (!in.atEnd()) {
+        if (mStopFlag.load()) {
+            mLogger->fileSystem(QStringLiteral("Copy operation stopped for ") + source);
+            return;
+        }
+        const qint64 read = in.read(buffer.data(), buffer.size());
+        if (read < 0) {
+            mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source + QLatin1Char(' ')
+                                + in.errorString());
+            return;
+        }
+        if (read == 0)
+            break;
+        if (out.file().write(buffer.constData(), read) != read) {
+            mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source
+                                + QStringLiteral(" on writing"));
+            return;
+        }
+        copied += read;
+        switch (operation.kind) {
+        case TFileOperationType::CopyBookFile:
+            emit bookFileCopyProgress(operation.parameters.value(Param::BookId).toInt(), copied, total);
+            break;
+        case TFileOperationType::CopyCDFSUpdate:
+            emit updateCopyProgress(copied, total);
+            break;
+        default:
+            emit systemFileCopyProgress(copied, total);
+            break;
+        }
+    }
+    in.close();
+    if (!out.commit(destination)) {
+        mLogger->fileSystem(QStringLiteral("Could not replace destinationFile ") + destination);
+        return;
+    }
+    mLogger->fileSystem(QStringLiteral("Successfully copied ") + source + QStringLiteral(" to ") + destination);
+    operation.success = true;
+}
+
+void TFileManager::calculateMD5(TFileOperation &operation)
+{
+    const QString path = operation.path;
+    mLogger->fileSystem(QStringLiteral("Calculating md5 for ") + path);
+    QString result;
+    bool complete = true;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        QByteArray buffer(MD5ChunkSize, Qt::Uninitialized);
+        while (!file.atEnd()) {
+            if (mStopFlag.load()) {
+                mLogger->fileSystem(QStringLiteral("Calculation of md5 stopped for ") + path);
+                complete = false;
+                break;
+            }
+            const qint64 read = file.read(buffer.data(), buffer.size());
+            if (read < 0) {
+                mLogger->fileSystem(QStringLiteral("Could not read file for md5 ") + path + QLatin1Char(' ')
+                                    + file.errorString());
+                complete = false;
+                break;
+            }
+            if (read == 0)
+                break;
+            hash.addData(QByteArrayView(buffer.constData(), read));
+        }
+        file.close();
+        // A digest of part of a file would pass for the file's own; report nothing instead.
+        if (complete)
+            result = QString::fromLatin1(hash.result().toHex());
+    }
+    operation.parameters.insert(Param::MD5, result);
+    if (!complete)
+        return;
+    mLogger->fileSystem(QStringLiteral("Successfully calculated md5 for ") + path + QLatin1Char(' ') + result);
+    // A file that cannot be opened still counts as done: the empty result tells the receiver.
+    operation.success = true;
+}
+
+void TFileManager::deleteBookFiles(TFileOperation &operation)
+{
+    const int id = operation.parameters.value(Param::BookId).toInt();
+    // An empty path would name the working folder; never delete anything there.
+    const QStringList names = operation.path.isEmpty()
+        ? QStringList()
+        : QDir(operation.path).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    mLogger->fileSystem(QStringLiteral("Deleting book file for id %1").arg(id));
+    operation.success = !operation.path.isEmpty();
+    const QDir folder(operation.path);
+    for (const QString &name : names) {
+        if (mStopFlag.load()) {
+            mLogger->fileSystem(QStringLiteral("Deleting book files stopped for id %1").arg(id));
+            operation.success = false;
+            return;
+        }
+        const QRegularExpressionMatch match = bookFileNamePattern().match(name);
+        if (!match.hasMatch() || match.captured(1).toInt() != id)
+            continue;
+        const bool removed = QFile::remove(folder.filePath(name));
+        if (removed) {
+            mLogger->fileSystem(QStringLiteral("Deleted ") + name);
+        } else {
+            mLogger->fileSystem(QStringLiteral("Delete failed for ") + name);
+            operation.success = false;
+        }
+        emit deleteBookOperationComplete(id, removed);
+    }
+}
+
+void TFileManager::writeCache(TFileOperation &operation)
+{
+    const QString path = operation.path;
+    mLogger->fileSystem(QStringLiteral("Updating book cache at ") + path);
+    operation.success = false;
+    TPartialFile out;
+    // Text mode: the platform's line end (CR LF on Windows).
+    if (path.isEmpty() || !out.open(QFileInfo(path).absolutePath(), QIODevice::Text)) {
+        mLogger->fileSystem(QStringLiteral("Could not open cache file for writing ") + path);
+        return;
+    }
+    const auto value = [&operation](Param key) { return operation.parameters.value(key).toString(); };
+    {
+        QTextStream stream(&out.file());
+        stream << "CachedContainerMD5" << ": " << value(Param::CachedContainerMD5) << '\n'
+               << "CachedThumbMD5" << ": " << value(Param::CachedThumbMD5) << '\n'
+               << "CachedScriptMD5" << ": " << value(Param::CachedScriptMD5) << '\n';
+        stream.flush();
+        if (stream.status() != QTextStream::Ok) {
+            mLogger->fileSystem(QStringLiteral("Could not write cache file ") + path);
+            return;
+        }
+    }
+    if (!out.commit(path)) {
+        mLogger->fileSystem(QStringLiteral("Could not write cache file ") + path);
+        return;
+    }
+    operation.success = true;
+    mLogger->fileSystem(QStringLiteral("Successfully updated book cache at ") + path);
+}
+
+void TFileManager::checkSystemFileList(TFileOperation &operation)
+{
+    const QString path = operation.path;
+    mLogger->fileSystem(QStringLiteral("Checking system files at ") + path);
+    operation.success = false;
+    // Without a book folder the names would resolve against the working folder.
+    if (path.isEmpty())
+        return;
+    const QDir folder(path);
+    for (const QString &name : systemFileNames()) {
+        if (mStopFlag.load()) {
+            mLogger->fileSystem(QStringLiteral("Checking system files stopped at ") + path);
+            return;
+        }
+        const QString full = folder.filePath(name);
+        QFile file(full);
+        const bool usable = QFileInfo(full).isFile() && file.open(QIODevice::ReadOnly) && file.size() > 0;
+        if (!usable) {
+            mLogger->fileSystem(QStringLiteral("System file missing or broken ") + full);
+            emit systemFileMissing(name);
+        }
+    }
+    mLogger->fileSystem(QStringLiteral("Finished checking system files at ") + path);
+    operation.success = true;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "tfileoperation.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <array>
+#include <atomic>
+#include <memory>
+
+class TLogger;
+
+// The worker that touches files on the pen and in the temporary folder: copies with a
+// free-space check, MD5s, book deletion, cache files, the system-file check and the CDFS image
+// copy. Keeps a three-level priority queue of TFileOperation (level 2 first, first come first
+// served within a level) and carries out one operation at a time, in chunks, reporting each
+// through fileOperationReady.
+//
+// A parentless QObject that its owner moves to a QThread of its own; other threads reach it
+// only through queued signals, except the stop flag, which the GUI thread sets directly and
+// which long loops read between chunks. Owns its queue and the operation in progress.
+class TFileManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Copies move big chunks (far fewer system calls, close to cp's throughput); MD5 reads
+    // half a megabyte at a time. Both keep memory flat whatever the file size.
+    static constexpr qint64 CopyChunkSize = 1048576;
+    static constexpr qint64 MD5ChunkSize = 524288;
+
+    explicit TFileManager(QObject *parent = nullptr);
+    ~TFileManager() override;
+
+    // Reached through connections from the library and the network manager.
+    void appendOperation(std::shared_ptr<TFileOperation> operation);
+    // Keeps the queue and starts nothing new until restart().
+    void suspend();
+
+    // Written from any thread (the main manager sets it before suspending or resetting and
+    // clears it when the reset cycle completes); a running copy, MD5, deletion or check
+    // stops after its current chunk or entry, and reports success false.
+    void setStopFlag(bool stop) { mStopFlag.store(stop); }
+    bool stopFlag() const { return mStopFlag.load(); }
+
+    // The 40 system files checked in the book folder, in checking order.
+    static const QStringList &systemFileNames();
+
+public slots:
+    void deleteBook(int id);
+    void checkSystemFiles();
+    void reset();
+    void restart();
+    void copyCDFSUpdate(QString path);
+
+signals:
+    void resumed();
+    void stopped();
+    void finished();
+    void resetComplete();
+    void wake();
+    void systemFileCopyProgress(qlonglong copied, qlonglong total);
+    void updateCopyProgress(qlonglong copied, qlonglong total);
+    void bookFileCopyProgress(int id, qlonglong copied, qlonglong total);
+    void fileOperationReady(std::shared_ptr<TFileOperation> operation);
+    void updateMD5Ready(std::shared_ptr<TFileOperation> operation);
+    void systemFileMissing(QString filePath);
+    void isBusy(bool isBusy);
+    void deleteBookOperationComplete(int id, bool successful);
+    void outOfSpace(int id = -1);
+
+private slots:
+    void checkQueue();
+
+private:
+    void execute(TFileOperation &operation);
+    void copyFile(TFileOperation &operation);
+    void calculateMD5(TFileOperation &operation);
+    void deleteBookFiles(TFileOperation &operation);
+    void writeCache(TFileOperation &operation);
+    void checkSystemFileList(TFileOperation &operation);
+    void removeLeftovers();
+    void queue(std::shared_ptr<TFileOperation> operation);
+
+    std::array<QList<std::shared_ptr<TFileOperation>>, 3> mQueue;
+    bool mPaused = false;
+    std::shared_ptr<TFileOperation> mCurrent;
+    TLogger *mLogger = nullptr;
+    std::atomic<bool> mStopFlag{false};
+    // Temporary files of interrupted copies are removed at thread start and after a reset,
+    // before new work is taken.
+    bool mLeftoversPending = true;
+};

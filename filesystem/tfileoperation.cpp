@@ -1,0 +1,6 @@
+#include "tfileoperation.h"
+
+void registerFileOperationMetaTypes()
+{
+    qRegisterMetaType<std::shared_ptr<TFileOperation>>("std::shared_ptr<TFileOperation>");
+}
