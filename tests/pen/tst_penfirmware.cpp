@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(mPen->dismounts, dismounts);
     }
 
-    void writeFirmwareStopsEarly()
+    void writeFirmwareFailures()
     {
         // The pen never takes the announcement: nothing is copied.
         mPen->setStandingAnswer(0xC200, status(2));
@@ -212,6 +212,21 @@ private slots:
         QVERIFY(!FW_WriteFirstFW(nullptr, "/nonexistent/first.bin"));
         QCOMPARE(mPen->commands(), (QStringList{"C200", "C212"}));
 
+        // Copied, but the pen never reports ready: not a success.
+        mPen->requests.clear();
+        mPen->setStandingAnswer(0xC300, status(2));
+        QTemporaryDir sources;
+        const QString source = QDir(sources.path()).filePath("second.bin");
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("image");
+        file.close();
+        QVERIFY(!FW_WriteSecondFW(nullptr, QFile::encodeName(source).constData()));
+        QVERIFY(mPen->hasFileOnPen("1.DAT"));
+        QCOMPARE(mPen->commands().mid(0, 3), (QStringList{"C200", "C201", "C300"}));
+        QCOMPARE(mPen->commands().size(), 2 + 3000);
+        mPen->setStandingAnswer(0xC300, SimulatedPen::Answer());
+
         // No path at all counts as a failed copy.
         mPen->requests.clear();
         QVERIFY(!FW_WriteSecondFW(nullptr, nullptr));
@@ -225,6 +240,7 @@ private slots:
         QTest::newRow("1.0.6") << data(QByteArray("1.0.6").leftJustified(16, '\0')) << 106;
         QTest::newRow("2.10.3") << data(QByteArray("2.10.3").leftJustified(16, '\0')) << 2103;
         QTest::newRow("sixteen characters without a zero") << data("1.2.3.4.5.6.7.8.") << 12345678;
+        QTest::newRow("other characters count by their low four bits") << data("V1.2") << 612;
         QTest::newRow("command fails") << status(2) << 0;
     }
 
