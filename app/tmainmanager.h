@@ -1,0 +1,123 @@
+#pragma once
+
+#include "tfileoperation.h"
+#include "tnetworkmanager.h"
+#include "tserverstatus.h"
+#include "tversioninfo.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class QThread;
+class TBookModelMirror;
+class TBookProxyModel;
+class TFileManager;
+class TLibrary;
+
+// User notifications that the main window turns into popups.
+enum class TMainManagerNotificationType : int {
+    OutOfSpace = 0,
+    FileNotWritable = 1,
+    DeleteFailed = 2,
+    AppUpdateFailed = 3,
+    PenUpdateFailed = 4,
+    PenUpdateComplete = 5,
+};
+Q_DECLARE_METATYPE(TMainManagerNotificationType)
+
+// Intervals the tests shorten; the defaults are the program's.
+struct TMainManagerConfig {
+    int drivePollMs = 2000;
+    int libraryRetryMs = 10000;
+    TNetworkManager::Config network;
+};
+
+// Coordinator between the main window and the three workers (library, network manager, file
+// manager): owns them and one thread each, wires them, polls for the pen every 2 s, runs the
+// reset cycle, turns worker events into notifications and runs the program and pen updates.
+// Lives on the GUI thread; owns the workers, their threads and the GUI-side book models.
+class TMainManager : public QObject
+{
+    Q_OBJECT
+public:
+    using Config = TMainManagerConfig;
+
+    explicit TMainManager(const Config &config = Config());
+    ~TMainManager() override;
+
+    bool networkBusy = false;
+    bool fileSystemBusy = false;
+    bool libraryResetPending = false;
+    bool fileManagerResetPending = false;
+    bool networkResetPending = false;
+    bool driveConnected = false;
+    bool outOfSpaceNotified = false;
+    TVersionInfo appVersionInfo;
+    TVersionInfo cdfsVersionInfo;
+
+    TLibrary *library() const { return mLibrary; }
+    TNetworkManager *networkManager() const { return mNetworkManager; }
+    TFileManager *fileManager() const { return mFileManager; }
+    // The books as the GUI thread sees them: the sorted model the book view shows.
+    TBookProxyModel *bookModel() const;
+    TBookModelMirror *bookMirror() const { return mMirror.get(); }
+
+    void pollDrive();
+    void resetManagers();
+    bool isNewerVersion(const QString &local, const QString &server);
+
+signals:
+    void resetSignal();
+    void restartSignal();
+    void connectionStatus(TServerStatus status);
+    void updateControlPanel();
+    void suspendApp(bool suspend, QString messageTitle = QString(), QString message = QString());
+    void notification(TMainManagerNotificationType type, QString text);
+    void isSynchronising(bool val);
+    void isDriveConnected(bool val);
+    void updateAvailable(TVersionInfo info);
+    void updateProgress(qlonglong received, qlonglong total);
+    void appUpdateFailed();
+    void systemDownloadProgress(qlonglong received, qlonglong total);
+    void cdfsUpdateFinished(bool success);
+    void deleteBook(int id);
+    void checkSystemFiles();
+    void copyCDFSUpdate(QString path);
+    void checkVersion();
+    void downloadUpdate(TVersionInfo info);
+    void suspendManagers();
+
+public slots:
+    void start();
+    void setNetworkBusy(bool val);
+    void setFileSystemBusy(bool val);
+    void libraryResetComplete();
+    void networkResetComplete();
+    void fileManagerResetComplete();
+    void outOfSpace(int id);
+    void deleteBookFinished(int id, bool successful);
+    void checkUpdateMD5(std::shared_ptr<TFileOperation> operation);
+    void parseUpdateResult(std::shared_ptr<TFileOperation> operation);
+    void receiveVersionInfo(TVersionInfo info);
+    void receiveCDFSInfo(TVersionInfo info);
+    void updateClicked(TVersionInfo info);
+
+private:
+    void connectWorkers();
+    void finishResetIfDone();
+
+    Config mConfig;
+    QThread *mLibraryThread = nullptr;
+    TLibrary *mLibrary = nullptr;
+    TNetworkManager *mNetworkManager = nullptr;
+    QThread *mNetworkThread = nullptr;
+    TFileManager *mFileManager = nullptr;
+    QThread *mFileThread = nullptr;
+    std::unique_ptr<TBookModelMirror> mMirror;
+    QTimer mDrivePoll;
+};
+
+// Registers every type that travels between the program's threads.
+void registerMivoMetaTypes();
