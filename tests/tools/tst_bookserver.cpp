@@ -1,0 +1,322 @@
+#include "bookserver.h"
+#include "cataloguegenerator.h"
+#include "cataloguelayout.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The local book server over real loopback sockets, with a QNetworkAccessManager as client.
+class TestBookServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void servesCatalogue_data();
+    void servesCatalogue();
+    void answersErrors_data();
+    void answersErrors();
+    void dropsMidBody_data();
+    void dropsMidBody();
+    void stallsUntilCleared_data();
+    void stallsUntilCleared();
+    void closeDropsStalledConnections();
+    void probeAnswers_data();
+    void probeAnswers();
+    void countsRequestsInOrder();
+
+private:
+    QNetworkReply *get(const QString &path, const QByteArray &verb = "GET");
+    static bool finish(QNetworkReply *reply, int timeout = 10000);
+    QString catalogueFile(const QString &relative) const { return mDir.filePath(relative); }
+    static QByteArray fileBytes(const QString &path);
+
+    QTemporaryDir mDir;
+    std::unique_ptr<BookServer> mServer;
+    QNetworkAccessManager mNetwork;
+};
+
+// Book 1001 (de) has a script and a 3 MiB + 17 container; book 1014 (en) has no script and an
+// empty container.
+void TestBookServer::initTestCase()
+{
+    QVERIFY(mDir.isValid());
+    mServer = std::make_unique<BookServer>(mDir.path());
+    QVERIFY2(mServer->listen(), qPrintable(mServer->errorString()));
+    QVERIFY(mServer->port() != 0);
+
+    CatalogueGenerator generator(mDir.path());
+    generator.setBaseUrl(mServer->baseUrl().toString());
+    QList<SampleBook> books = CatalogueGenerator::sampleBooks(2, 0);
+    QCOMPARE(books.at(0).id, 1001);
+    QCOMPARE(books.at(1).id, 1014);
+    books[0].containerSize = 3 * 1024 * 1024 + 17;
+    QVERIFY(books.at(0).withScript && !books.at(1).withScript);
+    for (const SampleBook &book : books)
+        QVERIFY2(generator.writeBook(book), qPrintable(generator.errorString()));
+    QVERIFY(generator.writeSystemFiles());
+    SampleUpdate app = CatalogueGenerator::defaultAppUpdate();
+    app.size = 70000;
+    QVERIFY(generator.writeVersionFiles(app, CatalogueGenerator::defaultCdfsUpdate()));
+}
+
+void TestBookServer::cleanup()
+{
+    mServer->clearFailures();
+    mServer->resetCounts();
+    mServer->setBusyAnswer("NOTBUSY");
+}
+
+QNetworkReply *TestBookServer::get(const QString &path, const QByteArray &verb)
+{
+    QUrl url = mServer->baseUrl();
+    url.setPath(path, QUrl::TolerantMode);
+    // The toolkit expects no body only from a HEAD sent as such.
+    if (verb == "HEAD")
+        return mNetwork.head(QNetworkRequest(url));
+    return mNetwork.sendCustomRequest(QNetworkRequest(url), verb);
+}
+
+bool TestBookServer::finish(QNetworkReply *reply, int timeout)
+{
+    if (reply->isFinished())
+        return true;
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    return finished.wait(timeout);
+}
+
+QByteArray TestBookServer::fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestBookServer::servesCatalogue_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("description") << "/book-files/get-description/id/1001/area/de/sn/266/"
+                                 << "books/01001_de.txt";
+    QTest::newRow("container of 3 MiB + 17") << "/book-files/get/id/1001/area/de/type/archive/sn/266/"
+                                             << "books/01001_de.ouf";
+    QTest::newRow("empty container") << "/book-files/get/id/1014/area/en/type/archive/sn/0/"
+                                     << "books/01014_en.ouf";
+    QTest::newRow("thumbnail") << "/book-files/get/id/1001/type/thumb/area/de/sn/266/" << "books/01001_de.png";
+    QTest::newRow("script without area") << "/book-files/get/id/1001/type/script/sn/-5/"
+                                         << "books/01001_de.script";
+    QTest::newRow("system file") << "/system-files/get-by-name/name/tbd_49.mp3/sn/266/" << "system/tbd_49.mp3";
+    QTest::newRow("program version file") << "/system-files/get-by-name/name/mivo_version_win.txt/sn/0/"
+                                          << "system/mivo_version_win.txt";
+    QTest::newRow("pen image version file") << "/system-files/get-by-name/name/cdfs_version.txt/sn/0/"
+                                            << "system/cdfs_version.txt";
+    QTest::newRow("update") << "/updates/mivo_setup_3.1.0.exe" << "updates/mivo_setup_3.1.0.exe";
+}
+
+void TestBookServer::servesCatalogue()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, file);
+    const QByteArray expected = fileBytes(catalogueFile(file));
+    QVERIFY(QFile::exists(catalogueFile(file)));
+
+    std::unique_ptr<QNetworkReply> reply(get(path));
+    QVERIFY(finish(reply.get()));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), expected.size());
+    const QByteArray body = reply->readAll();
+    QCOMPARE(body.size(), expected.size());
+    QCOMPARE(QCryptographicHash::hash(body, QCryptographicHash::Md5),
+             QCryptographicHash::hash(expected, QCryptographicHash::Md5));
+    QCOMPARE(mServer->requestCount(path), 1);
+}
+
+void TestBookServer::answersErrors_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("rule"); // 0 none, 1 exact path, 2 prefix, 3 pattern
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<int>("status");
+
+    const QString description = "/book-files/get-description/id/1001/area/de/sn/266/";
+    QTest::newRow("unknown book") << QByteArray("GET") << "/book-files/get-description/id/4242/area/de/sn/1/" << 0
+                                  << "" << 0 << 404;
+    QTest::newRow("missing trailing slash") << QByteArray("GET") << description.chopped(1) << 0 << "" << 0 << 404;
+    QTest::newRow("system name leaving its folder")
+        << QByteArray("GET") << "/system-files/get-by-name/name/..%2Fbooks%2F01001_de.txt/sn/1/" << 0 << "" << 0
+        << 404;
+    QTest::newRow("POST") << QByteArray("POST") << description << 0 << "" << 0 << 405;
+    QTest::newRow("HEAD") << QByteArray("HEAD") << description << 0 << "" << 0 << 200;
+    QTest::newRow("confirmation") << QByteArray("GET") << "/book-files/downloaded/id/1001/area/de/sn/266" << 0
+                                  << "" << 0 << 200;
+    QTest::newRow("told 404") << QByteArray("GET") << description << 1 << description
+                              << int(BookServer::NotFound) << 404;
+    QTest::newRow("told 405") << QByteArray("GET") << description << 1 << description
+                              << int(BookServer::MethodNotAllowed) << 405;
+    QTest::newRow("told 500") << QByteArray("GET") << description << 1 << description
+                              << int(BookServer::ServerError) << 500;
+    QTest::newRow("500 by prefix") << QByteArray("GET") << "/system-files/get-by-name/name/on.mp3/sn/1/" << 2
+                                   << "/system-files/" << int(BookServer::ServerError) << 500;
+    QTest::newRow("404 by pattern") << QByteArray("GET") << "/book-files/get/id/1001/type/thumb/area/de/sn/266/"
+                                    << 3 << "/type/thumb/" << int(BookServer::NotFound) << 404;
+}
+
+void TestBookServer::answersErrors()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    QFETCH(int, rule);
+    QFETCH(QString, key);
+    QFETCH(int, failure);
+    QFETCH(int, status);
+    const auto kind = BookServer::Failure(failure);
+    if (rule == 1)
+        mServer->setFailure(key, kind);
+    else if (rule == 2)
+        mServer->setFailurePrefix(key, kind);
+    else if (rule == 3)
+        mServer->setFailurePattern(QRegularExpression(key), kind);
+
+    std::unique_ptr<QNetworkReply> reply(get(path, verb));
+    QVERIFY(finish(reply.get()));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    QCOMPARE(reply->error() == QNetworkReply::NoError, status == 200);
+    QCOMPARE(mServer->requestCount(path), 1);
+}
+
+void TestBookServer::dropsMidBody_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("cutAt");
+    QTest::addColumn<qint64>("received");
+    const QString container = "/book-files/get/id/1001/area/de/type/archive/sn/266/";
+    const qint64 size = 3 * 1024 * 1024 + 17;
+    QTest::newRow("half by default") << container << "books/01001_de.ouf" << qint64(-1) << size / 2;
+    QTest::newRow("after 1000 bytes") << container << "books/01001_de.ouf" << qint64(1000) << qint64(1000);
+    QTest::newRow("empty body: no answer") << "/book-files/get/id/1014/area/en/type/archive/sn/266/"
+                                           << "books/01014_en.ouf" << qint64(-1) << qint64(0);
+}
+
+void TestBookServer::dropsMidBody()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, file);
+    QFETCH(qint64, cutAt);
+    QFETCH(qint64, received);
+    const QByteArray expected = fileBytes(catalogueFile(file));
+    mServer->setFailure(path, BookServer::DropMidBody, cutAt);
+
+    std::unique_ptr<QNetworkReply> reply(get(path));
+    QVERIFY(finish(reply.get()));
+    QVERIFY(reply->error() != QNetworkReply::NoError);
+    const QByteArray body = reply->readAll();
+    QCOMPARE(body.size(), received);
+    QVERIFY(expected.startsWith(body));
+    if (received > 0)
+        QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), expected.size());
+}
+
+void TestBookServer::stallsUntilCleared_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("file"); // empty: the probe's answer
+    QTest::addColumn<qint64>("partial");
+    QTest::newRow("before the answer") << "/book-files/get/id/1001/type/thumb/area/de/sn/266/"
+                                       << int(BookServer::Stall) << "books/01001_de.png" << qint64(0);
+    QTest::newRow("mid-body") << "/book-files/get/id/1001/area/de/type/archive/sn/266/"
+                              << int(BookServer::StallMidBody) << "books/01001_de.ouf"
+                              << qint64((3 * 1024 * 1024 + 17) / 2);
+    QTest::newRow("busy probe") << "/public/server-busy/" << int(BookServer::Stall) << "" << qint64(0);
+}
+
+void TestBookServer::stallsUntilCleared()
+{
+    QFETCH(QString, path);
+    QFETCH(int, failure);
+    QFETCH(QString, file);
+    QFETCH(qint64, partial);
+    const QByteArray expected = file.isEmpty() ? QByteArray("NOTBUSY") : fileBytes(catalogueFile(file));
+    mServer->setFailure(path, BookServer::Failure(failure));
+
+    std::unique_ptr<QNetworkReply> reply(get(path));
+    QTRY_COMPARE_WITH_TIMEOUT(mServer->stalledConnections(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(reply->bytesAvailable(), partial, 5000);
+    QTest::qWait(300);
+    QVERIFY(!reply->isFinished());
+    QCOMPARE(reply->bytesAvailable(), partial);
+
+    mServer->clearFailure(path);
+    QVERIFY(finish(reply.get()));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QVERIFY(reply->readAll() == expected);
+    QCOMPARE(mServer->stalledConnections(), 0);
+    QCOMPARE(mServer->requestCount(path), 1);
+}
+
+void TestBookServer::closeDropsStalledConnections()
+{
+    BookServer server(mDir.path());
+    QVERIFY(server.listen());
+    server.setFailurePrefix("/", BookServer::Stall);
+    QUrl url = server.baseUrl();
+    url.setPath("/public/server-busy/");
+    std::unique_ptr<QNetworkReply> reply(mNetwork.get(QNetworkRequest(url)));
+    QTRY_COMPARE_WITH_TIMEOUT(server.stalledConnections(), 1, 5000);
+
+    server.close();
+    QVERIFY(finish(reply.get()));
+    QVERIFY(reply->error() != QNetworkReply::NoError);
+    QVERIFY(!server.isListening());
+    QCOMPARE(server.openConnections(), 0);
+}
+
+void TestBookServer::probeAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("NOTBUSY") << QByteArray("NOTBUSY");
+    QTest::newRow("BUSY") << QByteArray("BUSY");
+    QTest::newRow("busy") << QByteArray("busy");
+    QTest::newRow("NOTBUSY and a line break") << QByteArray("NOTBUSY\n");
+}
+
+void TestBookServer::probeAnswers()
+{
+    QFETCH(QByteArray, answer);
+    mServer->setBusyAnswer(answer);
+    std::unique_ptr<QNetworkReply> reply(get(CatalogueLayout::busyProbeRequestPath()));
+    QVERIFY(finish(reply.get()));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->readAll(), answer);
+}
+
+void TestBookServer::countsRequestsInOrder()
+{
+    QSignalSpy received(mServer.get(), &BookServer::requestReceived);
+    const QStringList paths = {"/public/server-busy/", "/system-files/get-by-name/name/on.mp3/sn/7/",
+                               "/public/server-busy/"};
+    for (const QString &path : paths) {
+        std::unique_ptr<QNetworkReply> reply(get(path));
+        QVERIFY(finish(reply.get()));
+    }
+    QCOMPARE(mServer->requestedPaths(), paths);
+    QCOMPARE(mServer->requestCount("/public/server-busy/"), 2);
+    QCOMPARE(mServer->requestCount("/system-files/get-by-name/name/on.mp3/sn/7/"), 1);
+    QCOMPARE(received.count(), 3);
+    QCOMPARE(received.at(1).at(0).toString(), QString("GET"));
+    QCOMPARE(received.at(1).at(1).toString(), paths.at(1));
+}
+
+QTEST_MAIN(TestBookServer)
+#include "tst_bookserver.moc"

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QTcpServer;
+class HttpConnection;
+
+// A local stand-in for the maker's book server, for tests, the demo and benchmarks.
+//
+// It listens on 127.0.0.1 only and answers plain HTTP/1.1 GET and HEAD requests (keep-alive
+// or "Connection: close", as the client asks) from a catalogue folder, under the book server's
+// URL scheme (see CatalogueLayout for the paths and the folder layout). Every other method gets
+// 405. Files are streamed in chunks as the socket drains, so a 1 GiB container costs about a
+// megabyte of memory per connection.
+//
+// Failures are set per request path (the path exactly as the client sent it, percent-encoding
+// included, without the query), per path prefix or per regular expression; an exact path wins
+// over a prefix (the longest prefix first), a prefix over a pattern (in the order they were set):
+//   NotFound          404
+//   MethodNotAllowed  405
+//   ServerError       500
+//   DropMidBody       full Content-Length announced, cutAt bytes of the body sent (half by
+//                     default), then the connection is closed. An empty body is closed without
+//                     any answer.
+//   Stall             the request is read and nothing is sent
+//   StallMidBody      headers and cutAt bytes of the body (half by default) are sent, then
+//                     nothing
+// A stalled connection stays open until its path no longer maps to a stall (clearFailure,
+// setFailure with another kind, clearFailures) — then a Stall is answered afresh by the current
+// table and a StallMidBody sends the rest of its body — or until close() drops it.
+//
+// The busy probe "/public/server-busy/" answers setBusyAnswer()'s bytes ("NOTBUSY" by default);
+// the failure table applies to it as to every other path.
+//
+// Threads: the server lives on the thread that created it (or the one it was moved to before
+// listen()); that thread must run an event loop (QSignalSpy::wait and QTRY_* do). listen(),
+// close() and the destructor must be called there. The failure table, the busy answer, the
+// catalogue folder and the request counters are guarded by a mutex and may be used from any
+// thread. It owns its QTcpServer and the client connections.
+class BookServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum Failure { None, NotFound, MethodNotAllowed, ServerError, DropMidBody, Stall, StallMidBody };
+    Q_ENUM(Failure)
+
+    // What one request is answered with; built by respond() for a connection.
+    struct Response {
+        int status = 200;
+        QByteArray contentType;
+        QString filePath;   // body read from this file when not empty
+        QByteArray body;    // the body otherwise
+        Failure failure = None; // only DropMidBody, Stall and StallMidBody reach a connection
+        qint64 cutAt = -1;      // bytes of the body before a drop or mid-body stall; -1 = half
+    };
+
+    explicit BookServer(const QString &catalogueDir = QString(), QObject *parent = nullptr);
+    ~BookServer() override;
+
+    // Listens on 127.0.0.1; port 0 takes any free port. False with errorString() on failure.
+    bool listen(quint16 port = 0);
+    // Stops listening and drops every connection, stalled ones included.
+    void close();
+    bool isListening() const;
+    quint16 port() const;
+    QString errorString() const;
+    // "127.0.0.1:<port>", the form the program's "server" setting takes.
+    QString authority() const;
+    // "http://127.0.0.1:<port>", the base of update download links.
+    QUrl baseUrl() const;
+
+    void setCatalogue(const QString &dir);
+    QString catalogue() const;
+
+    void setFailure(const QString &path, Failure failure, qint64 cutAt = -1);
+    void setFailurePrefix(const QString &prefix, Failure failure, qint64 cutAt = -1);
+    void setFailurePattern(const QRegularExpression &pattern, Failure failure, qint64 cutAt = -1);
+    void clearFailure(const QString &path) { setFailure(path, None); }
+    void clearFailures();
+    Failure failureFor(const QString &path) const;
+
+    void setBusyAnswer(const QByteArray &answer);
+    QByteArray busyAnswer() const;
+
+    // Requests received per path (as for the failure table), every method counted.
+    int requestCount(const QString &path) const;
+    // Every request path in order of arrival, repeats included.
+    QStringList requestedPaths() const;
+    void resetCounts();
+
+    // Connections waiting in a Stall or StallMidBody right now (read on the server's thread).
+    int stalledConnections() const;
+    int openConnections() const;
+
+    // For HttpConnection: the answer to one request; counts it and emits requestReceived when
+    // count is set (a released stall asks again without counting).
+    Response respond(const QByteArray &method, const QString &path, bool count);
+    // For HttpConnection: reports a finished or dropped answer.
+    void reportServed(const QString &path, int status, qint64 bodyBytes);
+
+signals:
+    void requestReceived(const QString &method, const QString &path);
+    // An answer ended: fully sent (on keep-alive connections: handed to the socket), dropped, or
+    // its connection closed while stalled; bodyBytes counts the body bytes handed to the socket.
+    void requestServed(const QString &path, int status, qint64 bodyBytes);
+
+private slots:
+    void acceptConnections();
+    void releaseStalls();
+
+private:
+    struct Rule {
+        Failure failure = None;
+        qint64 cutAt = -1;
+    };
+    struct PatternRule {
+        QRegularExpression pattern;
+        Rule rule;
+    };
+    Rule ruleFor(const QString &path) const; // callers hold mMutex
+    void tableChanged();
+
+    QTcpServer *mServer = nullptr;
+    QList<QPointer<HttpConnection>> mConnections;
+
+    mutable QMutex mMutex;
+    QString mCatalogue;
+    QByteArray mBusyAnswer = "NOTBUSY";
+    QHash<QString, Rule> mExact;
+    QList<QPair<QString, Rule>> mPrefixes; // longest first
+    QList<PatternRule> mPatterns;
+    QHash<QString, int> mCounts;
+    QStringList mPaths;
+};

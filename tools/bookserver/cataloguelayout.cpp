@@ -1,0 +1,171 @@
+#include "cataloguelayout.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+const QString kId = QStringLiteral("(\\d{1,9})");
+const QString kArea = QStringLiteral("([^/]*)");
+const QString kSn = QStringLiteral("-?\\d{1,20}");
+
+struct BookRoute {
+    QRegularExpression pattern;
+    const char *extension;
+    bool hasArea;
+};
+
+const QList<BookRoute> &bookRoutes()
+{
+    static const QList<BookRoute> routes = {
+        {QRegularExpression("^/book-files/get-description/id/" + kId + "/area/" + kArea + "/sn/" + kSn + "/$"),
+         "txt", true},
+        {QRegularExpression("^/book-files/get/id/" + kId + "/area/" + kArea + "/type/archive/sn/" + kSn + "/$"),
+         "ouf", true},
+        {QRegularExpression("^/book-files/get/id/" + kId + "/type/thumb/area/" + kArea + "/sn/" + kSn + "/$"),
+         "png", true},
+        {QRegularExpression("^/book-files/get/id/" + kId + "/type/script/sn/" + kSn + "/$"), "script", false},
+    };
+    return routes;
+}
+
+// Areas become part of a file name; keep them to letters, digits, "_" and "-".
+bool isValidArea(const QString &area)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]*$"));
+    return valid.match(area).hasMatch();
+}
+
+QString decoded(const QString &segment)
+{
+    return QUrl::fromPercentEncoding(segment.toUtf8());
+}
+
+QString firstScript(const QString &catalogueDir, int id)
+{
+    QDir books(QDir(catalogueDir).filePath(CatalogueLayout::booksFolder()));
+    const QString prefix = CatalogueLayout::bookFileName(id, QString(), QString()).chopped(1);
+    const QStringList found =
+        books.entryList({prefix + "*.script"}, QDir::Files | QDir::Readable, QDir::Name);
+    if (found.isEmpty())
+        return books.filePath(CatalogueLayout::bookFileName(id, QString(), QStringLiteral("script")));
+    return books.filePath(found.first());
+}
+
+} // namespace
+
+CatalogueLayout::Target CatalogueLayout::resolve(const QString &catalogueDir, const QString &path)
+{
+    Target target;
+    if (path == busyProbeRequestPath()) {
+        target.route = BusyProbe;
+        return target;
+    }
+    for (const BookRoute &route : bookRoutes()) {
+        const QRegularExpressionMatch match = route.pattern.match(path);
+        if (!match.hasMatch())
+            continue;
+        const int id = match.captured(1).toInt();
+        if (!route.hasArea) {
+            target.route = BookFile;
+            target.filePath = firstScript(catalogueDir, id);
+            return target;
+        }
+        const QString area = decoded(match.captured(2));
+        if (!isValidArea(area))
+            return target;
+        target.route = BookFile;
+        target.filePath = bookFilePath(catalogueDir, id, area, QString::fromLatin1(route.extension));
+        return target;
+    }
+    static const QRegularExpression confirmation("^/book-files/downloaded/id/" + kId + "/area/" + kArea +
+                                                 "/sn/" + kSn + "$");
+    if (confirmation.match(path).hasMatch()) {
+        target.route = Confirmation;
+        return target;
+    }
+    static const QRegularExpression system("^/system-files/get-by-name/name/([^/]+)/sn/" + kSn + "/$");
+    QRegularExpressionMatch match = system.match(path);
+    if (match.hasMatch()) {
+        const QString name = decoded(match.captured(1));
+        if (isPlainName(name)) {
+            target.route = SystemFile;
+            target.filePath = systemFilePath(catalogueDir, name);
+        }
+        return target;
+    }
+    static const QRegularExpression update(QStringLiteral("^/updates/([^/]+)$"));
+    match = update.match(path);
+    if (match.hasMatch()) {
+        const QString name = decoded(match.captured(1));
+        if (isPlainName(name)) {
+            target.route = Update;
+            target.filePath = updateFilePath(catalogueDir, name);
+        }
+    }
+    return target;
+}
+
+QString CatalogueLayout::bookFileName(int id, const QString &area, const QString &extension)
+{
+    return QStringLiteral("%1_%2.%3").arg(id, 5, 10, QLatin1Char('0')).arg(area, extension);
+}
+
+QString CatalogueLayout::bookFilePath(const QString &catalogueDir, int id, const QString &area,
+                                      const QString &extension)
+{
+    return QDir(catalogueDir).filePath(booksFolder() + '/' + bookFileName(id, area, extension));
+}
+
+QString CatalogueLayout::systemFilePath(const QString &catalogueDir, const QString &name)
+{
+    return QDir(catalogueDir).filePath(systemFolder() + '/' + name);
+}
+
+QString CatalogueLayout::updateFilePath(const QString &catalogueDir, const QString &name)
+{
+    return QDir(catalogueDir).filePath(updatesFolder() + '/' + name);
+}
+
+QString CatalogueLayout::descriptionRequestPath(int id, const QString &area, qint64 sn)
+{
+    return QStringLiteral("/book-files/get-description/id/%1/area/%2/sn/%3/").arg(QString::number(id), area, QString::number(sn));
+}
+
+QString CatalogueLayout::containerRequestPath(int id, const QString &area, qint64 sn)
+{
+    return QStringLiteral("/book-files/get/id/%1/area/%2/type/archive/sn/%3/").arg(QString::number(id), area, QString::number(sn));
+}
+
+QString CatalogueLayout::thumbnailRequestPath(int id, const QString &area, qint64 sn)
+{
+    return QStringLiteral("/book-files/get/id/%1/type/thumb/area/%2/sn/%3/").arg(QString::number(id), area, QString::number(sn));
+}
+
+QString CatalogueLayout::scriptRequestPath(int id, qint64 sn)
+{
+    return QStringLiteral("/book-files/get/id/%1/type/script/sn/%2/").arg(QString::number(id), QString::number(sn));
+}
+
+QString CatalogueLayout::confirmationRequestPath(int id, const QString &area, qint64 sn)
+{
+    return QStringLiteral("/book-files/downloaded/id/%1/area/%2/sn/%3").arg(QString::number(id), area, QString::number(sn));
+}
+
+QString CatalogueLayout::systemFileRequestPath(const QString &name, qint64 sn)
+{
+    return QStringLiteral("/system-files/get-by-name/name/%1/sn/%2/")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(name)), QString::number(sn));
+}
+
+QString CatalogueLayout::updateRequestPath(const QString &name)
+{
+    return "/updates/" + QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+bool CatalogueLayout::isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\\') &&
+           !name.contains(':') && !name.contains(QChar(0));
+}

@@ -1,0 +1,294 @@
+#include "httpconnection.h"
+
+#include <QTcpSocket>
+
+namespace {
+
+// Up to kHighWater bytes wait in the socket's buffer, topped up kChunk at a time, so the kernel
+// always has data to send while memory stays around a megabyte per connection.
+constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kHighWater = 1024 * 1024;
+constexpr qsizetype kMaxHead = 64 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    default: return "Unknown";
+    }
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket *socket, BookServer *server)
+    : QObject(server), mSocket(socket), mServer(server)
+{
+    mSocket->setParent(this);
+    mSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(mSocket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
+    connect(mSocket, &QTcpSocket::bytesWritten, this, &HttpConnection::pump);
+    connect(mSocket, &QTcpSocket::disconnected, this, &HttpConnection::socketClosed);
+    // Data may have arrived before the connection was set up.
+    QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
+}
+
+HttpConnection::~HttpConnection() = default;
+
+void HttpConnection::readRequests()
+{
+    if (mState != State::Reading)
+        return;
+    mInput += mSocket->readAll();
+    if (mDiscard > 0) {
+        const qint64 skipped = qMin<qint64>(mDiscard, mInput.size());
+        mInput.remove(0, skipped);
+        mDiscard -= skipped;
+        if (mDiscard > 0)
+            return;
+    }
+    if (takeRequest())
+        startResponse(true);
+    else if (mState == State::Reading && mInput.size() > kMaxHead)
+        reject(431);
+}
+
+bool HttpConnection::takeRequest()
+{
+    qsizetype end = mInput.indexOf("\r\n\r\n");
+    qsizetype separator = 4;
+    const qsizetype bareEnd = mInput.indexOf("\n\n");
+    if (bareEnd >= 0 && (end < 0 || bareEnd < end)) {
+        end = bareEnd;
+        separator = 2;
+    }
+    if (end < 0)
+        return false;
+    const QList<QByteArray> lines = mInput.left(end).split('\n');
+    mInput.remove(0, end + separator);
+
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/1.")) {
+        reject(400);
+        return false;
+    }
+    mMethod = requestLine.at(0);
+    QByteArray target = requestLine.at(1);
+    if (target.startsWith("http://") || target.startsWith("https://")) {
+        const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
+        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+    }
+    for (char cut : {'?', '#'}) {
+        const qsizetype at = target.indexOf(cut);
+        if (at >= 0)
+            target.truncate(at);
+    }
+    if (!target.startsWith('/')) {
+        reject(400);
+        return false;
+    }
+    mPath = QString::fromUtf8(target);
+
+    QByteArray connection;
+    bool chunked = false;
+    mDiscard = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "connection") {
+            connection = value.toLower();
+        } else if (name == "transfer-encoding") {
+            chunked = true;
+        } else if (name == "content-length") {
+            bool ok = false;
+            mDiscard = value.toLongLong(&ok);
+            if (!ok || mDiscard < 0) {
+                reject(400);
+                return false;
+            }
+        }
+    }
+    if (requestLine.at(2) == "HTTP/1.0")
+        mKeepAlive = connection.contains("keep-alive");
+    else
+        mKeepAlive = !connection.contains("close");
+    // A body we cannot frame leaves the stream unusable after this answer.
+    if (chunked)
+        mKeepAlive = false;
+
+    const qint64 skipped = qMin<qint64>(mDiscard, mInput.size());
+    mInput.remove(0, skipped);
+    mDiscard -= skipped;
+    return true;
+}
+
+void HttpConnection::startResponse(bool count)
+{
+    mResponse = mServer->respond(mMethod, mPath, count);
+    mHeadSent = false;
+    mSent = 0;
+    if (mResponse.failure == BookServer::Stall) {
+        mState = State::Stalled;
+        return;
+    }
+    if (!mResponse.filePath.isEmpty()) {
+        mFile.setFileName(mResponse.filePath);
+        if (!mFile.open(QIODevice::ReadOnly)) {
+            mResponse.status = 404;
+            mResponse.contentType = "text/plain";
+            mResponse.filePath.clear();
+            mResponse.body = "Not Found\n";
+        }
+    }
+    const bool head = mMethod == "HEAD";
+    if (head)
+        mResponse.failure = BookServer::None;
+    const qint64 size = bodySize();
+    const qint64 total = head ? 0 : size;
+    mLimit = total;
+    if (mResponse.failure == BookServer::DropMidBody || mResponse.failure == BookServer::StallMidBody)
+        mLimit = mResponse.cutAt < 0 ? total / 2 : qMin(mResponse.cutAt, total);
+    if (mResponse.failure == BookServer::DropMidBody && total == 0) {
+        // Nothing to cut short: close without an answer.
+        mServer->reportServed(mPath, mResponse.status, 0);
+        mFile.close();
+        closeAfterFlush();
+        return;
+    }
+    sendHead(mResponse.status, size);
+    mState = State::Sending;
+    pump();
+}
+
+void HttpConnection::sendHead(int status, qint64 contentLength)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    head += "Server: mivo-bookserver\r\n";
+    head += "Content-Type: " + mResponse.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
+    if (status == 405)
+        head += "Allow: GET, HEAD\r\n";
+    head += mKeepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    head += "\r\n";
+    mSocket->write(head);
+    mHeadSent = true;
+}
+
+void HttpConnection::pump()
+{
+    if (mState != State::Sending)
+        return;
+    while (mSent < mLimit && mSocket->bytesToWrite() < kHighWater) {
+        const qint64 want = qMin(kChunk, mLimit - mSent);
+        const QByteArray chunk = mFile.isOpen() ? mFile.read(want) : mResponse.body.mid(mSent, want);
+        if (chunk.isEmpty()) {
+            // The file shrank or failed under us: end the answer short rather than pad it.
+            drop();
+            return;
+        }
+        if (mSocket->write(chunk) < 0)
+            return; // the socket is gone; socketClosed reports
+        mSent += chunk.size();
+    }
+    if (mSent >= mLimit)
+        bodyLimitReached();
+}
+
+void HttpConnection::bodyLimitReached()
+{
+    const qint64 total = mMethod == "HEAD" ? 0 : bodySize();
+    if (mSent >= total) {
+        finishResponse();
+    } else if (mResponse.failure == BookServer::StallMidBody) {
+        mState = State::Stalled;
+    } else {
+        mServer->reportServed(mPath, mResponse.status, mSent);
+        mFile.close();
+        closeAfterFlush();
+    }
+}
+
+void HttpConnection::finishResponse()
+{
+    mServer->reportServed(mPath, mResponse.status, mSent);
+    mFile.close();
+    if (!mKeepAlive) {
+        closeAfterFlush();
+        return;
+    }
+    mState = State::Reading;
+    QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
+}
+
+void HttpConnection::closeAfterFlush()
+{
+    mState = State::Closing;
+    // Unread input would make the kernel reset the connection and lose what is still queued.
+    mSocket->readAll();
+    mSocket->disconnectFromHost();
+}
+
+void HttpConnection::reject(int status)
+{
+    mKeepAlive = false;
+    mMethod = "GET";
+    mResponse = BookServer::Response();
+    mResponse.status = status;
+    mResponse.contentType = "text/plain";
+    mResponse.body = reasonPhrase(status) + '\n';
+    mSent = 0;
+    mLimit = mResponse.body.size();
+    sendHead(status, mLimit);
+    mState = State::Sending;
+    pump();
+}
+
+qint64 HttpConnection::bodySize() const
+{
+    return mFile.isOpen() ? mFile.size() : mResponse.body.size();
+}
+
+void HttpConnection::releaseIfCleared()
+{
+    if (mState != State::Stalled)
+        return;
+    const BookServer::Failure failure = mServer->failureFor(mPath);
+    if (failure == BookServer::Stall || failure == BookServer::StallMidBody)
+        return;
+    if (!mHeadSent) {
+        startResponse(false);
+        return;
+    }
+    mResponse.failure = BookServer::None;
+    mLimit = bodySize();
+    mState = State::Sending;
+    pump();
+}
+
+void HttpConnection::drop()
+{
+    if (mState == State::Sending || mState == State::Stalled)
+        mServer->reportServed(mPath, mResponse.status, mSent);
+    mState = State::Closing;
+    mSocket->disconnect(this);
+    mSocket->abort();
+    mFile.close();
+    deleteLater();
+}
+
+void HttpConnection::socketClosed()
+{
+    if (mState == State::Sending || mState == State::Stalled)
+        mServer->reportServed(mPath, mResponse.status, mSent);
+    mState = State::Closing;
+    mFile.close();
+    deleteLater();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "bookserver.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+
+// One client connection of the BookServer: reads HTTP/1.1 requests one after the other, asks the
+// server how to answer each, and streams the answer — from a file in chunks as the socket drains,
+// so memory stays flat for any file size — or fails it as told (drop, stall).
+//
+// Lives on the server's thread; a child of the server. Owns its socket and the open body file.
+// Deletes itself when the socket closes.
+class HttpConnection : public QObject
+{
+    Q_OBJECT
+public:
+    HttpConnection(QTcpSocket *socket, BookServer *server);
+    ~HttpConnection() override;
+
+    bool isStalled() const { return mState == State::Stalled; }
+    // Resumes a stalled answer when its path no longer maps to a stall.
+    void releaseIfCleared();
+    // Drops the connection at once.
+    void drop();
+
+private slots:
+    void readRequests();
+    void pump();
+    void socketClosed();
+
+private:
+    enum class State { Reading, Sending, Stalled, Closing };
+
+    bool takeRequest(); // parses one request head from mInput; false when incomplete
+    void startResponse(bool count);
+    void sendHead(int status, qint64 contentLength);
+    void bodyLimitReached();
+    void finishResponse();
+    void closeAfterFlush();
+    void reject(int status); // answers a malformed request and closes
+    qint64 bodySize() const;
+
+    QTcpSocket *mSocket = nullptr;
+    BookServer *mServer = nullptr;
+    State mState = State::Reading;
+    QByteArray mInput;
+    qint64 mDiscard = 0; // request body bytes still to skip
+
+    // The request being answered.
+    QByteArray mMethod;
+    QString mPath;
+    bool mKeepAlive = true;
+    BookServer::Response mResponse;
+    QFile mFile;
+    bool mHeadSent = false;
+    qint64 mSent = 0;  // body bytes handed to the socket
+    qint64 mLimit = 0; // body bytes to send before the answer ends, drops or stalls
+};

@@ -1,0 +1,158 @@
+// mivo-bookserver: serves a catalogue folder on 127.0.0.1 under the book server's URL scheme,
+// optionally after generating a sample catalogue into it.
+
+#include "bookserver.h"
+#include "cataloguegenerator.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+int failWith(const QString &text)
+{
+    std::fprintf(stderr, "mivo-bookserver: %s\n", qPrintable(text));
+    return 1;
+}
+
+// "1048576", "64K", "512M", "1G".
+bool parseSize(QString text, qint64 *size)
+{
+    qint64 factor = 1;
+    const QChar unit = text.isEmpty() ? QChar() : text.back().toUpper();
+    if (unit == 'K' || unit == 'M' || unit == 'G') {
+        factor = unit == 'K' ? 1024 : unit == 'M' ? 1024 * 1024 : 1024 * 1024 * 1024;
+        text.chop(1);
+    }
+    bool ok = false;
+    *size = text.toLongLong(&ok) * factor;
+    return ok && *size >= 0;
+}
+
+// "\n", "\r" and "\\" in --busy, so an answer with a line break can be given on a command line.
+QByteArray unescape(const QString &text)
+{
+    QByteArray out;
+    const QByteArray in = text.toUtf8();
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in.at(i) == '\\' && i + 1 < in.size()) {
+            const char next = in.at(++i);
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            out += in.at(i);
+        }
+    }
+    return out;
+}
+
+// PATH=KIND[:BYTES]; a PATH ending in "*" is a prefix.
+bool addFailure(BookServer &server, const QString &spec)
+{
+    const qsizetype equals = spec.lastIndexOf('=');
+    if (equals <= 0)
+        return false;
+    QString path = spec.left(equals);
+    QString kind = spec.mid(equals + 1).toLower();
+    qint64 cutAt = -1;
+    const qsizetype colon = kind.indexOf(':');
+    if (colon >= 0) {
+        if (!parseSize(kind.mid(colon + 1), &cutAt))
+            return false;
+        kind.truncate(colon);
+    }
+    static const QHash<QString, BookServer::Failure> kinds = {
+        {"404", BookServer::NotFound},      {"notfound", BookServer::NotFound},
+        {"405", BookServer::MethodNotAllowed}, {"notallowed", BookServer::MethodNotAllowed},
+        {"500", BookServer::ServerError},   {"error", BookServer::ServerError},
+        {"drop", BookServer::DropMidBody},  {"stall", BookServer::Stall},
+        {"stall-mid", BookServer::StallMidBody},
+    };
+    if (!kinds.contains(kind))
+        return false;
+    if (path.endsWith('*'))
+        server.setFailurePrefix(path.chopped(1), kinds.value(kind), cutAt);
+    else
+        server.setFailure(path, kinds.value(kind), cutAt);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Covers are drawn with fonts, which need a GUI application but no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName("mivo-bookserver");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Local book server for mivo: serves a catalogue folder on 127.0.0.1.");
+    parser.addHelpOption();
+    const QCommandLineOption catalogueOption("catalogue", "Catalogue folder to serve.", "DIR", "catalogue");
+    const QCommandLineOption portOption("port", "Port on 127.0.0.1 (0 = any free port).", "N", "8080");
+    const QCommandLineOption generateOption("generate", "Write a sample catalogue into the folder first.");
+    const QCommandLineOption booksOption("books", "Sample books to generate.", "N", "12");
+    const QCommandLineOption sizeOption("container-size", "Container size of each sample book (K, M, G suffixes).",
+                                        "BYTES", "1M");
+    const QCommandLineOption failOption(
+        "fail", "Fail a path: KIND is 404, 405, 500, drop, stall or stall-mid, with an optional :BYTES cut "
+                "for drop and stall-mid; a PATH ending in * is a prefix. Repeatable.", "PATH=KIND");
+    const QCommandLineOption busyOption("busy", "Answer of the busy probe (\\n for a line break).", "TEXT");
+    const QCommandLineOption verboseOption("verbose", "Print every request and its answer.");
+    parser.addOptions({catalogueOption, portOption, generateOption, booksOption, sizeOption, failOption,
+                       busyOption, verboseOption});
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535)
+        return failWith("invalid --port " + parser.value(portOption));
+    const int books = parser.value(booksOption).toInt(&ok);
+    if (!ok || books < 0)
+        return failWith("invalid --books " + parser.value(booksOption));
+    qint64 containerSize = 0;
+    if (!parseSize(parser.value(sizeOption), &containerSize))
+        return failWith("invalid --container-size " + parser.value(sizeOption));
+
+    const QString catalogue = QDir(parser.value(catalogueOption)).absolutePath();
+    BookServer server(catalogue);
+    for (const QString &spec : parser.values(failOption)) {
+        if (!addFailure(server, spec))
+            return failWith("invalid --fail " + spec);
+    }
+    if (parser.isSet(busyOption))
+        server.setBusyAnswer(unescape(parser.value(busyOption)));
+    if (!server.listen(quint16(port)))
+        return failWith("cannot listen on 127.0.0.1:" + QString::number(port) + ": " + server.errorString());
+
+    // Generated after listening, so the update links carry the port really in use.
+    if (parser.isSet(generateOption)) {
+        CatalogueGenerator generator(catalogue);
+        generator.setBaseUrl(server.baseUrl().toString());
+        say(QStringLiteral("Generating %1 books of %2 bytes in %3 ...").arg(books).arg(containerSize).arg(catalogue));
+        if (!generator.generate(books, containerSize))
+            return failWith(generator.errorString());
+    } else if (!QDir(catalogue).exists()) {
+        return failWith("no catalogue folder " + catalogue + " (use --generate to write one)");
+    }
+
+    if (parser.isSet(verboseOption)) {
+        QObject::connect(&server, &BookServer::requestServed, &server,
+                         [](const QString &path, int status, qint64 bytes) {
+                             say(QStringLiteral("%1 %2 (%3 body bytes)").arg(status).arg(path).arg(bytes));
+                         });
+    }
+    say(QStringLiteral("Serving %1 at %2").arg(catalogue, server.baseUrl().toString()));
+    say(QStringLiteral("Point mivo at it with MIVO_SERVER=%1").arg(server.authority()));
+    return app.exec();
+}
