@@ -5,7 +5,8 @@
 
 PenDevice *currentPen = nullptr;
 
-namespace {
+namespace
+{
 
 PenPlatform *gPlatform = nullptr;
 

@@ -6,7 +6,8 @@
 #include <cwchar>
 #include <thread>
 
-namespace {
+namespace
+{
 
 class NativePenPlatform final : public PenPlatform
 {

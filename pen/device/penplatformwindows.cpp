@@ -12,7 +12,8 @@
 #include <vector>
 #include <winioctl.h>
 
-namespace {
+namespace
+{
 
 // GUID_DEVINTERFACE_USB_DEVICE and GUID_DEVINTERFACE_VOLUME, spelled out so that no header
 // has to be included with INITGUID.
@@ -89,8 +90,8 @@ public:
             size == 0)
             return false;
         std::vector<wchar_t> disks(size + 2, L'\0');
-        if (CM_Get_Device_ID_ListW(childId.c_str(), disks.data(), size, CM_GETIDLIST_FILTER_REMOVALRELATIONS) !=
-                CR_SUCCESS ||
+        if (CM_Get_Device_ID_ListW(childId.c_str(), disks.data(), size,
+                                   CM_GETIDLIST_FILTER_REMOVALRELATIONS) != CR_SUCCESS ||
             disks[0] == L'\0')
             return false;
 
@@ -131,8 +132,9 @@ public:
 
     PenHandle openDrive(const std::wstring &path) override
     {
-        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE handle =
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
         return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
     }
 
@@ -142,14 +144,15 @@ public:
                          unsigned outputSize) override
     {
         DWORD returned = 0;
-        return DeviceIoControl(handle, IOCTL_SCSI_PASS_THROUGH, buffer, inputSize, buffer, outputSize, &returned,
-                               nullptr) != FALSE;
+        return DeviceIoControl(handle, IOCTL_SCSI_PASS_THROUGH, buffer, inputSize, buffer, outputSize,
+                               &returned, nullptr) != FALSE;
     }
 
     bool dismountVolume(PenHandle handle) override
     {
         DWORD returned = 0;
-        return DeviceIoControl(handle, FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &returned, nullptr) != FALSE;
+        return DeviceIoControl(handle, FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &returned, nullptr) !=
+               FALSE;
     }
 
     bool copyFile(const std::wstring &source, const std::wstring &target) override
@@ -159,8 +162,8 @@ public:
 
     bool writeFile(const std::wstring &target, const std::string &content) override
     {
-        const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return false;
         bool ok = true;

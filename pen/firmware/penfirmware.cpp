@@ -4,7 +4,8 @@
 
 static_assert(sizeof(bool) == 1, "the exports answer one-byte booleans");
 
-namespace {
+namespace
+{
 
 constexpr unsigned char kActivateSecondFirmware = 0xD4;
 constexpr PenCommand kIsSecondFirmwareActive = penCommand(0xD3, 0x00);

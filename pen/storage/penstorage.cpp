@@ -4,7 +4,8 @@
 
 static_assert(sizeof(bool) == 1, "the exports answer one-byte booleans");
 
-namespace {
+namespace
+{
 
 constexpr unsigned char kActivateImage = 0xD2;
 constexpr PenCommand kReadActiveImage = penCommand(0xD1, 0x01);
@@ -88,8 +89,8 @@ PEN_API bool PEN_CALL FS_GetActiveCDFS(int *active)
     if (!sendPenCommandWithRetries(*pen, kReadActiveImage, answer, &length))
         return false;
     if (active)
-        *active = static_cast<int>(unsigned(answer[0]) | unsigned(answer[1]) << 8 | unsigned(answer[2]) << 16 |
-                                   unsigned(answer[3]) << 24);
+        *active = static_cast<int>(unsigned(answer[0]) | unsigned(answer[1]) << 8 |
+                                   unsigned(answer[2]) << 16 | unsigned(answer[3]) << 24);
     return true;
 }
 
@@ -114,8 +115,8 @@ PEN_API bool PEN_CALL FS_WriteSerialNumber(const unsigned char *data, unsigned l
     unsigned answerLength = sizeof answer;
     if (!sendPenCommandWithRetries(*pen, kAnnounceTransfer, answer, &answerLength))
         return false;
-    const bool written = penPlatform()->writeFile(
-        penFilePath(*pen, transferFileName(kSerialNumberFile)), hexText(data, length));
+    const bool written = penPlatform()->writeFile(penFilePath(*pen, transferFileName(kSerialNumberFile)),
+                                                  hexText(data, length));
     answerLength = sizeof answer;
     const unsigned char subCode = written ? kSerialNumberFile : kSerialNumberFile + kTransferFailed;
     // The serial number has no ready wait.

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr unsigned kStatusOffset = 2;
 constexpr unsigned kTransferLengthOffset = 12;
@@ -41,7 +42,8 @@ SimulatedPen::SimulatedPen() = default;
 void SimulatedPen::plugIn(wchar_t letter)
 {
     const std::wstring volume = L"\\\\?\\Volume{0b5e2a4c-1f11-4c3e-9d55-7e0f1b3a2c90}\\";
-    devices = {{L"USB\\VID_1B3F&PID_1FFF&REV_0100", L"USB\\VID_1B3F&PID_1FFF&MI_00&MSDC\\6&2C1F&0&0000", volume}};
+    devices = {
+        {L"USB\\VID_1B3F&PID_1FFF&REV_0100", L"USB\\VID_1B3F&PID_1FFF&MI_00&MSDC\\6&2C1F&0&0000", volume}};
     drives = {{letter, volume}};
 }
 
@@ -203,7 +205,8 @@ QString SimulatedPen::localPath(const std::wstring &penPath) const
 {
     // Only \\?\<letter>:\<name> on a drive the system shows reaches the pen's root.
     const QString path = QString::fromStdWString(penPath);
-    if (!path.startsWith(QLatin1String("\\\\?\\")) || path.size() < 8 || path.mid(5, 2) != QLatin1String(":\\"))
+    if (!path.startsWith(QLatin1String("\\\\?\\")) || path.size() < 8 ||
+        path.mid(5, 2) != QLatin1String(":\\"))
         return QString();
     bool knownDrive = false;
     for (const Drive &drive : drives)

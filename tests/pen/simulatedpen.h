@@ -33,17 +33,17 @@ public:
     };
     // How the pen answers one vendor command.
     struct Answer {
-        bool delivered = true;      // false: the pass-through call itself fails
+        bool delivered = true; // false: the pass-through call itself fails
         unsigned char scsiStatus = 0;
-        QByteArray data;            // placed in the data area
-        int transferred = -1;       // reported transfer length; -1: the length asked for
+        QByteArray data;      // placed in the data area
+        int transferred = -1; // reported transfer length; -1: the length asked for
     };
     struct Request {
-        QByteArray buffer;          // the request exactly as the layer sent it
+        QByteArray buffer; // the request exactly as the layer sent it
         unsigned inputSize = 0;
         unsigned outputSize = 0;
         PenHandle handle = nullptr;
-        QString command() const;    // bytes 0 and 1 in hex, such as "C202"
+        QString command() const; // bytes 0 and 1 in hex, such as "C202"
     };
 
     SimulatedPen();
@@ -57,8 +57,8 @@ public:
     void script(quint16 command, const QList<Answer> &answers);
     void setStandingAnswer(quint16 command, const Answer &answer);
 
-    QStringList commands() const;  // every command sent, in order
-    QString rootPath() const;      // the folder that plays the pen's drive root
+    QStringList commands() const; // every command sent, in order
+    QString rootPath() const;     // the folder that plays the pen's drive root
     QByteArray fileOnPen(const QString &name) const;
     bool hasFileOnPen(const QString &name) const;
 
@@ -71,7 +71,7 @@ public:
 
     QList<Request> requests;
     QStringList openedPaths;
-    QStringList copiedTargets;     // the target paths of every copy, successful or not
+    QStringList copiedTargets; // the target paths of every copy, successful or not
     QStringList writtenTargets;
     int dismounts = 0;
     int sleeps = 0;
@@ -95,8 +95,8 @@ public:
     bool narrowToWide(const char *text, std::wstring &wide) override;
     void sleepMs(unsigned milliseconds) override;
 
-    int usbListsOpen = 0;  // device lists taken and not yet released
-    int usbLookups = 0;    // device lists taken in all
+    int usbListsOpen = 0; // device lists taken and not yet released
+    int usbLookups = 0;   // device lists taken in all
 
 private:
     QString localPath(const std::wstring &penPath) const;

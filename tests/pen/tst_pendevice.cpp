@@ -8,7 +8,8 @@
 using Layout = void (*)(SimulatedPen &);
 Q_DECLARE_METATYPE(Layout)
 
-namespace {
+namespace
+{
 
 const std::wstring kVolumeA = L"\\\\?\\Volume{aaaaaaaa-0000-0000-0000-000000000001}\\";
 const std::wstring kVolumeB = L"\\\\?\\Volume{bbbbbbbb-0000-0000-0000-000000000002}\\";
@@ -211,11 +212,11 @@ private slots:
 
         const unsigned dataLength = length < 0 ? 0 : unsigned(length);
         QByteArray expected(176, '\0');
-        expected[0] = 44;   // Length
-        expected[4] = 1;    // TargetId
-        expected[6] = 16;   // CdbLength
-        expected[7] = 18;   // SenseInfoLength
-        expected[8] = 1;    // DataIn
+        expected[0] = 44; // Length
+        expected[4] = 1;  // TargetId
+        expected[6] = 16; // CdbLength
+        expected[7] = 18; // SenseInfoLength
+        expected[8] = 1;  // DataIn
         expected[12] = char(dataLength);
         expected[16] = 2;   // TimeOutValue
         expected[20] = 112; // DataBufferOffset
@@ -239,7 +240,8 @@ private slots:
 
         QTest::newRow("whole answer") << 8 << QByteArray("ABCDEFGH") << -1 << QByteArray("ABCDEFGH");
         QTest::newRow("shorter answer") << 8 << QByteArray("ABC") << 3 << QByteArray("ABC");
-        QTest::newRow("driver claims more than asked") << 4 << QByteArray("WXYZ") << 100 << QByteArray("WXYZ");
+        QTest::newRow("driver claims more than asked")
+            << 4 << QByteArray("WXYZ") << 100 << QByteArray("WXYZ");
     }
 
     void answerReachesTheCaller()
@@ -338,13 +340,13 @@ private slots:
         QTest::addColumn<bool>("ready");
         QTest::addColumn<int>("dismounts"); // attempted
 
-        QTest::newRow("ready at once") << QList<SimulatedPen::Answer>{data(QByteArray(4, '\0'))} << false << true
-                                       << 0;
+        QTest::newRow("ready at once")
+            << QList<SimulatedPen::Answer>{data(QByteArray(4, '\0'))} << false << true << 0;
         QTest::newRow("ready after two failed polls")
-            << QList<SimulatedPen::Answer>{status(2), undelivered(), data(QByteArray(4, '\0'))} << false << true
-            << 0;
-        QTest::newRow("volume changed") << QList<SimulatedPen::Answer>{data(QByteArray::fromHex("ff000000"))} << false << true
-                                        << 1;
+            << QList<SimulatedPen::Answer>{status(2), undelivered(), data(QByteArray(4, '\0'))} << false
+            << true << 0;
+        QTest::newRow("volume changed")
+            << QList<SimulatedPen::Answer>{data(QByteArray::fromHex("ff000000"))} << false << true << 1;
         QTest::newRow("volume changed, dismount fails")
             << QList<SimulatedPen::Answer>{data(QByteArray::fromHex("ff000000"))} << true << false << 1;
     }

@@ -14,7 +14,8 @@ using Call = bool (*)();
 Q_DECLARE_METATYPE(FirmwareWriter)
 Q_DECLARE_METATYPE(Call)
 
-namespace {
+namespace
+{
 
 constexpr int kAttempts = 200;
 
@@ -151,19 +152,19 @@ private slots:
 
         const QByteArray ready = QByteArray::fromHex("00000000");
         const QByteArray changed = QByteArray::fromHex("ff000000");
-        QTest::newRow("first firmware") << FirmwareWriter(FW_WriteFirstFW) << "2.DAT" << true << false << ready
-                                        << QStringList{"C200", "C202", "C300"} << true << 0;
-        QTest::newRow("first firmware, missing source") << FirmwareWriter(FW_WriteFirstFW) << "2.DAT" << false
-                                                        << false << ready << QStringList{"C200", "C212", "C300"}
-                                                        << false << 0;
-        QTest::newRow("first firmware, volume changed") << FirmwareWriter(FW_WriteFirstFW) << "2.DAT" << true
-                                                        << false << changed
-                                                        << QStringList{"C200", "C202", "C300"} << true << 1;
-        QTest::newRow("second firmware") << FirmwareWriter(FW_WriteSecondFW) << "1.DAT" << true << false << ready
-                                         << QStringList{"C200", "C201", "C300"} << true << 0;
-        QTest::newRow("second firmware, copy fails") << FirmwareWriter(FW_WriteSecondFW) << "1.DAT" << true
-                                                     << true << changed << QStringList{"C200", "C211", "C300"}
-                                                     << false << 1;
+        QTest::newRow("first firmware") << FirmwareWriter(FW_WriteFirstFW) << "2.DAT" << true << false
+                                        << ready << QStringList{"C200", "C202", "C300"} << true << 0;
+        QTest::newRow("first firmware, missing source")
+            << FirmwareWriter(FW_WriteFirstFW) << "2.DAT" << false << false << ready
+            << QStringList{"C200", "C212", "C300"} << false << 0;
+        QTest::newRow("first firmware, volume changed")
+            << FirmwareWriter(FW_WriteFirstFW) << "2.DAT" << true << false << changed
+            << QStringList{"C200", "C202", "C300"} << true << 1;
+        QTest::newRow("second firmware") << FirmwareWriter(FW_WriteSecondFW) << "1.DAT" << true << false
+                                         << ready << QStringList{"C200", "C201", "C300"} << true << 0;
+        QTest::newRow("second firmware, copy fails")
+            << FirmwareWriter(FW_WriteSecondFW) << "1.DAT" << true << true << changed
+            << QStringList{"C200", "C211", "C300"} << false << 1;
     }
 
     void writeFirmware()
@@ -310,7 +311,8 @@ private slots:
             return FW_IsSecondFWActived(nullptr, &state) || state != 7;
         });
         QTest::newRow("FW_WriteFirstFW") << Call([] { return FW_WriteFirstFW(nullptr, "/tmp/first.bin"); });
-        QTest::newRow("FW_WriteSecondFW") << Call([] { return FW_WriteSecondFW(nullptr, "/tmp/second.bin"); });
+        QTest::newRow("FW_WriteSecondFW")
+            << Call([] { return FW_WriteSecondFW(nullptr, "/tmp/second.bin"); });
         QTest::newRow("FW_GoIntoISP") << Call([] { return FW_GoIntoISP(); });
         QTest::newRow("FW_Restart") << Call([] { return FW_Restart(); });
         QTest::newRow("FW_GetOIDCode") << Call([] {

@@ -12,7 +12,8 @@
 using Call = bool (*)();
 Q_DECLARE_METATYPE(Call)
 
-namespace {
+namespace
+{
 
 constexpr int kAttempts = 200;
 
@@ -73,14 +74,14 @@ private slots:
 
         const QByteArray ready = QByteArray::fromHex("00000000");
         const QByteArray changed = QByteArray::fromHex("ff000000");
-        QTest::newRow("image 0") << 0 << true << false << ready << "3.DAT" << QStringList{"C200", "C203", "C300"}
-                                 << true << 0;
-        QTest::newRow("image 1, volume changed") << 1 << true << false << changed << "4.DAT"
-                                                 << QStringList{"C200", "C204", "C300"} << true << 1;
-        QTest::newRow("image 0, missing source") << 0 << false << false << ready << "3.DAT"
-                                                 << QStringList{"C200", "C213", "C300"} << false << 0;
-        QTest::newRow("image 1, copy fails") << 1 << true << true << changed << "4.DAT"
-                                             << QStringList{"C200", "C214", "C300"} << false << 1;
+        QTest::newRow("image 0") << 0 << true << false << ready << "3.DAT"
+                                 << QStringList{"C200", "C203", "C300"} << true << 0;
+        QTest::newRow("image 1, volume changed")
+            << 1 << true << false << changed << "4.DAT" << QStringList{"C200", "C204", "C300"} << true << 1;
+        QTest::newRow("image 0, missing source")
+            << 0 << false << false << ready << "3.DAT" << QStringList{"C200", "C213", "C300"} << false << 0;
+        QTest::newRow("image 1, copy fails")
+            << 1 << true << true << changed << "4.DAT" << QStringList{"C200", "C214", "C300"} << false << 1;
     }
 
     void writeImage()
