@@ -195,9 +195,13 @@ bool sendPenCommandWithRetries(PenDevice &pen, PenCommand command, void *data, u
 
 bool waitPenReady(PenDevice &pen)
 {
+    const unsigned long long start = penPlatform()->monotonicMs();
     for (unsigned poll = 0; poll < kReadyPolls; ++poll) {
-        if (poll)
+        if (poll) {
+            if (penPlatform()->monotonicMs() - start >= kReadyTimeoutMs)
+                break;
             penPlatform()->sleepMs(kRetryIntervalMs);
+        }
         unsigned char answer[4] = {};
         unsigned length = sizeof answer;
         if (!sendPenCommand(pen, kReadyPoll, answer, &length))

@@ -40,8 +40,11 @@ constexpr unsigned kCdbLength = 16;
 // Retry convention of the exports: 200 attempts 10 ms apart, about 2 seconds.
 constexpr unsigned kRetryAttempts = 200;
 constexpr unsigned kRetryIntervalMs = 10;
-// The ready poll gives up after about 30 seconds rather than hang its caller for ever.
+// The ready poll gives up after 30 seconds rather than hang its caller for ever: after
+// kReadyPolls quick refusals, or sooner when each poll itself takes time (a pen that does
+// not answer costs the 2-second SCSI time-out per poll).
 constexpr unsigned kReadyPolls = 3000;
+constexpr unsigned long long kReadyTimeoutMs = 30000;
 
 // The pen this library found last; null when there is none.
 extern PenDevice *currentPen;

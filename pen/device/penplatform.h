@@ -56,6 +56,8 @@ public:
     virtual bool narrowToWide(const char *text, std::wstring &wide) = 0;
 
     virtual void sleepMs(unsigned milliseconds) = 0;
+    // A monotonic clock in milliseconds, for waits bounded by time.
+    virtual unsigned long long monotonicMs() = 0;
 };
 
 // The backend of this build: the Windows calls on Windows, a pen-less one elsewhere.

@@ -43,6 +43,13 @@ public:
         return true;
     }
 
+    unsigned long long monotonicMs() override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
     void sleepMs(unsigned milliseconds) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -192,6 +192,8 @@ public:
 
     void sleepMs(unsigned milliseconds) override { Sleep(milliseconds); }
 
+    unsigned long long monotonicMs() override { return GetTickCount64(); }
+
 private:
     bool deviceAt(unsigned index, SP_DEVINFO_DATA &device)
     {

@@ -246,6 +246,11 @@ bool SimulatedPen::narrowToWide(const char *text, std::wstring &wide)
     return true;
 }
 
+unsigned long long SimulatedPen::monotonicMs()
+{
+    return sleptMs + quint64(requests.size()) * commandMs;
+}
+
 void SimulatedPen::sleepMs(unsigned milliseconds)
 {
     ++sleeps;

@@ -68,6 +68,7 @@ public:
     bool copyFails = false;
     bool writeFails = false;
     bool dismountFails = false;
+    unsigned commandMs = 0; // how long each pass-through request takes
 
     QList<Request> requests;
     QStringList openedPaths;
@@ -94,6 +95,8 @@ public:
     bool writeFile(const std::wstring &target, const std::string &content) override;
     bool narrowToWide(const char *text, std::wstring &wide) override;
     void sleepMs(unsigned milliseconds) override;
+    // Time passes only in sleeps and in commands (commandMs each).
+    unsigned long long monotonicMs() override;
 
     int usbListsOpen = 0; // device lists taken and not yet released
     int usbLookups = 0;   // device lists taken in all

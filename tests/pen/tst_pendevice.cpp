@@ -385,6 +385,20 @@ private slots:
         QCOMPARE(mPen->dismounts, 0);
     }
 
+    void waitPenReadyCountsSlowPolls()
+    {
+        // A pen that lets every poll run into its 2-second time-out.
+        mPen->plugIn();
+        PenDevice *pen = findPen();
+        QVERIFY(pen);
+        mPen->commandMs = 2000;
+        mPen->setStandingAnswer(0xC300, undelivered());
+
+        QVERIFY(!::waitPenReady(*pen));
+        QCOMPARE(mPen->requests.size(), 15);
+        QVERIFY2(mPen->monotonicMs() <= 32000, QByteArray::number(mPen->monotonicMs()));
+    }
+
     void pathFromNarrow_data()
     {
         QTest::addColumn<QByteArray>("path");
