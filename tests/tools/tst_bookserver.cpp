@@ -26,6 +26,7 @@ private slots:
     void answersErrors();
     void dropsMidBody_data();
     void dropsMidBody();
+    void closesAfterBodyWithoutLength();
     void stallsUntilCleared_data();
     void stallsUntilCleared();
     void closeDropsStalledConnections();
@@ -109,15 +110,18 @@ void TestBookServer::servesCatalogue_data()
                                              << "books/01001_de.ouf";
     QTest::newRow("empty container") << "/book-files/get/id/1014/area/en/type/archive/sn/0/"
                                      << "books/01014_en.ouf";
-    QTest::newRow("thumbnail") << "/book-files/get/id/1001/type/thumb/area/de/sn/266/" << "books/01001_de.png";
+    QTest::newRow("thumbnail") << "/book-files/get/id/1001/type/thumb/area/de/sn/266/"
+                               << "books/01001_de.png";
     QTest::newRow("script without area") << "/book-files/get/id/1001/type/script/sn/-5/"
                                          << "books/01001_de.script";
-    QTest::newRow("system file") << "/system-files/get-by-name/name/tbd_49.mp3/sn/266/" << "system/tbd_49.mp3";
+    QTest::newRow("system file") << "/system-files/get-by-name/name/tbd_49.mp3/sn/266/"
+                                 << "system/tbd_49.mp3";
     QTest::newRow("program version file") << "/system-files/get-by-name/name/mivo_version_win.txt/sn/0/"
                                           << "system/mivo_version_win.txt";
     QTest::newRow("pen image version file") << "/system-files/get-by-name/name/cdfs_version.txt/sn/0/"
                                             << "system/cdfs_version.txt";
-    QTest::newRow("update") << "/updates/mivo_setup_3.1.0.exe" << "updates/mivo_setup_3.1.0.exe";
+    QTest::newRow("update") << "/updates/mivo_setup_3.1.0.exe"
+                            << "updates/mivo_setup_3.1.0.exe";
 }
 
 void TestBookServer::servesCatalogue()
@@ -149,12 +153,13 @@ void TestBookServer::answersErrors_data()
     QTest::addColumn<int>("status");
 
     const QString description = "/book-files/get-description/id/1001/area/de/sn/266/";
-    QTest::newRow("unknown book") << QByteArray("GET") << "/book-files/get-description/id/4242/area/de/sn/1/" << 0
-                                  << "" << 0 << 404;
-    QTest::newRow("missing trailing slash") << QByteArray("GET") << description.chopped(1) << 0 << "" << 0 << 404;
+    QTest::newRow("unknown book") << QByteArray("GET") << "/book-files/get-description/id/4242/area/de/sn/1/"
+                                  << 0 << "" << 0 << 404;
+    QTest::newRow("missing trailing slash")
+        << QByteArray("GET") << description.chopped(1) << 0 << "" << 0 << 404;
     QTest::newRow("system name leaving its folder")
-        << QByteArray("GET") << "/system-files/get-by-name/name/..%2Fbooks%2F01001_de.txt/sn/1/" << 0 << "" << 0
-        << 404;
+        << QByteArray("GET") << "/system-files/get-by-name/name/..%2Fbooks%2F01001_de.txt/sn/1/" << 0 << ""
+        << 0 << 404;
     QTest::newRow("POST") << QByteArray("POST") << description << 0 << "" << 0 << 405;
     QTest::newRow("HEAD") << QByteArray("HEAD") << description << 0 << "" << 0 << 200;
     QTest::newRow("confirmation") << QByteArray("GET") << "/book-files/downloaded/id/1001/area/de/sn/266" << 0
@@ -167,8 +172,9 @@ void TestBookServer::answersErrors_data()
                               << int(BookServer::ServerError) << 500;
     QTest::newRow("500 by prefix") << QByteArray("GET") << "/system-files/get-by-name/name/on.mp3/sn/1/" << 2
                                    << "/system-files/" << int(BookServer::ServerError) << 500;
-    QTest::newRow("404 by pattern") << QByteArray("GET") << "/book-files/get/id/1001/type/thumb/area/de/sn/266/"
-                                    << 3 << "/type/thumb/" << int(BookServer::NotFound) << 404;
+    QTest::newRow("404 by pattern") << QByteArray("GET")
+                                    << "/book-files/get/id/1001/type/thumb/area/de/sn/266/" << 3
+                                    << "/type/thumb/" << int(BookServer::NotFound) << 404;
 }
 
 void TestBookServer::answersErrors()
@@ -219,12 +225,30 @@ void TestBookServer::dropsMidBody()
 
     std::unique_ptr<QNetworkReply> reply(get(path));
     QVERIFY(finish(reply.get()));
-    QVERIFY(reply->error() != QNetworkReply::NoError);
     const QByteArray body = reply->readAll();
     QCOMPARE(body.size(), received);
     QVERIFY(expected.startsWith(body));
+    // Qt 6.4 sometimes ends such a reply without an error: only the announced length shows the
+    // body is short.
     if (received > 0)
         QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), expected.size());
+    else
+        QVERIFY(reply->error() != QNetworkReply::NoError);
+}
+
+void TestBookServer::closesAfterBodyWithoutLength()
+{
+    const QString path = "/book-files/get/id/1001/area/de/type/archive/sn/266/";
+    const QByteArray expected = fileBytes(catalogueFile("books/01001_de.ouf"));
+    mServer->setFailure(path, BookServer::CloseAfterBody);
+
+    std::unique_ptr<QNetworkReply> reply(get(path));
+    QVERIFY(finish(reply.get()));
+    QVERIFY(!reply->hasRawHeader("Content-Length"));
+    QCOMPARE(reply->rawHeader("Connection"), QByteArray("close"));
+    const QByteArray body = reply->readAll();
+    QCOMPARE(body.size(), expected.size());
+    QVERIFY(body == expected);
 }
 
 void TestBookServer::stallsUntilCleared_data()

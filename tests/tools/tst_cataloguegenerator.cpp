@@ -60,7 +60,8 @@ QString TestCatalogueGenerator::md5Of(const QString &path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-QHash<QString, QString> TestCatalogueGenerator::readKeys(const QString &path, const QRegularExpression &separator)
+QHash<QString, QString> TestCatalogueGenerator::readKeys(const QString &path,
+                                                         const QRegularExpression &separator)
 {
     QHash<QString, QString> keys;
     QFile file(path);

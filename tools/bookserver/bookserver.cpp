@@ -11,7 +11,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 BookServer::Response textResponse(int status, const QByteArray &body)
 {
@@ -117,9 +118,8 @@ void BookServer::setFailurePrefix(const QString &prefix, Failure failure, qint64
         mPrefixes.removeIf([&](const QPair<QString, Rule> &entry) { return entry.first == prefix; });
         if (failure != None) {
             mPrefixes.append({prefix, Rule{failure, cutAt}});
-            std::stable_sort(mPrefixes.begin(), mPrefixes.end(), [](const auto &a, const auto &b) {
-                return a.first.size() > b.first.size();
-            });
+            std::stable_sort(mPrefixes.begin(), mPrefixes.end(),
+                             [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
         }
     }
     tableChanged();
@@ -256,10 +256,14 @@ BookServer::Response BookServer::respond(const QByteArray &method, const QString
         emit requestReceived(QString::fromLatin1(method), path);
 
     switch (rule.failure) {
-    case NotFound: return textResponse(404, "Not Found\n");
-    case MethodNotAllowed: return textResponse(405, "Method Not Allowed\n");
-    case ServerError: return textResponse(500, "Internal Server Error\n");
-    default: break;
+    case NotFound:
+        return textResponse(404, "Not Found\n");
+    case MethodNotAllowed:
+        return textResponse(405, "Method Not Allowed\n");
+    case ServerError:
+        return textResponse(500, "Internal Server Error\n");
+    default:
+        break;
     }
 
     Response response;
@@ -268,9 +272,15 @@ BookServer::Response BookServer::respond(const QByteArray &method, const QString
     } else {
         const CatalogueLayout::Target target = CatalogueLayout::resolve(catalogueDir, path);
         switch (target.route) {
-        case CatalogueLayout::BusyProbe: response = textResponse(200, busy); break;
-        case CatalogueLayout::Confirmation: response = textResponse(200, QByteArray()); break;
-        case CatalogueLayout::NoRoute: response = textResponse(404, "Not Found\n"); break;
+        case CatalogueLayout::BusyProbe:
+            response = textResponse(200, busy);
+            break;
+        case CatalogueLayout::Confirmation:
+            response = textResponse(200, QByteArray());
+            break;
+        case CatalogueLayout::NoRoute:
+            response = textResponse(404, "Not Found\n");
+            break;
         default: {
             const QFileInfo file(target.filePath);
             if (file.isFile()) {

@@ -34,6 +34,8 @@ class HttpConnection;
 //   Stall             the request is read and nothing is sent
 //   StallMidBody      headers and cutAt bytes of the body (half by default) are sent, then
 //                     nothing
+//   CloseAfterBody    no Content-Length: the whole body, then the connection is closed, which
+//                     is what ends the body for the client
 // A stalled connection stays open until its path no longer maps to a stall (clearFailure,
 // setFailure with another kind, clearFailures) — then a Stall is answered afresh by the current
 // table and a StallMidBody sends the rest of its body — or until close() drops it.
@@ -50,16 +52,25 @@ class BookServer : public QObject
 {
     Q_OBJECT
 public:
-    enum Failure { None, NotFound, MethodNotAllowed, ServerError, DropMidBody, Stall, StallMidBody };
+    enum Failure {
+        None,
+        NotFound,
+        MethodNotAllowed,
+        ServerError,
+        DropMidBody,
+        Stall,
+        StallMidBody,
+        CloseAfterBody
+    };
     Q_ENUM(Failure)
 
     // What one request is answered with; built by respond() for a connection.
     struct Response {
         int status = 200;
         QByteArray contentType;
-        QString filePath;   // body read from this file when not empty
-        QByteArray body;    // the body otherwise
-        Failure failure = None; // only DropMidBody, Stall and StallMidBody reach a connection
+        QString filePath;       // body read from this file when not empty
+        QByteArray body;        // the body otherwise
+        Failure failure = None; // only the kinds a connection carries out: drops, stalls, closes
         qint64 cutAt = -1;      // bytes of the body before a drop or mid-body stall; -1 = half
     };
 

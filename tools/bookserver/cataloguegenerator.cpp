@@ -12,7 +12,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-namespace {
+namespace
+{
 
 constexpr qint64 kBlock = 1024 * 1024;
 
@@ -67,7 +68,10 @@ bool CatalogueGenerator::writeBook(const SampleBook &book, SampleBookDigests *di
     if (book.withScript) {
         QByteArray script = "# mivo sample script\r\nbook " + QByteArray::number(book.id) + "\r\n";
         for (int page = 1; page <= 24; ++page)
-            script += QStringLiteral("page %1 play %2\r\n").arg(page).arg(page * 7, 4, 10, QLatin1Char('0')).toUtf8();
+            script += QStringLiteral("page %1 play %2\r\n")
+                          .arg(page)
+                          .arg(page * 7, 4, 10, QLatin1Char('0'))
+                          .toUtf8();
         if (!writeFile(scriptPath, script, &written.scriptMD5))
             return false;
     } else if (QFile::exists(scriptPath) && !QFile::remove(scriptPath)) {
@@ -127,7 +131,8 @@ bool CatalogueGenerator::writeVersionFiles(const SampleUpdate &app, const Sample
         // The installer is started by the program; this one does nothing.
         {app, CatalogueLayout::appVersionFileName(),
          "#!/bin/sh\n# mivo sample installer " + app.version.toUtf8() + ": installs nothing.\nexit 0\n"},
-        {cdfs, CatalogueLayout::cdfsVersionFileName(), "MIVO SAMPLE CDFS IMAGE " + cdfs.version.toUtf8() + "\n"},
+        {cdfs, CatalogueLayout::cdfsVersionFileName(),
+         "MIVO SAMPLE CDFS IMAGE " + cdfs.version.toUtf8() + "\n"},
     };
     for (const auto &file : files) {
         if (!CatalogueLayout::isPlainName(file.update.fileName))
@@ -136,11 +141,12 @@ bool CatalogueGenerator::writeVersionFiles(const SampleUpdate &app, const Sample
         const QString path = CatalogueLayout::updateFilePath(mDir, file.update.fileName);
         if (!writePatterned(path, file.update.size, quint32(qHash(file.update.fileName)), file.prefix, &md5))
             return false;
-        const QString text = QStringLiteral("Version %1\r\nReleaseDate %2\r\nFeatures %3\r\nSize %4\r\n"
-                                            "DownloadLink %5\r\nMD5Checksum %6\r\n")
-                                 .arg(file.update.version, file.update.releaseDate, file.update.features,
-                                      sizeInMegabytes(QFileInfo(path).size()),
-                                      mBaseUrl + CatalogueLayout::updateRequestPath(file.update.fileName), md5);
+        const QString text =
+            QStringLiteral("Version %1\r\nReleaseDate %2\r\nFeatures %3\r\nSize %4\r\n"
+                           "DownloadLink %5\r\nMD5Checksum %6\r\n")
+                .arg(file.update.version, file.update.releaseDate, file.update.features,
+                     sizeInMegabytes(QFileInfo(path).size()),
+                     mBaseUrl + CatalogueLayout::updateRequestPath(file.update.fileName), md5);
         if (!writeFile(CatalogueLayout::systemFilePath(mDir, file.versionFile), text.toUtf8()))
             return false;
     }
@@ -216,7 +222,13 @@ QStringList CatalogueGenerator::systemFileNames()
     QStringList names;
     for (int digit = 0; digit <= 9; ++digit)
         names << QStringLiteral("%1.mp3").arg(digit);
-    names << "beep.mp3" << "bf.mp3" << "corrupt.mp3" << "fw0.mp3" << "max.mp3" << "off.mp3" << "on.mp3"
+    names << "beep.mp3"
+          << "bf.mp3"
+          << "corrupt.mp3"
+          << "fw0.mp3"
+          << "max.mp3"
+          << "off.mp3"
+          << "on.mp3"
           << "tbd.mp3";
     const QStringList codes = {"20", "33", "34", "35", "44", "48", "49", "55", "86", "90", "99"};
     for (const QString &code : codes)
@@ -236,8 +248,8 @@ bool CatalogueGenerator::writeFile(const QString &path, const QByteArray &data, 
     return true;
 }
 
-bool CatalogueGenerator::writePatterned(const QString &path, qint64 size, quint32 seed, const QByteArray &prefix,
-                                        QString *md5)
+bool CatalogueGenerator::writePatterned(const QString &path, qint64 size, quint32 seed,
+                                        const QByteArray &prefix, QString *md5)
 {
     // One random block per file, stamped with its position each time it is written, so every
     // block of a file differs and a reordered or repeated block changes the MD5.
@@ -272,8 +284,8 @@ bool CatalogueGenerator::writePatterned(const QString &path, qint64 size, quint3
 bool CatalogueGenerator::makeFolders()
 {
     QDir dir(mDir);
-    for (const QString &folder :
-         {CatalogueLayout::booksFolder(), CatalogueLayout::systemFolder(), CatalogueLayout::updatesFolder()}) {
+    for (const QString &folder : {CatalogueLayout::booksFolder(), CatalogueLayout::systemFolder(),
+                                  CatalogueLayout::updatesFolder()}) {
         if (!dir.mkpath(folder))
             return fail(QStringLiteral("Could not create %1").arg(dir.filePath(folder)));
     }

@@ -8,13 +8,13 @@
 // One book of a sample catalogue.
 struct SampleBook {
     int id = 0;
-    QString area;              // two lower-case letters
+    QString area; // two lower-case letters
     QString name;
     QString publisher;
     QString author;
     QString bookVersion = QStringLiteral("1.0");
     QString url;
-    qint64 containerSize = 0;  // bytes
+    qint64 containerSize = 0; // bytes
     bool withScript = false;
 };
 
@@ -28,10 +28,10 @@ struct SampleBookDigests {
 // One update announced by a version file.
 struct SampleUpdate {
     QString version;
-    QString fileName;      // served as /updates/<fileName>
-    qint64 size = 0;       // bytes of the update file
+    QString fileName; // served as /updates/<fileName>
+    qint64 size = 0;  // bytes of the update file
     QString releaseDate;
-    QString features;      // written as is; "\n" (backslash, n) is the version file's line break
+    QString features; // written as is; "\n" (backslash, n) is the version file's line break
 };
 
 // Writes a sample catalogue folder for the BookServer (layout in cataloguelayout.h): books with
@@ -73,7 +73,8 @@ public:
 
 private:
     bool writeFile(const QString &path, const QByteArray &data, QString *md5 = nullptr);
-    bool writePatterned(const QString &path, qint64 size, quint32 seed, const QByteArray &prefix, QString *md5);
+    bool writePatterned(const QString &path, qint64 size, quint32 seed, const QByteArray &prefix,
+                        QString *md5);
     bool makeFolders();
     bool fail(const QString &message);
 

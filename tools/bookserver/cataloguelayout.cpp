@@ -4,7 +4,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 const QString kId = QStringLiteral("(\\d{1,9})");
 const QString kArea = QStringLiteral("([^/]*)");
@@ -19,9 +20,11 @@ struct BookRoute {
 const QList<BookRoute> &bookRoutes()
 {
     static const QList<BookRoute> routes = {
-        {QRegularExpression("^/book-files/get-description/id/" + kId + "/area/" + kArea + "/sn/" + kSn + "/$"),
+        {QRegularExpression("^/book-files/get-description/id/" + kId + "/area/" + kArea + "/sn/" + kSn +
+                            "/$"),
          "txt", true},
-        {QRegularExpression("^/book-files/get/id/" + kId + "/area/" + kArea + "/type/archive/sn/" + kSn + "/$"),
+        {QRegularExpression("^/book-files/get/id/" + kId + "/area/" + kArea + "/type/archive/sn/" + kSn +
+                            "/$"),
          "ouf", true},
         {QRegularExpression("^/book-files/get/id/" + kId + "/type/thumb/area/" + kArea + "/sn/" + kSn + "/$"),
          "png", true},
@@ -130,27 +133,32 @@ QString CatalogueLayout::updateFilePath(const QString &catalogueDir, const QStri
 
 QString CatalogueLayout::descriptionRequestPath(int id, const QString &area, qint64 sn)
 {
-    return QStringLiteral("/book-files/get-description/id/%1/area/%2/sn/%3/").arg(QString::number(id), area, QString::number(sn));
+    return QStringLiteral("/book-files/get-description/id/%1/area/%2/sn/%3/")
+        .arg(QString::number(id), area, QString::number(sn));
 }
 
 QString CatalogueLayout::containerRequestPath(int id, const QString &area, qint64 sn)
 {
-    return QStringLiteral("/book-files/get/id/%1/area/%2/type/archive/sn/%3/").arg(QString::number(id), area, QString::number(sn));
+    return QStringLiteral("/book-files/get/id/%1/area/%2/type/archive/sn/%3/")
+        .arg(QString::number(id), area, QString::number(sn));
 }
 
 QString CatalogueLayout::thumbnailRequestPath(int id, const QString &area, qint64 sn)
 {
-    return QStringLiteral("/book-files/get/id/%1/type/thumb/area/%2/sn/%3/").arg(QString::number(id), area, QString::number(sn));
+    return QStringLiteral("/book-files/get/id/%1/type/thumb/area/%2/sn/%3/")
+        .arg(QString::number(id), area, QString::number(sn));
 }
 
 QString CatalogueLayout::scriptRequestPath(int id, qint64 sn)
 {
-    return QStringLiteral("/book-files/get/id/%1/type/script/sn/%2/").arg(QString::number(id), QString::number(sn));
+    return QStringLiteral("/book-files/get/id/%1/type/script/sn/%2/")
+        .arg(QString::number(id), QString::number(sn));
 }
 
 QString CatalogueLayout::confirmationRequestPath(int id, const QString &area, qint64 sn)
 {
-    return QStringLiteral("/book-files/downloaded/id/%1/area/%2/sn/%3").arg(QString::number(id), area, QString::number(sn));
+    return QStringLiteral("/book-files/downloaded/id/%1/area/%2/sn/%3")
+        .arg(QString::number(id), area, QString::number(sn));
 }
 
 QString CatalogueLayout::systemFileRequestPath(const QString &name, qint64 sn)

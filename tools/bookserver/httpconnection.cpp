@@ -2,7 +2,8 @@
 
 #include <QTcpSocket>
 
-namespace {
+namespace
+{
 
 // Up to kHighWater bytes wait in the socket's buffer, topped up kChunk at a time, so the kernel
 // always has data to send while memory stays around a megabyte per connection.
@@ -13,13 +14,20 @@ constexpr qsizetype kMaxHead = 64 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    default: return "Unknown";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Unknown";
     }
 }
 
@@ -163,7 +171,9 @@ void HttpConnection::startResponse(bool count)
         closeAfterFlush();
         return;
     }
-    sendHead(mResponse.status, size);
+    if (mResponse.failure == BookServer::CloseAfterBody)
+        mKeepAlive = false;
+    sendHead(mResponse.status, mResponse.failure == BookServer::CloseAfterBody ? -1 : size);
     mState = State::Sending;
     pump();
 }
@@ -173,7 +183,8 @@ void HttpConnection::sendHead(int status, qint64 contentLength)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     head += "Server: mivo-bookserver\r\n";
     head += "Content-Type: " + mResponse.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
+    if (contentLength >= 0)
+        head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     if (status == 405)
         head += "Allow: GET, HEAD\r\n";
     head += mKeepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";

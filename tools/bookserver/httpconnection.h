@@ -38,7 +38,7 @@ private:
 
     bool takeRequest(); // parses one request head from mInput; false when incomplete
     void startResponse(bool count);
-    void sendHead(int status, qint64 contentLength);
+    void sendHead(int status, qint64 contentLength); // -1: no Content-Length
     void bodyLimitReached();
     void finishResponse();
     void closeAfterFlush();

@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
-namespace {
+namespace
+{
 
 void say(const QString &text)
 {
@@ -70,11 +73,11 @@ bool addFailure(BookServer &server, const QString &spec)
         kind.truncate(colon);
     }
     static const QHash<QString, BookServer::Failure> kinds = {
-        {"404", BookServer::NotFound},      {"notfound", BookServer::NotFound},
-        {"405", BookServer::MethodNotAllowed}, {"notallowed", BookServer::MethodNotAllowed},
-        {"500", BookServer::ServerError},   {"error", BookServer::ServerError},
-        {"drop", BookServer::DropMidBody},  {"stall", BookServer::Stall},
-        {"stall-mid", BookServer::StallMidBody},
+        {"404", BookServer::NotFound},           {"notfound", BookServer::NotFound},
+        {"405", BookServer::MethodNotAllowed},   {"notallowed", BookServer::MethodNotAllowed},
+        {"500", BookServer::ServerError},        {"error", BookServer::ServerError},
+        {"drop", BookServer::DropMidBody},       {"stall", BookServer::Stall},
+        {"stall-mid", BookServer::StallMidBody}, {"close", BookServer::CloseAfterBody},
     };
     if (!kinds.contains(kind))
         return false;
@@ -89,10 +92,16 @@ bool addFailure(BookServer &server, const QString &spec)
 
 int main(int argc, char *argv[])
 {
-    // Covers are drawn with fonts, which need a GUI application but no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Covers are drawn with fonts, which need a GUI application (but no display); serving alone
+    // does not.
+    std::unique_ptr<QCoreApplication> app;
+    if (std::any_of(argv + 1, argv + argc, [](const char *arg) { return qstrcmp(arg, "--generate") == 0; })) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName("mivo-bookserver");
 
     QCommandLineParser parser;
@@ -102,16 +111,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption portOption("port", "Port on 127.0.0.1 (0 = any free port).", "N", "8080");
     const QCommandLineOption generateOption("generate", "Write a sample catalogue into the folder first.");
     const QCommandLineOption booksOption("books", "Sample books to generate.", "N", "12");
-    const QCommandLineOption sizeOption("container-size", "Container size of each sample book (K, M, G suffixes).",
-                                        "BYTES", "1M");
-    const QCommandLineOption failOption(
-        "fail", "Fail a path: KIND is 404, 405, 500, drop, stall or stall-mid, with an optional :BYTES cut "
-                "for drop and stall-mid; a PATH ending in * is a prefix. Repeatable.", "PATH=KIND");
+    const QCommandLineOption sizeOption(
+        "container-size", "Container size of each sample book (K, M, G suffixes).", "BYTES", "1M");
+    const QCommandLineOption failOption("fail",
+                                        "Fail a path: KIND is 404, 405, 500, drop, stall, stall-mid or close "
+                                        "(no length, body ended by closing), with an optional :BYTES cut "
+                                        "for drop and stall-mid; a PATH ending in * is a prefix. Repeatable.",
+                                        "PATH=KIND");
     const QCommandLineOption busyOption("busy", "Answer of the busy probe (\\n for a line break).", "TEXT");
     const QCommandLineOption verboseOption("verbose", "Print every request and its answer.");
     parser.addOptions({catalogueOption, portOption, generateOption, booksOption, sizeOption, failOption,
                        busyOption, verboseOption});
-    parser.process(app);
+    parser.process(*app);
 
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
@@ -139,7 +150,10 @@ int main(int argc, char *argv[])
     if (parser.isSet(generateOption)) {
         CatalogueGenerator generator(catalogue);
         generator.setBaseUrl(server.baseUrl().toString());
-        say(QStringLiteral("Generating %1 books of %2 bytes in %3 ...").arg(books).arg(containerSize).arg(catalogue));
+        say(QStringLiteral("Generating %1 books of %2 bytes in %3 ...")
+                .arg(books)
+                .arg(containerSize)
+                .arg(catalogue));
         if (!generator.generate(books, containerSize))
             return failWith(generator.errorString());
     } else if (!QDir(catalogue).exists()) {
@@ -154,5 +168,5 @@ int main(int argc, char *argv[])
     }
     say(QStringLiteral("Serving %1 at %2").arg(catalogue, server.baseUrl().toString()));
     say(QStringLiteral("Point mivo at it with MIVO_SERVER=%1").arg(server.authority()));
-    return app.exec();
+    return app->exec();
 }
