@@ -325,15 +325,24 @@ void TestBookServer::probeAnswers()
     QCOMPARE(reply->readAll(), answer);
 }
 
+// Also: a slot on requestReceived can still fail the request it is told of (here the second probe).
 void TestBookServer::countsRequestsInOrder()
 {
     QSignalSpy received(mServer.get(), &BookServer::requestReceived);
     const QStringList paths = {"/public/server-busy/", "/system-files/get-by-name/name/on.mp3/sn/7/",
                                "/public/server-busy/"};
+    connect(mServer.get(), &BookServer::requestReceived, this, [this](const QString &, const QString &path) {
+        if (mServer->requestCount(path) == 2)
+            mServer->setFailure(path, BookServer::ServerError);
+    });
+    QList<int> statuses;
     for (const QString &path : paths) {
         std::unique_ptr<QNetworkReply> reply(get(path));
         QVERIFY(finish(reply.get()));
+        statuses << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
+    disconnect(mServer.get(), &BookServer::requestReceived, this, nullptr);
+    QCOMPARE(statuses, QList<int>({200, 200, 500}));
     QCOMPARE(mServer->requestedPaths(), paths);
     QCOMPARE(mServer->requestCount("/public/server-busy/"), 2);
     QCOMPARE(mServer->requestCount("/system-files/get-by-name/name/on.mp3/sn/7/"), 1);

@@ -239,21 +239,24 @@ int BookServer::openConnections() const
 
 BookServer::Response BookServer::respond(const QByteArray &method, const QString &path, bool count)
 {
+    if (count) {
+        {
+            QMutexLocker locker(&mMutex);
+            ++mCounts[path];
+            mPaths.append(path);
+        }
+        // Announced before the answer is chosen, so a slot may still set this request's failure.
+        emit requestReceived(QString::fromLatin1(method), path);
+    }
     Rule rule;
     QString catalogueDir;
     QByteArray busy;
     {
         QMutexLocker locker(&mMutex);
-        if (count) {
-            ++mCounts[path];
-            mPaths.append(path);
-        }
         rule = ruleFor(path);
         catalogueDir = mCatalogue;
         busy = mBusyAnswer;
     }
-    if (count)
-        emit requestReceived(QString::fromLatin1(method), path);
 
     switch (rule.failure) {
     case NotFound:

@@ -119,6 +119,8 @@ public:
     void reportServed(const QString &path, int status, qint64 bodyBytes);
 
 signals:
+    // A request arrived; emitted before its answer is chosen, so a directly connected slot may
+    // still change the failure table or the busy answer for it.
     void requestReceived(const QString &method, const QString &path);
     // An answer ended: fully sent (on keep-alive connections: handed to the socket), dropped, or
     // its connection closed while stalled; bodyBytes counts the body bytes handed to the socket.

@@ -64,7 +64,9 @@ public:
 
     QString errorString() const { return mError; }
 
-    // count books with distinct five-digit ids, areas and titles; every third has a script.
+    // count books (at most 7616) with distinct five-digit ids from 1001 in steps of 13, areas
+    // cycling through de, en, fr, es, it, nl, and titles; the first and every third after it
+    // have a script.
     static QList<SampleBook> sampleBooks(int count, qint64 containerSize);
     static SampleUpdate defaultAppUpdate();
     static SampleUpdate defaultCdfsUpdate();
