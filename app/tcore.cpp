@@ -255,7 +255,9 @@ qint64 TCore::availableBytes(const QString &path)
 
 qint64 TCore::usedBytes(const QString &path)
 {
-    return totalBytes(path) - availableBytes(path) + PenReserveBytes;
+    // The reserve counts as used: used and available bytes add up to the total size.
+    const QStorageInfo volume(path);
+    return volume.bytesTotal() - volume.bytesAvailable() + PenReserveBytes;
 }
 
 // ---- hardware facts ---------------------------------------------------------------------
@@ -279,6 +281,9 @@ std::optional<QHash<QString, QString>> TCore::readHardwareInfo()
     }
     if (!process.waitForFinished(3000)) {
         log->core(QStringLiteral("MivoHWA failed to finish in time"));
+        // Stop it here rather than leave it to the destructor, which warns about it.
+        process.kill();
+        process.waitForFinished(1000);
         return std::nullopt;
     }
     static const QRegularExpression lineRe(QStringLiteral("(\\w+):\\s*(.+)"));

@@ -1,5 +1,8 @@
 #include "tbook.h"
 
+#include <QFile>
+#include <QTextStream>
+
 QString bookFileTypeName(TBookFileType type)
 {
     switch (type) {
@@ -62,4 +65,93 @@ void registerBookMetaTypes()
 {
     qRegisterMetaType<TBookFileType>("TBookFileType");
     qRegisterMetaType<std::shared_ptr<TBook>>("std::shared_ptr<TBook>");
+}
+
+// ---- description and cache files ------------------------------------------------------
+
+QList<std::pair<QString, QString>> parseKeyValueLines(QIODevice &device)
+{
+    QList<std::pair<QString, QString>> entries;
+    QTextStream stream(&device);
+    QString line;
+    while (stream.readLineInto(&line)) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const qsizetype colon = trimmed.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        entries.append({trimmed.left(colon).trimmed(), trimmed.mid(colon + 1).trimmed()});
+    }
+    return entries;
+}
+
+namespace {
+
+// Description keys in the order of the text fields they fill.
+struct DescriptionKey {
+    const char *key;
+    QString TBook::*field;
+};
+const DescriptionKey DescriptionKeys[] = {
+    {"Name", &TBook::name},
+    {"Publisher", &TBook::publisher},
+    {"Author", &TBook::author},
+    {"Book Version", &TBook::bookVersion},
+    {"URL", &TBook::url},
+    {"Book Area Code", &TBook::areaCode},
+    {"ThumbMD5", &TBook::thumbMD5},
+    {"FileMD5", &TBook::fileMD5},
+    {"ScriptMD5", &TBook::scriptMD5},
+};
+
+} // namespace
+
+bool readDescriptionFile(TBook &book, const QFileInfo &file)
+{
+    // A fresh info: the caller's may carry a stale cache from a folder listing.
+    const QFileInfo current(file.absoluteFilePath());
+    if (file.filePath().isEmpty() || !current.exists() || !current.isFile())
+        return false;
+    QFile device(current.absoluteFilePath());
+    if (!device.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const auto entries = parseKeyValueLines(device);
+    for (const auto &[key, value] : entries) {
+        for (const DescriptionKey &entry : DescriptionKeys) {
+            if (key == QLatin1String(entry.key)) {
+                book.*entry.field = value;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool TBook::parseDescription(const QFileInfo &file)
+{
+    const bool ok = readDescriptionFile(*this, file);
+    files[TBookFileType::Thumbnail].serverMD5 = thumbMD5;
+    files[TBookFileType::Container].serverMD5 = fileMD5;
+    files[TBookFileType::Script].serverMD5 = scriptMD5;
+    return ok;
+}
+
+bool readCacheFile(const std::shared_ptr<TBook> &book, const QFileInfo &file)
+{
+    if (!book || file.filePath().isEmpty())
+        return false;
+    QFile device(file.absoluteFilePath());
+    if (!device.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const auto entries = parseKeyValueLines(device);
+    for (const auto &[key, value] : entries) {
+        if (key == QLatin1String("CachedContainerMD5"))
+            book->files[TBookFileType::Container].cachedMD5 = value;
+        else if (key == QLatin1String("CachedThumbMD5"))
+            book->files[TBookFileType::Thumbnail].cachedMD5 = value;
+        else if (key == QLatin1String("CachedScriptMD5"))
+            book->files[TBookFileType::Script].cachedMD5 = value;
+    }
+    return true;
 }

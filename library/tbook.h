@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QFileInfo>
+#include <QIODevice>
+#include <QList>
 #include <QMap>
 #include <QMetaType>
 #include <QRegularExpression>
 #include <QString>
 #include <memory>
+#include <utility>
 
 // State of one file of a book. The values are fixed: the state machine compares them by order.
 enum class TBookState : qint32 {
@@ -71,6 +74,17 @@ struct TBook {
     bool parseDescription(const QFileInfo &file);
 };
 Q_DECLARE_METATYPE(std::shared_ptr<TBook>)
+
+// Reads a description file into the nine text fields of the book (name to scriptMD5) and nothing
+// else. False, with every field untouched, when the file is missing, not a regular file or
+// cannot be opened; a key the file lacks keeps its field's earlier value.
+bool readDescriptionFile(TBook &book, const QFileInfo &file);
+// Reads a cache file into the cachedMD5 of the container, thumbnail and script entries; false
+// when the file cannot be opened.
+bool readCacheFile(const std::shared_ptr<TBook> &book, const QFileInfo &file);
+// The line format shared by description and cache files: each line trimmed, empty lines and
+// lines without ':' skipped, split at the first ':', key and value trimmed. Later lines win.
+QList<std::pair<QString, QString>> parseKeyValueLines(QIODevice &device);
 
 // "%1_%2.%3": the id padded to five digits, the area code, the type's extension; empty for
 // types without an extension.

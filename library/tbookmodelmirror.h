@@ -1,0 +1,50 @@
+#pragma once
+
+#include "tbook.h"
+#include "tbookmodel.h"
+#include "tbookproxymodel.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QObject>
+
+class TBookModelPublisher;
+
+// The GUI thread's copy of the library's books. It owns a TBookModel and the sorted
+// TBookProxyModel over it that the book view shows, and replays, in order, the changes that
+// the library's TBookModelPublisher announces from the library thread. Records arrive as
+// snapshots the library no longer writes; pictures arrive as paths and become QIcons here.
+//
+// Lives on the GUI thread; it must be created there (QIcon is a GUI-thread object).
+class TBookModelMirror : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TBookModelMirror(QObject *parent = nullptr);
+    ~TBookModelMirror() override;
+
+    TBookModel &model() { return mModel; }
+    TBookProxyModel &proxyModel() { return mProxy; }
+
+    // Connects every announcement of the publisher to this mirror. The connections are
+    // queued whenever the publisher emits from another thread, which keeps their order.
+    void attach(const TBookModelPublisher *publisher);
+
+public slots:
+    void addBook(int id, const QString &areaCode, const QString &displayText);
+    void setBookText(int id, const QString &text);
+    void setBookIcon(int id, const QString &iconPath);
+    void setBookProgress(int id, int percent);
+    void setBookRecord(int id, std::shared_ptr<TBook> record);
+    void removeBook(int id);
+    void clearBooks();
+    void bookUpdated(int id);
+
+private:
+    QIcon icon(const QString &path);
+
+    TBookModel mModel;
+    TBookProxyModel mProxy;
+    // Resource pictures are shared by many books; one QIcon each is enough.
+    QHash<QString, QIcon> mResourceIcons;
+};

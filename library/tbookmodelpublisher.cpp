@@ -1,0 +1,99 @@
+#include "tbookmodelpublisher.h"
+
+#include "tbookmodel.h"
+
+#include <QStandardItem>
+
+TBookModelPublisher::TBookModelPublisher(QObject *parent)
+    : QObject(parent), mModel(new TBookModel(this))
+{
+    registerBookMetaTypes();
+}
+
+TBookModelPublisher::~TBookModelPublisher() = default;
+
+QStandardItem *TBookModelPublisher::addBook(int id, const QString &areaCode, const QString &displayText)
+{
+    QStandardItem *item = mModel->addBook(id, areaCode, displayText);
+    emit bookAdded(id, areaCode, displayText);
+    return item;
+}
+
+QStandardItem *TBookModelPublisher::bookItem(int id) const
+{
+    return mModel->bookItem(id);
+}
+
+void TBookModelPublisher::removeBook(int id)
+{
+    if (!mModel->bookItem(id))
+        return;
+    mModel->removeBook(id);
+    emit bookRemoved(id);
+}
+
+void TBookModelPublisher::clearBooks()
+{
+    mModel->clearBooks();
+    emit booksCleared();
+}
+
+void TBookModelPublisher::setBookText(QStandardItem *item, const QString &text)
+{
+    if (!item || item->data(Qt::DisplayRole).toString() == text)
+        return;
+    item->setData(text, Qt::DisplayRole);
+    emit bookTextChanged(TBookModel::bookId(item), text);
+}
+
+void TBookModelPublisher::setBookIcon(QStandardItem *item, const QString &iconPath)
+{
+    if (!item)
+        return;
+    // A thumbnail file may be replaced under the same name (a new book version), so only a
+    // repeated resource picture is left out.
+    const QVariant current = item->data(TBookModel::IconPathRole);
+    if (iconPath.startsWith(QLatin1Char(':')) && current.isValid() && current.toString() == iconPath)
+        return;
+    item->setData(iconPath, TBookModel::IconPathRole);
+    emit bookIconChanged(TBookModel::bookId(item), iconPath);
+}
+
+void TBookModelPublisher::setBookProgress(QStandardItem *item, int percent)
+{
+    if (!item)
+        return;
+    // Transfers report progress per chunk; only a new percentage is worth a hand-over.
+    const QVariant current = item->data(TBookModel::ProgressRole);
+    if (current.isValid() && current.toInt() == percent)
+        return;
+    item->setData(percent, TBookModel::ProgressRole);
+    emit bookProgressChanged(TBookModel::bookId(item), percent);
+}
+
+void TBookModelPublisher::publishRecord(QStandardItem *item)
+{
+    const std::shared_ptr<TBook> book = TBookModel::book(item);
+    if (!book)
+        return;
+    emit bookRecordChanged(TBookModel::bookId(item), snapshot(*book));
+}
+
+void TBookModelPublisher::notifyBookUpdated(QStandardItem *item)
+{
+    if (!item)
+        return;
+    publishRecord(item);
+    emit bookUpdated(TBookModel::bookId(item));
+}
+
+std::shared_ptr<TBook> TBookModelPublisher::snapshot(const TBook &book)
+{
+    auto copy = std::make_shared<TBook>(book);
+    // QFileInfo caches file facts in data that copies share; give the copy its own.
+    for (TBookFile &file : copy->files) {
+        const QString path = file.fileInfo.filePath();
+        file.fileInfo = path.isEmpty() ? QFileInfo() : QFileInfo(path);
+    }
+    return copy;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "tbook.h"
+
+#include <QObject>
+#include <memory>
+
+class QStandardItem;
+class TBookModel;
+
+// The library's side of the book models. It owns the working TBookModel that the library
+// reads and writes on its own thread, and announces every change of it as a signal that the
+// GUI thread's TBookModelMirror replays on its own copy, in the same order. Nothing the GUI
+// reads is ever changed from the library thread.
+//
+// Lives on the library thread: create it as a child of TLibrary (or move it along), so it
+// and the working model (its child) have the library thread's affinity. Every change of a
+// book's item data goes through the setters below, never through QStandardItem::setData.
+// Pictures travel as file or resource paths: QIcon and QPixmap belong to the GUI thread.
+class TBookModelPublisher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TBookModelPublisher(QObject *parent = nullptr);
+    ~TBookModelPublisher() override;
+
+    TBookModel &model() const { return *mModel; }
+
+    QStandardItem *addBook(int id, const QString &areaCode, const QString &displayText);
+    QStandardItem *bookItem(int id) const;
+    void removeBook(int id);
+    void clearBooks();
+
+    void setBookText(QStandardItem *item, const QString &text);
+    void setBookIcon(QStandardItem *item, const QString &iconPath);
+    void setBookProgress(QStandardItem *item, int percent);
+    // Sends a copy of the book's record; the library keeps writing its own.
+    void publishRecord(QStandardItem *item);
+    // The library's "book changed" notice: publishes the record, then asks the GUI's proxy
+    // to repaint the book.
+    void notifyBookUpdated(QStandardItem *item);
+
+    // An independent copy of a record that shares nothing mutable with the original.
+    static std::shared_ptr<TBook> snapshot(const TBook &book);
+
+signals:
+    void bookAdded(int id, const QString &areaCode, const QString &displayText);
+    void bookTextChanged(int id, const QString &text);
+    void bookIconChanged(int id, const QString &iconPath);
+    void bookProgressChanged(int id, int percent);
+    void bookRecordChanged(int id, std::shared_ptr<TBook> record);
+    void bookRemoved(int id);
+    void booksCleared();
+    void bookUpdated(int id);
+
+private:
+    TBookModel *mModel;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QStandardItem;
+class TBookModelPublisher;
+class TLogger;
+
+// Builds the books from the pen: the folder scan, the wanted list "tbd.txt", books added by
+// id, and striking a completed book from the wanted list.
+//
+// Used by TLibrary on the library thread, which owns one scanner next to its publisher:
+//     TBookScanner scanner(publisher, logger);
+//     const QString folder = TCore::instance()->bookFolderPath();
+//     scanner.parseBookFolder(folder);          // startup, step 1
+//     scanner.parseTbdFile(folder);             // startup, step 2
+//     scanner.addBookById(0);                   // then lastBookId when it is not -1
+//     scanner.removeFromTbdFile(id, folder);    // book check: a wanted book completed
+// Books are created through the publisher, so the GUI's mirror sees them, and each book the
+// scan or the wanted list touched has its record published once at the end of the call.
+// Logs in the library category. Not a QObject; holds references only.
+class TBookScanner
+{
+public:
+    TBookScanner(TBookModelPublisher &books, TLogger *logger);
+
+    void parseBookFolder(const QString &bookFolderPath);
+    void parseTbdFile(const QString &bookFolderPath);
+    // The area code of a book added by id is the current interface language's code.
+    void addBookById(int id);
+    void addBookById(int id, const QString &areaCode);
+    // Rewrites the wanted list without every line that reads as the id; the old list stays
+    // as it was whenever anything fails. True when the list was rewritten.
+    bool removeFromTbdFile(int id, const QString &bookFolderPath);
+
+    // The wanted list in the folder: "tbd.txt", else "TBD.TXT", else the empty text.
+    static QString tbdFilePath(const QString &bookFolderPath);
+
+private:
+    void touch(QStandardItem *item);
+    void publishTouched();
+
+    TBookModelPublisher &mBooks;
+    TLogger *mLogger;
+    QList<QStandardItem *> mTouched;
+};
