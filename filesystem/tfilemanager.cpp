@@ -15,8 +15,7 @@
 
 using Param = TFileOperationParameter::Key;
 
-TFileManager::TFileManager(QObject *parent)
-    : QObject(parent), mLogger(TLogger::instance())
+TFileManager::TFileManager(QObject *parent) : QObject(parent), mLogger(TLogger::instance())
 {
     registerFileOperationMetaTypes();
     // Queued, not direct: the next operation then starts from the event loop, so suspend,
@@ -33,12 +32,13 @@ TFileManager::~TFileManager() = default;
 const QStringList &TFileManager::systemFileNames()
 {
     static const QStringList names = {
-        "0.mp3", "1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3", "6.mp3", "7.mp3",
-        "8.mp3", "9.mp3", "beep.mp3", "bf.mp3", "corrupt.mp3", "fw0.mp3", "max.mp3", "off.mp3",
-        "on.mp3", "tbd.mp3", "tbd_20.mp3", "tbd_33.mp3", "tbd_34.mp3", "tbd_35.mp3", "tbd_44.mp3",
-        "tbd_48.mp3", "tbd_49.mp3", "tbd_55.mp3", "tbd_86.mp3", "tbd_90.mp3", "tbd_99.mp3",
-        "mivo_20.chm", "mivo_33.chm", "mivo_34.chm", "mivo_35.chm", "mivo_44.chm", "mivo_48.chm",
-        "mivo_49.chm", "mivo_55.chm", "mivo_86.chm", "mivo_90.chm", "mivo_99.chm",
+        "0.mp3",       "1.mp3",       "2.mp3",       "3.mp3",       "4.mp3",       "5.mp3",
+        "6.mp3",       "7.mp3",       "8.mp3",       "9.mp3",       "beep.mp3",    "bf.mp3",
+        "corrupt.mp3", "fw0.mp3",     "max.mp3",     "off.mp3",     "on.mp3",      "tbd.mp3",
+        "tbd_20.mp3",  "tbd_33.mp3",  "tbd_34.mp3",  "tbd_35.mp3",  "tbd_44.mp3",  "tbd_48.mp3",
+        "tbd_49.mp3",  "tbd_55.mp3",  "tbd_86.mp3",  "tbd_90.mp3",  "tbd_99.mp3",  "mivo_20.chm",
+        "mivo_33.chm", "mivo_34.chm", "mivo_35.chm", "mivo_44.chm", "mivo_48.chm", "mivo_49.chm",
+        "mivo_55.chm", "mivo_86.chm", "mivo_90.chm", "mivo_99.chm",
     };
     return names;
 }
@@ -77,7 +77,8 @@ void TFileManager::deleteBook(int id)
 {
     for (auto &level : mQueue) {
         level.removeIf([id](const std::shared_ptr<TFileOperation> &op) {
-            return op->parameters.contains(Param::BookId) && op->parameters.value(Param::BookId).toInt() == id;
+            return op->parameters.contains(Param::BookId) &&
+                   op->parameters.value(Param::BookId).toInt() == id;
         });
     }
     auto operation = std::make_shared<TFileOperation>(TCore::instance()->bookFolderPath(),
@@ -182,8 +183,8 @@ void TFileManager::copyFile(TFileOperation &operation)
 {
     TCore *core = TCore::instance();
     const QString source = operation.path;
-    const QString folder = operation.kind == TFileOperationType::CopyCDFSUpdate ? core->penRootPath()
-                                                                                 : core->bookFolderPath();
+    const QString folder =
+        operation.kind == TFileOperationType::CopyCDFSUpdate ? core->penRootPath() : core->bookFolderPath();
     const QString destination = QDir(folder).filePath(QFileInfo(source).fileName());
     mLogger->fileSystem(QStringLiteral("Copying ") + source + QStringLiteral(" to ") + destination);
     operation.success = false;
@@ -218,15 +219,15 @@ void TFileManager::copyFile(TFileOperation &operation)
         }
         const qint64 read = in.read(buffer.data(), buffer.size());
         if (read < 0) {
-            mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source + QLatin1Char(' ')
-                                + in.errorString());
+            mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source + QLatin1Char(' ') +
+                                in.errorString());
             return;
         }
         if (read == 0)
             break;
         if (out.file().write(buffer.constData(), read) != read) {
-            mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source
-                                + QStringLiteral(" on writing"));
+            mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source +
+                                QStringLiteral(" on writing"));
             return;
         }
         copied += read;
@@ -247,7 +248,8 @@ void TFileManager::copyFile(TFileOperation &operation)
         mLogger->fileSystem(QStringLiteral("Could not replace destinationFile ") + destination);
         return;
     }
-    mLogger->fileSystem(QStringLiteral("Successfully copied ") + source + QStringLiteral(" to ") + destination);
+    mLogger->fileSystem(QStringLiteral("Successfully copied ") + source + QStringLiteral(" to ") +
+                        destination);
     operation.success = true;
 }
 
@@ -269,8 +271,8 @@ void TFileManager::calculateMD5(TFileOperation &operation)
             }
             const qint64 read = file.read(buffer.data(), buffer.size());
             if (read < 0) {
-                mLogger->fileSystem(QStringLiteral("Could not read file for md5 ") + path + QLatin1Char(' ')
-                                    + file.errorString());
+                mLogger->fileSystem(QStringLiteral("Could not read file for md5 ") + path + QLatin1Char(' ') +
+                                    file.errorString());
                 complete = false;
                 break;
             }
@@ -286,7 +288,8 @@ void TFileManager::calculateMD5(TFileOperation &operation)
     operation.parameters.insert(Param::MD5, result);
     if (!complete)
         return;
-    mLogger->fileSystem(QStringLiteral("Successfully calculated md5 for ") + path + QLatin1Char(' ') + result);
+    mLogger->fileSystem(QStringLiteral("Successfully calculated md5 for ") + path + QLatin1Char(' ') +
+                        result);
     // A file that cannot be opened still counts as done: the empty result tells the receiver.
     operation.success = true;
 }
@@ -295,9 +298,10 @@ void TFileManager::deleteBookFiles(TFileOperation &operation)
 {
     const int id = operation.parameters.value(Param::BookId).toInt();
     // An empty path would name the working folder; never delete anything there.
-    const QStringList names = operation.path.isEmpty()
-        ? QStringList()
-        : QDir(operation.path).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QStringList names =
+        operation.path.isEmpty()
+            ? QStringList()
+            : QDir(operation.path).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     mLogger->fileSystem(QStringLiteral("Deleting book file for id %1").arg(id));
     operation.success = !operation.path.isEmpty();
     const QDir folder(operation.path);
@@ -335,9 +339,12 @@ void TFileManager::writeCache(TFileOperation &operation)
     const auto value = [&operation](Param key) { return operation.parameters.value(key).toString(); };
     {
         QTextStream stream(&out.file());
-        stream << "CachedContainerMD5" << ": " << value(Param::CachedContainerMD5) << '\n'
-               << "CachedThumbMD5" << ": " << value(Param::CachedThumbMD5) << '\n'
-               << "CachedScriptMD5" << ": " << value(Param::CachedScriptMD5) << '\n';
+        stream << "CachedContainerMD5"
+               << ": " << value(Param::CachedContainerMD5) << '\n'
+               << "CachedThumbMD5"
+               << ": " << value(Param::CachedThumbMD5) << '\n'
+               << "CachedScriptMD5"
+               << ": " << value(Param::CachedScriptMD5) << '\n';
         stream.flush();
         if (stream.status() != QTextStream::Ok) {
             mLogger->fileSystem(QStringLiteral("Could not write cache file ") + path);

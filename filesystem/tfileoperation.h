@@ -23,7 +23,8 @@ enum class TFileOperationType : qint32 {
 // Keys of TFileOperation::parameters. Scoped by a namespace rather than an enum class so the
 // keys index the QHash<int, QVariant> without casts, and stay apart from the network request's
 // keys of the same names.
-namespace TFileOperationParameter {
+namespace TFileOperationParameter
+{
 enum Key : int {
     BookId = 0,             // int
     FileType = 1,           // TBookFileType

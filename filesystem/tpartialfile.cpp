@@ -12,7 +12,8 @@
 #include <unistd.h>
 #endif
 
-namespace {
+namespace
+{
 
 // Data must reach the device before the rename does: otherwise a pen pulled right after the
 // copy could show the new name over incomplete content.
