@@ -36,12 +36,20 @@ class HttpConnection;
 //                     nothing
 //   CloseAfterBody    no Content-Length: the whole body, then the connection is closed, which
 //                     is what ends the body for the client
+// Qt 6.4's QNetworkAccessManager sometimes ends a DropMidBody reply without an error; only the
+// bytes received against the announced Content-Length show that the body is short.
 // A stalled connection stays open until its path no longer maps to a stall (clearFailure,
 // setFailure with another kind, clearFailures) — then a Stall is answered afresh by the current
 // table and a StallMidBody sends the rest of its body — or until close() drops it.
 //
 // The busy probe "/public/server-busy/" answers setBusyAnswer()'s bytes ("NOTBUSY" by default);
 // the failure table applies to it as to every other path.
+//
+// Typical use in a test:
+//   BookServer server(catalogueDir);
+//   QVERIFY(server.listen());                 // any free port; server.authority() is the host
+//   server.setFailure(CatalogueLayout::containerRequestPath(1001, "de", 266), BookServer::Stall);
+//   ... QTRY_COMPARE(server.stalledConnections(), 1); server.clearFailure(...);
 //
 // Threads: the server lives on the thread that created it (or the one it was moved to before
 // listen()); that thread must run an event loop (QSignalSpy::wait and QTRY_* do). listen(),
