@@ -6,22 +6,37 @@
 QString bookFileTypeName(TBookFileType type)
 {
     switch (type) {
-    case TBookFileType::Description: return QStringLiteral("Description");
-    case TBookFileType::Thumbnail: return QStringLiteral("Thumbnail");
-    case TBookFileType::Container: return QStringLiteral("Container");
-    case TBookFileType::Script: return QStringLiteral("Script");
-    case TBookFileType::Cache: return QStringLiteral("Cache");
-    case TBookFileType::Unknown: return QStringLiteral("Unknown");
+    case TBookFileType::Description:
+        return QStringLiteral("Description");
+    case TBookFileType::Thumbnail:
+        return QStringLiteral("Thumbnail");
+    case TBookFileType::Container:
+        return QStringLiteral("Container");
+    case TBookFileType::Script:
+        return QStringLiteral("Script");
+    case TBookFileType::Cache:
+        return QStringLiteral("Cache");
+    case TBookFileType::Unknown:
+        return QStringLiteral("Unknown");
     }
     return QString();
 }
 
 QString bookStateName(TBookState state)
 {
-    static const char *names[] = {"Unknown",        "Abscent",  "New",          "CachedMD5Wrong",
-                                  "Requested",      "CheckingExistingMD5",      "CheckingDownloadedMD5",
-                                  "WaitingServerMD5", "CopyingToPen", "CopyFailed", "Ready",
-                                  "Unavailable",    "Unneeded"};
+    static const char *names[] = {"Unknown",
+                                  "Abscent",
+                                  "New",
+                                  "CachedMD5Wrong",
+                                  "Requested",
+                                  "CheckingExistingMD5",
+                                  "CheckingDownloadedMD5",
+                                  "WaitingServerMD5",
+                                  "CopyingToPen",
+                                  "CopyFailed",
+                                  "Ready",
+                                  "Unavailable",
+                                  "Unneeded"};
     const int v = static_cast<int>(state);
     return (v >= 0 && v <= 12) ? QString::fromLatin1(names[v]) : QString();
 }
@@ -30,12 +45,23 @@ QString bookFileName(int id, const QString &areaCode, TBookFileType type)
 {
     QString ext;
     switch (type) {
-    case TBookFileType::Description: ext = QStringLiteral("txt"); break;
-    case TBookFileType::Thumbnail: ext = QStringLiteral("png"); break;
-    case TBookFileType::Container: ext = QStringLiteral("ouf"); break;
-    case TBookFileType::Script: ext = QStringLiteral("script"); break;
-    case TBookFileType::Cache: ext = QStringLiteral("cache"); break;
-    default: return QString();
+    case TBookFileType::Description:
+        ext = QStringLiteral("txt");
+        break;
+    case TBookFileType::Thumbnail:
+        ext = QStringLiteral("png");
+        break;
+    case TBookFileType::Container:
+        ext = QStringLiteral("ouf");
+        break;
+    case TBookFileType::Script:
+        ext = QStringLiteral("script");
+        break;
+    case TBookFileType::Cache:
+        ext = QStringLiteral("cache");
+        break;
+    default:
+        return QString();
     }
     return QStringLiteral("%1_%2.%3").arg(id, 5, 10, QLatin1Char('0')).arg(areaCode, ext);
 }
@@ -86,7 +112,8 @@ QList<std::pair<QString, QString>> parseKeyValueLines(QIODevice &device)
     return entries;
 }
 
-namespace {
+namespace
+{
 
 // Description keys in the order of the text fields they fill.
 struct DescriptionKey {

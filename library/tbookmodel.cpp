@@ -4,9 +4,7 @@
 
 #include <QSize>
 
-TBookModel::TBookModel(QObject *parent) : QStandardItemModel(parent)
-{
-}
+TBookModel::TBookModel(QObject *parent) : QStandardItemModel(parent) {}
 
 TBookModel::~TBookModel() = default;
 

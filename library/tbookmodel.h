@@ -18,11 +18,11 @@ class TBookModel : public QStandardItemModel
     Q_OBJECT
 public:
     enum Role {
-        BookIdRole = Qt::UserRole,        // int
-        AreaCodeRole = Qt::UserRole + 1,  // QString
-        BookRole = Qt::UserRole + 2,      // std::shared_ptr<TBook>
-        ProgressRole = Qt::UserRole + 3,  // int 0-100, absent until first set
-        IconPathRole = Qt::UserRole + 4,  // QString: file or resource path of the picture
+        BookIdRole = Qt::UserRole,       // int
+        AreaCodeRole = Qt::UserRole + 1, // QString
+        BookRole = Qt::UserRole + 2,     // std::shared_ptr<TBook>
+        ProgressRole = Qt::UserRole + 3, // int 0-100, absent until first set
+        IconPathRole = Qt::UserRole + 4, // QString: file or resource path of the picture
     };
 
     explicit TBookModel(QObject *parent = nullptr);

@@ -4,8 +4,7 @@
 
 #include <QStandardItem>
 
-TBookModelPublisher::TBookModelPublisher(QObject *parent)
-    : QObject(parent), mModel(new TBookModel(this))
+TBookModelPublisher::TBookModelPublisher(QObject *parent) : QObject(parent), mModel(new TBookModel(this))
 {
     registerBookMetaTypes();
 }

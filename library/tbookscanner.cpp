@@ -12,7 +12,8 @@
 #include <QStandardItem>
 #include <QTextStream>
 
-namespace {
+namespace
+{
 const QString TbdName = QStringLiteral("tbd.txt");
 const QString TbdNameUpper = QStringLiteral("TBD.TXT");
 const QString TbdAreaCode = QStringLiteral("en");
@@ -25,9 +26,7 @@ void markAbscent(TBook &book)
 }
 } // namespace
 
-TBookScanner::TBookScanner(TBookModelPublisher &books, TLogger *logger) : mBooks(books), mLogger(logger)
-{
-}
+TBookScanner::TBookScanner(TBookModelPublisher &books, TLogger *logger) : mBooks(books), mLogger(logger) {}
 
 void TBookScanner::touch(QStandardItem *item)
 {
@@ -44,6 +43,11 @@ void TBookScanner::publishTouched()
 
 void TBookScanner::parseBookFolder(const QString &bookFolderPath)
 {
+    // An empty path would make QDir list the working folder: no book folder, no books.
+    if (bookFolderPath.isEmpty()) {
+        mLogger->library(QStringLiteral("Parsing mivo folder "));
+        return;
+    }
     const QDir folder(bookFolderPath);
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::NoSort);
     mLogger->library(QStringLiteral("Parsing mivo folder ") + folder.absolutePath());
@@ -55,7 +59,8 @@ void TBookScanner::parseBookFolder(const QString &bookFolderPath)
         const int id = match.captured(1).toInt(nullptr, 10);
         QStandardItem *item = mBooks.bookItem(id);
         if (!item) {
-            item = mBooks.addBook(id, match.captured(2), match.captured(1) + QLatin1Char('_') + match.captured(2));
+            item = mBooks.addBook(id, match.captured(2),
+                                  match.captured(1) + QLatin1Char('_') + match.captured(2));
             mLogger->library(id, QStringLiteral("Adding book from Mivo"));
         }
         touch(item);
@@ -84,6 +89,8 @@ void TBookScanner::parseBookFolder(const QString &bookFolderPath)
 
 QString TBookScanner::tbdFilePath(const QString &bookFolderPath)
 {
+    if (bookFolderPath.isEmpty())
+        return QString();
     const QDir folder(bookFolderPath);
     if (QFileInfo::exists(folder.filePath(TbdName)))
         return folder.filePath(TbdName);
@@ -192,7 +199,8 @@ bool TBookScanner::removeFromTbdFile(int id, const QString &bookFolderPath)
         stream << text << '\n';
     stream.flush();
     if (stream.status() != QTextStream::Ok || !out.commit()) {
-        mLogger->library(id, QStringLiteral("Could not write tbd file during id removal: ") + out.errorString());
+        mLogger->library(id,
+                         QStringLiteral("Could not write tbd file during id removal: ") + out.errorString());
         return false;
     }
     mLogger->library(id, QStringLiteral("Successfully removed from TBD id %1"));

@@ -16,7 +16,8 @@
 
 using TestSupport::writeScript;
 
-namespace {
+namespace
+{
 
 const QString Program = QStringLiteral("MivoHWA");
 
@@ -191,7 +192,8 @@ void TestHardwareInfo::missingOrUnstartableProgram()
 
 void TestHardwareInfo::programRunningTooLong()
 {
-    QVERIFY(!writeScript(QDir(mAppDir).filePath(Program), "echo 'FWVersion: 2.3.4'\nexec sleep 20").isEmpty());
+    QVERIFY(
+        !writeScript(QDir(mAppDir).filePath(Program), "echo 'FWVersion: 2.3.4'\nexec sleep 20").isEmpty());
     const qint64 mark = logSize();
     QElapsedTimer timer;
     timer.start();
@@ -220,7 +222,8 @@ void TestHardwareInfo::caches_data()
         << both << QString() << QStringList{"1.0.0", "00:00:00:00:00:00"}
         << QStringList{"2.3.4", "0a:1b:2c:3d:4e:5f", QString::number(0x0a1b2c3d4e5fLL)} << 2;
     QTest::newRow("stored values without MivoHWA, non-hex serial")
-        << both << QString() << QStringList{"4.5.6", "zz:11:22"} << QStringList{"4.5.6", "zz:11:22", "0"} << 0;
+        << both << QString() << QStringList{"4.5.6", "zz:11:22"} << QStringList{"4.5.6", "zz:11:22", "0"}
+        << 0;
     QTest::newRow("stored hex serial")
         << both << QString() << QStringList{"4.5.6", "01:23:45:67:89:AB"}
         << QStringList{"4.5.6", "01:23:45:67:89:AB", QString::number(0x0123456789abLL)} << 0;
@@ -228,7 +231,8 @@ void TestHardwareInfo::caches_data()
         << "echo 'FWVersion: 3.0'" << QString() << QStringList{"-", "-"}
         << QStringList{"3.0", "00:00:00:00:00:00", "0"} << 2;
     QTest::newRow("missing program gives the defaults")
-        << QString() << QString() << QStringList{"-", "-"} << QStringList{"1.0.0", "00:00:00:00:00:00", "0"} << 0;
+        << QString() << QString() << QStringList{"-", "-"} << QStringList{"1.0.0", "00:00:00:00:00:00", "0"}
+        << 0;
 }
 
 void TestHardwareInfo::caches()
@@ -265,7 +269,8 @@ void TestHardwareInfo::caches()
     QCOMPARE(child.exitCode(), 0);
 
     QHash<QString, QString> seen;
-    for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+    for (const QString &line :
+         QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
         seen.insert(line.section('=', 0, 0), line.section('=', 1));
     QCOMPARE(seen.value("fw1"), expected.at(0));
     QCOMPARE(seen.value("fw2"), expected.at(0));
@@ -276,7 +281,8 @@ void TestHardwareInfo::caches()
     QCOMPARE(seen.value("fwstored"), settings.at(0) == "-" ? QString("1.0.0") : settings.at(0));
 
     const QString childName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QString log = QString::fromLatin1(TestSupport::readFile(run.filePath("data/" + childName + "/log.txt")));
+    const QString log =
+        QString::fromLatin1(TestSupport::readFile(run.filePath("data/" + childName + "/log.txt")));
     QCOMPARE(log.count("Core: Starting MivoHWA to get hw info\r\n"), starts);
     QCOMPARE(log.count("Core: MivoHWA returned hw info\r\n"), starts);
     if (firstScript.isEmpty())

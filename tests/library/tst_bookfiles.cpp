@@ -24,7 +24,6 @@ private:
     int mCounter = 0;
 };
 
-
 QString TestBookFiles::writeTemp(const QByteArray &content)
 {
     const QString path = mDir.filePath(QStringLiteral("f%1").arg(++mCounter));
@@ -86,9 +85,10 @@ void TestBookFiles::pattern_data()
     QTest::newRow("dash") << "01234-de.txt" << false << 0 << "" << U;
     QTest::newRow("no extension") << "01234_de." << false << 0 << "" << U;
     QTest::newRow("leading blank") << " 01234_de.txt" << false << 0 << "" << U;
-    QTest::newRow("non-ASCII digits") << QString::fromUtf8("\u0660\u0661\u0662\u0663\u0664_de.txt") << false << 0
-                                      << "" << U;
-    QTest::newRow("non-ASCII letter in area") << QString::fromUtf8("01234_d\u00e9.txt") << false << 0 << "" << U;
+    QTest::newRow("non-ASCII digits")
+        << QString::fromUtf8("\u0660\u0661\u0662\u0663\u0664_de.txt") << false << 0 << "" << U;
+    QTest::newRow("non-ASCII letter in area")
+        << QString::fromUtf8("01234_d\u00e9.txt") << false << 0 << "" << U;
 }
 
 void TestBookFiles::pattern()
@@ -111,10 +111,11 @@ void TestBookFiles::pattern()
 // scriptMD5.
 static QStringList fields(const TBook &b)
 {
-    return {b.name, b.publisher, b.author, b.bookVersion, b.url, b.areaCode, b.thumbMD5, b.fileMD5, b.scriptMD5};
+    return {b.name,     b.publisher, b.author,  b.bookVersion, b.url,
+            b.areaCode, b.thumbMD5,  b.fileMD5, b.scriptMD5};
 }
 
-static const QStringList Earlier = {"old name", "old pub", "old author", "1", "old url",
+static const QStringList Earlier = {"old name", "old pub", "old author", "1",    "old url",
                                     "xx",       "old t",   "old f",      "old s"};
 
 void TestBookFiles::description_data()
@@ -128,10 +129,11 @@ void TestBookFiles::description_data()
                                              "ThumbMD5: aa\nFileMD5: bb\nScriptMD5: cc\n")
                                << false
                                << QStringList{"Ein Buch", "Verlag", "A. Autor", "7", "http://x.example/b",
-                                              "de", "aa", "bb", "cc"};
+                                              "de",       "aa",     "bb",       "cc"};
     QStringList url = Earlier;
     url[4] = "https://books.example:8080/a?b=c:d";
-    QTest::newRow("URL keeps its colons") << QByteArray("URL: https://books.example:8080/a?b=c:d\n") << true << url;
+    QTest::newRow("URL keeps its colons")
+        << QByteArray("URL: https://books.example:8080/a?b=c:d\n") << true << url;
     QStringList blanks = Earlier;
     blanks[0] = "The  Title";
     blanks[3] = "2";
@@ -141,10 +143,12 @@ void TestBookFiles::description_data()
         << QByteArray("name: x\nscriptmd5: y\nurl: z\nNAME: w\n") << true << Earlier;
     QStringList author = Earlier;
     author[2] = "Only Author";
-    QTest::newRow("missing keys keep earlier values") << QByteArray("Author: Only Author\n") << true << author;
+    QTest::newRow("missing keys keep earlier values")
+        << QByteArray("Author: Only Author\n") << true << author;
     QStringList noScript = {"T", "", "", "", "", "", "", "", ""};
     QTest::newRow("fresh book without ScriptMD5 has none") << QByteArray("Name: T\n") << false << noScript;
-    QTest::newRow("line without colon skipped") << QByteArray("Name The Title\nPublisher = P\n") << true << Earlier;
+    QTest::newRow("line without colon skipped")
+        << QByteArray("Name The Title\nPublisher = P\n") << true << Earlier;
     QStringList later = Earlier;
     later[0] = "Second";
     QTest::newRow("later line wins") << QByteArray("Name: First\nName: Second\n") << true << later;
@@ -154,14 +158,17 @@ void TestBookFiles::description_data()
     QStringList crlf = Earlier;
     crlf[0] = "A";
     crlf[2] = "B";
-    QTest::newRow("CR LF and blank lines") << QByteArray("\r\nName: A\r\n\r\n   \r\nAuthor: B\r\n") << true << crlf;
+    QTest::newRow("CR LF and blank lines")
+        << QByteArray("\r\nName: A\r\n\r\n   \r\nAuthor: B\r\n") << true << crlf;
     QStringList utf8 = Earlier;
     utf8[0] = QString::fromUtf8("\u00dcber \u0411\u0443\u043a\u0432\u0430");
-    QTest::newRow("UTF-8 text") << QByteArray("Name: \xc3\x9c" "ber \xd0\x91\xd1\x83\xd0\xba\xd0\xb2\xd0\xb0\n")
+    QTest::newRow("UTF-8 text") << QByteArray("Name: \xc3\x9c"
+                                              "ber \xd0\x91\xd1\x83\xd0\xba\xd0\xb2\xd0\xb0\n")
                                 << true << utf8;
     QStringList keyBlank = Earlier;
     keyBlank[5] = "fr";
-    QTest::newRow("key with inner blank") << QByteArray("Book Area Code :fr\nBookAreaCode: it\n") << true << keyBlank;
+    QTest::newRow("key with inner blank")
+        << QByteArray("Book Area Code :fr\nBookAreaCode: it\n") << true << keyBlank;
     QTest::newRow("unknown keys and empty key") << QByteArray(": lone\nColour: red\n") << true << Earlier;
 }
 
@@ -173,8 +180,8 @@ void TestBookFiles::description()
     TBook book;
     if (prefilled) {
         TBook *b = &book;
-        QString *targets[] = {&b->name, &b->publisher, &b->author, &b->bookVersion, &b->url,
-                              &b->areaCode, &b->thumbMD5, &b->fileMD5, &b->scriptMD5};
+        QString *targets[] = {&b->name,     &b->publisher, &b->author,  &b->bookVersion, &b->url,
+                              &b->areaCode, &b->thumbMD5,  &b->fileMD5, &b->scriptMD5};
         for (int i = 0; i < 9; ++i)
             *targets[i] = Earlier.at(i);
     }
@@ -212,13 +219,16 @@ void TestBookFiles::cache_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("expected"); // container, thumbnail, script
-    QTest::newRow("three lines") << QByteArray("CachedContainerMD5: c1\r\nCachedThumbMD5: t1\r\nCachedScriptMD5: s1\r\n")
-                                 << QStringList{"c1", "t1", "s1"};
-    QTest::newRow("book without script") << QByteArray("CachedContainerMD5: c1\nCachedThumbMD5: t1\nCachedScriptMD5: \n")
-                                         << QStringList{"c1", "t1", ""};
-    QTest::newRow("missing key stays empty") << QByteArray("CachedThumbMD5:   t2  \n") << QStringList{"", "t2", ""};
-    QTest::newRow("lower-case key ignored") << QByteArray("cachedcontainermd5: c\nCachedContainerMD5 : C\n")
-                                            << QStringList{"C", "", ""};
+    QTest::newRow("three lines")
+        << QByteArray("CachedContainerMD5: c1\r\nCachedThumbMD5: t1\r\nCachedScriptMD5: s1\r\n")
+        << QStringList{"c1", "t1", "s1"};
+    QTest::newRow("book without script")
+        << QByteArray("CachedContainerMD5: c1\nCachedThumbMD5: t1\nCachedScriptMD5: \n")
+        << QStringList{"c1", "t1", ""};
+    QTest::newRow("missing key stays empty")
+        << QByteArray("CachedThumbMD5:   t2  \n") << QStringList{"", "t2", ""};
+    QTest::newRow("lower-case key ignored")
+        << QByteArray("cachedcontainermd5: c\nCachedContainerMD5 : C\n") << QStringList{"C", "", ""};
     QTest::newRow("no colon skipped") << QByteArray("CachedContainerMD5 c\n") << QStringList{"", "", ""};
 }
 

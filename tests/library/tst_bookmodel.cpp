@@ -13,7 +13,8 @@
 #include <QtTest>
 #include <atomic>
 
-namespace {
+namespace
+{
 
 // Collects Qt warnings from any thread while alive.
 class WarningCatcher
@@ -210,11 +211,11 @@ void TestBookModel::lessThan_data()
     QTest::newRow("equal ints") << QVariant(7) << QVariant(7) << false << "";
     QTest::newRow("int against numeric text") << QVariant(50) << QVariant(QString("300")) << true << "";
     QTest::newRow("double against int") << QVariant(7.5) << QVariant(8) << true << "";
-    QTest::newRow("texts of one type compare exactly") << QVariant(QString("B")) << QVariant(QString("a")) << true
-                                                       << "";
+    QTest::newRow("texts of one type compare exactly")
+        << QVariant(QString("B")) << QVariant(QString("a")) << true << "";
     QTest::newRow("mixed texts ignore case") << QVariant(QUrl("a")) << QVariant(QString("B")) << true << "";
-    QTest::newRow("mixed texts ignore case reversed") << QVariant(QString("B")) << QVariant(QUrl("a")) << false
-                                                      << "";
+    QTest::newRow("mixed texts ignore case reversed")
+        << QVariant(QString("B")) << QVariant(QUrl("a")) << false << "";
     QTest::newRow("unsupported") << QVariant(QSize(1, 1)) << QVariant(QPoint(0, 0)) << false
                                  << "Unsupported comparison types: QSize vs QPoint";
 }

@@ -11,6 +11,8 @@
 #include <QStandardItem>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using TestSupport::writeFile;
 
@@ -31,6 +33,8 @@ private slots:
     void removalUpperCaseOnly();
     void removalWithoutListOrUnreadable();
     void failedRewriteKeepsList();
+    void noBookFolder();
+    void halfWrittenListKeepsOld();
 
 private:
     QString folder() const { return mFolder->path(); }
@@ -94,11 +98,12 @@ void TestBookScanner::scanFolder()
     QVERIFY(writeFile(path("01234_de.txt"), "Name: Das Buch\nThumbMD5: t\nFileMD5: f\nScriptMD5: s\n"));
     QVERIFY(writeFile(path("01234_fr.png"), "png"));
     QVERIFY(writeFile(path("01234_de.ouf"), "ouf"));
-    QVERIFY(writeFile(path("01234_de.cache"), "CachedContainerMD5: f\nCachedThumbMD5: T\nCachedScriptMD5: \n"));
+    QVERIFY(
+        writeFile(path("01234_de.cache"), "CachedContainerMD5: f\nCachedThumbMD5: T\nCachedScriptMD5: \n"));
     QVERIFY(writeFile(path("01234_de.PNG"), "unknown extension"));
     QVERIFY(writeFile(path("00042_en.script"), "script"));
-    for (const char *name : {"01234_de.txt.bak", "1234_de.txt", "123456_en.txt", "01234_DE.ouf", "readme.txt",
-                             ".00050_en.txt"})
+    for (const char *name :
+         {"01234_de.txt.bak", "1234_de.txt", "123456_en.txt", "01234_DE.ouf", "readme.txt", ".00050_en.txt"})
         QVERIFY(writeFile(path(name), "ignored"));
     QVERIFY(QDir(folder()).mkdir("00088_en.txt"));
     QVERIFY(QFile::link(path("01234_de.txt"), path("00077_en.txt")));
@@ -268,8 +273,8 @@ void TestBookScanner::removal_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("id");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("padded and unpadded lines") << QByteArray("123\n00123\n 0123 \n1234\n\n  77  \n12a\n") << 123
-                                               << QByteArray("1234\n\n77\n12a\n");
+    QTest::newRow("padded and unpadded lines")
+        << QByteArray("123\n00123\n 0123 \n1234\n\n  77  \n12a\n") << 123 << QByteArray("1234\n\n77\n12a\n");
     QTest::newRow("id not listed") << QByteArray("5\n6") << 7 << QByteArray("5\n6\n");
     QTest::newRow("book zero") << QByteArray("0\n00000\n1\n") << 0 << QByteArray("1\n");
     QTest::newRow("blank lines kept empty") << QByteArray("1\n   \n\t\n2\n") << 1 << QByteArray("\n\n2\n");
@@ -332,13 +337,57 @@ void TestBookScanner::failedRewriteKeepsList()
     QCOMPARE(TestSupport::readFile(list), content);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"tbd.txt"});
     const QString log = newLog();
-    QVERIFY2(log.contains("Library: book 123: Could not write tbd file during id removal: "), qPrintable(log));
+    QVERIFY2(log.contains("Library: book 123: Could not write tbd file during id removal: "),
+             qPrintable(log));
     QVERIFY(!log.contains("Successfully"));
 
     // Once there is room again the same removal goes through.
     QVERIFY(filler.remove());
     QVERIFY(mScanner->removeFromTbdFile(123, folder));
     QCOMPARE(TestSupport::readFile(list), QByteArray("456\n\n789\n"));
+}
+
+void TestBookScanner::noBookFolder()
+{
+    // Without a book folder nothing in the working folder is taken for the pen's.
+    QVERIFY(writeFile(path("tbd.txt"), "5\n"));
+    QVERIFY(writeFile(path("00006_en.txt"), "Name: Six\n"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder()));
+    mScanner->parseBookFolder(QString());
+    mScanner->parseTbdFile(QString());
+    const bool removed = mScanner->removeFromTbdFile(5, QString());
+    QVERIFY(QDir::setCurrent(previous));
+    QVERIFY(!removed);
+    QCOMPARE(mBooks->model().rowCount(), 0);
+    QCOMPARE(TestSupport::readFile(path("tbd.txt")), QByteArray("5\n"));
+    QVERIFY(newLog().contains("Library: TBD file not found\r\n"));
+}
+
+void TestBookScanner::halfWrittenListKeepsOld()
+{
+    // A list longer than the file-size limit: writing the new one fails halfway, which a
+    // list truncated in place would not survive.
+    QByteArray content;
+    for (int id = 1; id <= 20000; ++id)
+        content += QByteArray::number(id) + '\n';
+    QVERIFY(content.size() > 100000);
+    QVERIFY(writeFile(path("tbd.txt"), content));
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 65536;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const bool removed = mScanner->removeFromTbdFile(5, folder());
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &previous) == 0);
+
+    QVERIFY(!removed);
+    QCOMPARE(TestSupport::readFile(path("tbd.txt")), content);
+    QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"tbd.txt"});
+    QVERIFY(newLog().contains("Library: book 5: Could not write tbd file during id removal: "));
+    QVERIFY(!newLog().contains("Successfully"));
 }
 
 MIVO_TEST_MAIN_WITH_VOLUMES(TestBookScanner, QCoreApplication)
