@@ -8,6 +8,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 #endif
@@ -24,7 +25,8 @@ bool syncToDevice(QFile &file)
 #ifdef Q_OS_WIN
     return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
 #else
-    return ::fsync(file.handle()) == 0;
+    // File systems without fsync say so (EINVAL and the like); only a failed write-back fails.
+    return ::fsync(file.handle()) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
 #endif
 }
 

@@ -18,7 +18,8 @@
 #include <QThread>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 qint64 statusKiB(const char *key)
 {
@@ -60,7 +61,8 @@ double timeProcess(const QString &program, const QStringList &arguments, QByteAr
     process.waitForFinished(-1);
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
         return -1;
     }
     if (output)
@@ -93,8 +95,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription("TFileManager MD5 and copy against md5sum and cp");
     parser.addHelpOption();
     parser.addOption({"size", "Size of the test file in bytes (default 1 GiB).", "bytes", "1073741824"});
-    parser.addOption({"folder", "Folder on the volume to test; it plays the pen's root.", "dir",
-                      QDir::tempPath()});
+    parser.addOption(
+        {"folder", "Folder on the volume to test; it plays the pen's root.", "dir", QDir::tempPath()});
     parser.addOption({"runs", "Timed rounds per tool (default 3).", "n", "3"});
     parser.process(app);
     const qint64 size = parser.value("size").toLongLong();
