@@ -200,7 +200,11 @@ void TNetworkManager::downloadCDFSInfo()
 void TNetworkManager::downloadUpdate(TVersionInfo info)
 {
     const QUrl link(info.downloadLink, QUrl::StrictMode);
-    const QString name = link.fileName(QUrl::FullyDecoded);
+    // The last segment of the path as sent, decoded afterwards: an encoded separator stays
+    // inside the name and makes it unusable.
+    const QString encodedPath = link.path(QUrl::FullyEncoded);
+    const QString lastSegment = encodedPath.mid(encodedPath.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = QUrl::fromPercentEncoding(lastSegment.toUtf8());
     const QString scheme = link.scheme().toLower();
     // The link comes from the server's version file: only a web link to a plain file name in
     // the temporary folder is followed.
@@ -326,8 +330,13 @@ bool TNetworkManager::writeAvailable()
         const qint64 n = mReply->read(mReadBuffer.data(), mReadBuffer.size());
         if (n <= 0)
             break;
-        if (file->write(mReadBuffer.constData(), n) != n)
-            return false;
+        // A short write (a volume filling up) is retried, so the second attempt reports why.
+        for (qint64 done = 0; done < n;) {
+            const qint64 written = file->write(mReadBuffer.constData() + done, n - done);
+            if (written <= 0)
+                return false;
+            done += written;
+        }
         mBytesWritten += n;
     }
     return true;

@@ -1,0 +1,90 @@
+#pragma once
+
+// The network manager on a thread of its own, the local book server with a small catalogue, and
+// a recorder of everything the manager emits.
+#include "bookserver.h"
+#include "tnetworkmanager.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+namespace NetworkTest {
+
+constexpr qint64 SerialNumber = 266; // the fixture's pen reads 00:00:00:00:01:0A
+constexpr int BookA = 12345;
+constexpr int BookB = 222;
+
+QString statusName(TRequestStatus status);
+QByteArray pattern(qint64 size, quint32 seed);
+
+// Lives on the test thread; every connection to the manager is queued, so the lists are only
+// touched here.
+class Recorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Recorder(TNetworkManager *manager);
+
+    QStringList events; // in order: "started BookThumbnail 12345", "response ... Success", "stopped", ...
+    QList<std::shared_ptr<TNetworkRequest>> started;
+    QList<std::shared_ptr<TNetworkRequest>> responses;
+    QList<std::shared_ptr<TFileOperation>> operations;
+    QList<TVersionInfo> versions;
+    QList<TVersionInfo> cdfsVersions;
+    QList<TServerStatus> statuses;
+    QList<qint64> statusTimes; // ms since the recorder was made
+    QList<QList<qlonglong>> bookProgress, updateProgress, systemProgress;
+    QElapsedTimer clock;
+
+    int count(const QString &eventPrefix) const;
+    std::shared_ptr<TNetworkRequest> response(TRequestType type, int id = -1) const;
+};
+
+// A manager moved to its own started thread; stopping follows the owner's rule (quit, wait,
+// delete).
+class ManagerHarness
+{
+public:
+    explicit ManagerHarness(const TNetworkManager::Config &config);
+    ~ManagerHarness();
+
+    // Runs f on the manager's thread.
+    void run(std::function<void(TNetworkManager *)> f);
+    void append(const std::shared_ptr<TNetworkRequest> &request);
+    // Reads a value on the manager's thread, waiting for it.
+    TServerStatus status();
+    int queued();
+
+    TNetworkManager *manager;
+    QThread thread;
+    Recorder *recorder;
+};
+
+// The catalogue folder the book server serves: two books, a system file, version and update
+// files, with their contents kept for comparison.
+class Catalogue
+{
+public:
+    Catalogue();
+    QString path() const { return mDir.path(); }
+    bool isValid() const { return mValid; }
+
+    QByteArray container; // book A, 3 MiB
+    QByteArray thumbA, thumbB, descriptionA, systemFile, appUpdate, cdfsUpdate;
+    QByteArray appVersionFile, cdfsVersionFile;
+
+private:
+    bool write(const QString &relative, const QByteArray &data);
+    QTemporaryDir mDir;
+    bool mValid = true;
+};
+
+std::shared_ptr<TNetworkRequest> bookRequest(TRequestType type, int id, int priority);
+QString requestPath(TRequestType type, int id);
+QString systemPath(const QString &name);
+
+} // namespace NetworkTest
