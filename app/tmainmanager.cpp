@@ -8,6 +8,7 @@
 #include "tlogger.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -322,6 +323,11 @@ void TMainManager::checkUpdateMD5(std::shared_ptr<TFileOperation> operation)
         if (info.kind == 0) {
             const QFileInfo file(path);
             if (file.exists() && file.isFile() && file.fileName().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+#ifndef Q_OS_WIN
+                // A download lands without the execute bit; the verified installer gets it, as
+                // an .exe on Windows needs nothing of the kind.
+                QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+#endif
                 if (QProcess::startDetached(path, {})) {
                     log->core(QStringLiteral("Update process started, closing instance"));
                     QCoreApplication::quit();

@@ -455,6 +455,21 @@ void TLibrary::checkVersion(QStandardItem *item, const std::shared_ptr<TNetworkR
     }
     mLogger->library(id, QStringLiteral("Wrong book version, server ") + book->bookVersion +
                              QStringLiteral(" local ") + kept);
+    // A new edition's description stands on its own: a key it leaves out (a script that was
+    // dropped, say) must not keep the old edition's value.
+    TBook edition;
+    edition.parseDescription(QFileInfo(downloaded));
+    book->name = edition.name;
+    book->publisher = edition.publisher;
+    book->author = edition.author;
+    book->url = edition.url;
+    book->areaCode = edition.areaCode;
+    book->thumbMD5 = edition.thumbMD5;
+    book->fileMD5 = edition.fileMD5;
+    book->scriptMD5 = edition.scriptMD5;
+    for (TBookFileType type : {TBookFileType::Thumbnail, TBookFileType::Container, TBookFileType::Script})
+        book->files[type].serverMD5 = edition.files[type].serverMD5;
+    mBooks->setBookText(item, book->name);
     sendDeleteRequest(id);
     book->files[TBookFileType::Container].state = TBookState::Abscent;
     book->files[TBookFileType::Thumbnail].state = TBookState::Abscent;

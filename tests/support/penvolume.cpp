@@ -40,6 +40,8 @@ PenVolume::~PenVolume()
     unmount();
 }
 
+// Layout inside the temporary folder: "backing" holds the tmpfs, "backing/pen" is the pen's
+// content, and "root" is where that content is bind-mounted as the pen's root.
 bool PenVolume::mount(qint64 sizeBytes, bool withBookFolder)
 {
     unmount();
@@ -48,33 +50,64 @@ bool PenVolume::mount(qint64 sizeBytes, bool withBookFolder)
     mDir = std::make_unique<QTemporaryDir>();
     if (!mDir->isValid())
         return false;
+    QDir dir(mDir->path());
+    dir.mkdir(QStringLiteral("backing"));
+    dir.mkdir(QStringLiteral("root"));
     const QByteArray options = "size=" + QByteArray::number(sizeBytes);
-    const QByteArray target = QFile::encodeName(mDir->path());
-    if (::mount("tmpfs", target.constData(), "tmpfs", 0, options.constData()) != 0)
+    const QByteArray backing = QFile::encodeName(dir.filePath(QStringLiteral("backing")));
+    if (::mount("tmpfs", backing.constData(), "tmpfs", 0, options.constData()) != 0)
         return false;
     mMounted = true;
+    QDir(dir.filePath(QStringLiteral("backing"))).mkdir(QStringLiteral("pen"));
+    if (!replug())
+        return false;
     if (withBookFolder)
-        QDir(mDir->path()).mkdir(QStringLiteral("$mivo"));
+        QDir(rootPath()).mkdir(QStringLiteral("$mivo"));
+    return true;
+}
+
+bool PenVolume::unplug()
+{
+    if (!mPlugged)
+        return false;
+    const QByteArray target = QFile::encodeName(rootPath());
+    if (::umount2(target.constData(), MNT_DETACH) != 0)
+        return false;
+    mPlugged = false;
+    return true;
+}
+
+bool PenVolume::replug()
+{
+    if (!mMounted || mPlugged)
+        return false;
+    const QByteArray source = QFile::encodeName(QDir(mDir->path()).filePath(QStringLiteral("backing/pen")));
+    const QByteArray target = QFile::encodeName(rootPath());
+    if (::mount(source.constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    mPlugged = true;
     return true;
 }
 
 void PenVolume::unmount()
 {
+    if (mPlugged)
+        unplug();
     if (mMounted) {
-        const QByteArray target = QFile::encodeName(mDir->path());
-        ::umount2(target.constData(), MNT_DETACH);
+        const QByteArray backing = QFile::encodeName(QDir(mDir->path()).filePath(QStringLiteral("backing")));
+        ::umount2(backing.constData(), MNT_DETACH);
         mMounted = false;
     }
 }
 
 QString PenVolume::rootPath() const
 {
-    return mDir ? mDir->path() : QString();
+    return mDir ? QDir(mDir->path()).filePath(QStringLiteral("root")) : QString();
 }
 
 QString PenVolume::bookFolderPath() const
 {
-    return mDir ? QDir(mDir->path()).filePath(QStringLiteral("$mivo")) : QString();
+    return mDir ? QDir(rootPath()).filePath(QStringLiteral("$mivo")) : QString();
 }
 
 } // namespace TestSupport

@@ -13,7 +13,9 @@ bool enterPrivateMountNamespace();
 bool canMountVolumes();
 
 // A real, size-limited tmpfs volume with a "$mivo" folder at its root: free space is real
-// and writes past it fail with "no space".
+// and writes past it fail with "no space". The pen's root is a bind mount of a folder on a
+// backing tmpfs, so the pen can be pulled (unplug: the root disappears from the mounted
+// volumes, open files die with it) and put back (replug) with its contents kept.
 class PenVolume
 {
 public:
@@ -22,21 +24,29 @@ public:
     bool mount(qint64 sizeBytes, bool withBookFolder = true);
     void unmount();
     bool isMounted() const { return mMounted; }
+    // Detaches the pen's root as a pulled pen would; the contents stay on the backing volume.
+    bool unplug();
+    bool replug();
+    bool isPlugged() const { return mPlugged; }
     QString rootPath() const;
     QString bookFolderPath() const;
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
     bool mMounted = false;
+    bool mPlugged = false;
 };
 
 } // namespace TestSupport
 
-// Test main for tests that need real volumes: enters the mount namespace before Qt starts.
+// Test main for tests that need real volumes: enters the mount namespace before Qt starts and
+// gives the process a log folder of its own.
 #define MIVO_TEST_MAIN_WITH_VOLUMES(TestObject, AppClass)                                                 \
     int main(int argc, char *argv[])                                                                     \
     {                                                                                                    \
         TestSupport::enterPrivateMountNamespace();                                                       \
+        QTemporaryDir mivoTestData;                                                                      \
+        qputenv("XDG_DATA_HOME", mivoTestData.path().toLocal8Bit());                                     \
         AppClass app(argc, argv);                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                         \
         TestObject tc;                                                                                   \

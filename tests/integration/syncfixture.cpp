@@ -1,0 +1,178 @@
+#include "syncfixture.h"
+
+#include "tbookmodel.h"
+#include "tbookmodelmirror.h"
+#include "tcore.h"
+#include "tfilemanager.h"
+#include "tlogger.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QStandardItem>
+#include <QTest>
+
+SyncFixture::SyncFixture() = default;
+
+SyncFixture::~SyncFixture()
+{
+    tearDown();
+}
+
+bool SyncFixture::setUpServer()
+{
+    mCatalogueDir = std::make_unique<QTemporaryDir>();
+    mServer = std::make_unique<BookServer>(mCatalogueDir->path());
+    if (!mServer->listen())
+        return false;
+    CatalogueGenerator generator(mCatalogueDir->path());
+    generator.setBaseUrl(mServer->baseUrl().toString());
+    return generator.writeSystemFiles() &&
+           generator.writeVersionFiles(CatalogueGenerator::defaultAppUpdate(), CatalogueGenerator::defaultCdfsUpdate());
+}
+
+bool SyncFixture::setUpPen(qint64 size)
+{
+    if (!mPen.mount(size))
+        return false;
+    TCore *core = TCore::instance();
+    if (!core->detectPen() || core->bookFolderPath() != QDir(mPen.bookFolderPath()).absolutePath())
+        return false;
+    core->openSettings(QDir(mPen.bookFolderPath()).filePath(QStringLiteral("settings.ini")));
+    core->setSetting(TSettingKey::Server, mServer->authority());
+    core->setSetting(TSettingKey::Locale, QStringLiteral("en_US"));
+    core->setSetting(TSettingKey::Language, QStringLiteral("English"));
+    return true;
+}
+
+TMainManagerConfig SyncFixture::shortConfig()
+{
+    TMainManagerConfig config;
+    config.drivePollMs = 200;
+    config.libraryRetryMs = 300;
+    config.network.probeIntervalMs = 300;
+    config.network.probeTimeoutMs = 1000;
+    config.network.idleLookMs = 200;
+    config.network.stallTimeoutMs = 3000;
+    config.network.reachabilityReports = false;
+    return config;
+}
+
+void SyncFixture::startManager(const TMainManagerConfig &config)
+{
+    mManager = std::make_unique<TMainManager>(config);
+    connect(mManager->fileManager(), &TFileManager::fileOperationReady, this,
+            [this](std::shared_ptr<TFileOperation> op) { operations << op; });
+    mManager->start();
+}
+
+void SyncFixture::tearDown()
+{
+    if (QTest::currentTestFailed()) {
+        // The program's own log tells what the workers did; show its tail with the failure.
+        const QList<QByteArray> lines = log().split('\n');
+        for (qsizetype i = qMax<qsizetype>(0, lines.size() - 80); i < lines.size(); ++i)
+            qInfo("log: %s", lines.at(i).trimmed().constData());
+    }
+    mManager.reset();
+    mPen.unmount();
+    operations.clear();
+    if (mServer) {
+        mServer->clearFailures();
+        mServer->resetCounts();
+    }
+}
+
+SampleBookDigests SyncFixture::addToCatalogue(const SampleBook &book)
+{
+    CatalogueGenerator generator(mCatalogueDir->path());
+    SampleBookDigests digests;
+    generator.writeBook(book, &digests);
+    return digests;
+}
+
+SampleBookDigests SyncFixture::putOnPen(const SampleBook &book)
+{
+    QTemporaryDir other;
+    CatalogueGenerator generator(other.path());
+    SampleBookDigests digests;
+    generator.writeBook(book, &digests);
+    const QDir books(QDir(other.path()).filePath(QStringLiteral("books")));
+    for (const QString &name : books.entryList(QDir::Files))
+        QFile::copy(books.filePath(name), QDir(mPen.bookFolderPath()).filePath(name));
+    return digests;
+}
+
+bool SyncFixture::writeUpdates(const SampleUpdate &app, const SampleUpdate &cdfs)
+{
+    CatalogueGenerator generator(mCatalogueDir->path());
+    generator.setBaseUrl(mServer->baseUrl().toString());
+    return generator.writeVersionFiles(app, cdfs);
+}
+
+bool SyncFixture::writeCache(int id, const QString &area, const QString &container, const QString &thumb,
+                             const QString &script)
+{
+    QFile file(penFile(id, area, TBookFileType::Cache));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    file.write(QStringLiteral("CachedContainerMD5: %1\nCachedThumbMD5: %2\nCachedScriptMD5: %3\n")
+                   .arg(container, thumb, script)
+                   .toUtf8());
+    return true;
+}
+
+bool SyncFixture::writeWantedList(const QByteArray &content)
+{
+    QFile file(QDir(mPen.bookFolderPath()).filePath(QStringLiteral("tbd.txt")));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+std::shared_ptr<TBook> SyncFixture::book(int id) const
+{
+    QStandardItem *item = mManager ? mManager->bookMirror()->model().bookItem(id) : nullptr;
+    return item ? TBookModel::book(item) : nullptr;
+}
+
+int SyncFixture::progress(int id) const
+{
+    QStandardItem *item = mManager ? mManager->bookMirror()->model().bookItem(id) : nullptr;
+    return item ? item->data(TBookModel::ProgressRole).toInt() : -1;
+}
+
+bool SyncFixture::bookReady(int id) const
+{
+    const std::shared_ptr<TBook> b = book(id);
+    return b && b->ready;
+}
+
+QString SyncFixture::penFile(int id, const QString &area, TBookFileType type) const
+{
+    return QDir(mPen.bookFolderPath()).filePath(bookFileName(id, area, type));
+}
+
+QString SyncFixture::md5Of(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QByteArray SyncFixture::log() const
+{
+    QFile file(TLogger::instance()->filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int SyncFixture::md5Operations(int id) const
+{
+    int count = 0;
+    for (const auto &op : operations)
+        if (op->kind == TFileOperationType::BookFileMD5 &&
+            op->parameters.value(TFileOperationParameter::BookId).toInt() == id)
+            ++count;
+    return count;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "bookserver.h"
+#include "cataloguegenerator.h"
+#include "penvolume.h"
+#include "tbook.h"
+#include "tfileoperation.h"
+#include "tmainmanager.h"
+
+#include <QList>
+#include <QObject>
+#include <QTemporaryDir>
+#include <memory>
+
+// Shared set-up of the end-to-end tests: a local book server with a generated catalogue, a
+// real pen volume, and the main manager with its three workers on their threads, running with
+// short intervals.
+class SyncFixture : public QObject
+{
+    Q_OBJECT
+public:
+    SyncFixture();
+    ~SyncFixture() override;
+
+    // Once per process: catalogue folder, system and version files, the server.
+    bool setUpServer();
+    // Per test: a fresh pen of the given size, TCore pointed at it.
+    bool setUpPen(qint64 size = 64 * 1024 * 1024);
+    void startManager(const TMainManagerConfig &config = shortConfig());
+    void tearDown();
+    static TMainManagerConfig shortConfig();
+
+    // Writes a book into the server's catalogue.
+    SampleBookDigests addToCatalogue(const SampleBook &book);
+    // Writes a book into a catalogue folder of its own and copies its files onto the pen.
+    SampleBookDigests putOnPen(const SampleBook &book);
+    bool writeUpdates(const SampleUpdate &app, const SampleUpdate &cdfs);
+    QString catalogueDir() const { return mCatalogueDir->path(); }
+    bool writeCache(int id, const QString &area, const QString &container, const QString &thumb,
+                    const QString &script);
+    bool writeWantedList(const QByteArray &content);
+
+    // The book as the GUI thread sees it (a snapshot), or null.
+    std::shared_ptr<TBook> book(int id) const;
+    int progress(int id) const;
+    bool bookReady(int id) const;
+    QString penFile(int id, const QString &area, TBookFileType type) const;
+    static QString md5Of(const QString &path);
+    QByteArray log() const;
+    int md5Operations(int id) const;
+
+    BookServer *server() { return mServer.get(); }
+    TMainManager *manager() { return mManager.get(); }
+    TestSupport::PenVolume &pen() { return mPen; }
+    QList<std::shared_ptr<TFileOperation>> operations;
+
+private:
+    std::unique_ptr<QTemporaryDir> mCatalogueDir;
+    std::unique_ptr<BookServer> mServer;
+    TestSupport::PenVolume mPen;
+    std::unique_ptr<TMainManager> mManager;
+};

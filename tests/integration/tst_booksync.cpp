@@ -1,0 +1,246 @@
+// Books synced end to end: the three workers on their threads, the local book server on
+// loopback and a real pen volume, driven through the main manager without the window.
+#include "syncfixture.h"
+#include "cataloguelayout.h"
+#include "tbookmodel.h"
+#include "tbookmodelmirror.h"
+#include "tcore.h"
+#include "tfilemanager.h"
+#include "tlibrary.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestBookSync : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void wantedBookEndToEnd();
+    void bookOnPen_data();
+    void bookOnPen();
+    void newBookVersionOnServer();
+    void unavailableFile();
+    void failingFileRetriedTwice();
+    void copyRefusedForSpaceRetriedAfterDeletion();
+    void penPulledDuringCopy();
+
+private:
+    SampleBook sample(int id, qint64 containerSize = 64 * 1024, bool script = true, const QString &version = "1.0");
+    SyncFixture mFix;
+};
+
+SampleBook TestBookSync::sample(int id, qint64 containerSize, bool script, const QString &version)
+{
+    SampleBook b;
+    b.id = id;
+    b.area = QStringLiteral("en");
+    b.name = QStringLiteral("Book %1").arg(id);
+    b.publisher = QStringLiteral("Publisher");
+    b.author = QStringLiteral("Author");
+    b.bookVersion = version;
+    b.url = QStringLiteral("https://example.com/books/%1").arg(id);
+    b.containerSize = containerSize;
+    b.withScript = script;
+    return b;
+}
+
+void TestBookSync::initTestCase()
+{
+    if (!TestSupport::canMountVolumes())
+        QSKIP("needs root for a private mount namespace and tmpfs");
+    QTemporaryDir *work = new QTemporaryDir;
+    QVERIFY(QDir::setCurrent(work->path()));
+    TCore::setVolumeProvider({});
+    TCore::instance()->setAppDirPath(work->path()); // no MivoHWA here: serial number 0
+    QVERIFY(mFix.setUpServer());
+}
+
+void TestBookSync::init()
+{
+    QVERIFY(mFix.setUpPen());
+}
+
+void TestBookSync::cleanup()
+{
+    mFix.tearDown();
+}
+
+void TestBookSync::wantedBookEndToEnd()
+{
+    const SampleBookDigests digests = mFix.addToCatalogue(sample(12345, 512 * 1024));
+    QVERIFY(!digests.scriptMD5.isEmpty());
+    QVERIFY(mFix.writeWantedList("7\r\n\r\n12345\r\n00012345\r\n"));
+    mFix.startManager();
+
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(12345), 30000);
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(12345, "en", TBookFileType::Container)), digests.fileMD5);
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(12345, "en", TBookFileType::Thumbnail)), digests.thumbMD5);
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(12345, "en", TBookFileType::Script)), digests.scriptMD5);
+    QVERIFY(QFile::exists(mFix.penFile(12345, "en", TBookFileType::Description)));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mFix.penFile(12345, "en", TBookFileType::Cache)), 5000);
+    QFile cache(mFix.penFile(12345, "en", TBookFileType::Cache));
+    QVERIFY(cache.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(cache.readAll()),
+             QStringLiteral("CachedContainerMD5: %1\nCachedThumbMD5: %2\nCachedScriptMD5: %3\n")
+                 .arg(digests.fileMD5, digests.thumbMD5, digests.scriptMD5));
+    QFile tbd(QDir(mFix.pen().bookFolderPath()).filePath("tbd.txt"));
+    QVERIFY(tbd.open(QIODevice::ReadOnly));
+    QCOMPARE(tbd.readAll(), QByteArray("7\n\n")); // both spellings of 12345 struck, the rest kept
+    QVERIFY(mFix.log().contains("Library: book 12345: Book ready!"));
+    QCOMPARE(mFix.progress(12345), 100);
+}
+
+void TestBookSync::bookOnPen_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<int>("md5Operations");
+    QTest::addColumn<int>("containerDownloads");
+    QTest::newRow("matching cache") << 201 << "match" << 0 << 0;
+    QTest::newRow("no cache file") << 202 << "none" << 3 << 0;
+    QTest::newRow("container entry differs") << 203 << "wrong" << 1 << 1;
+}
+
+void TestBookSync::bookOnPen()
+{
+    QFETCH(int, id);
+    QFETCH(QString, cache);
+    QFETCH(int, md5Operations);
+    QFETCH(int, containerDownloads);
+    const SampleBookDigests digests = mFix.putOnPen(sample(id));
+    mFix.addToCatalogue(sample(id));
+    if (cache == "match")
+        QVERIFY(mFix.writeCache(id, "en", digests.fileMD5, digests.thumbMD5, digests.scriptMD5));
+    else if (cache == "wrong")
+        QVERIFY(mFix.writeCache(id, "en", QString(32, '0'), digests.thumbMD5, digests.scriptMD5));
+    mFix.startManager();
+
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(id), 20000);
+    // The version question is asked for every book found on the pen.
+    QTRY_COMPARE_WITH_TIMEOUT(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(id, "en", 0)), 1,
+                              5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(QStringLiteral("book %1: Book version verified").arg(id).toUtf8()),
+                             5000);
+    QCOMPARE(mFix.md5Operations(id), md5Operations);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::containerRequestPath(id, "en", 0)), containerDownloads);
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(id, "en", TBookFileType::Container)), digests.fileMD5);
+    QTRY_COMPARE_WITH_TIMEOUT(SyncFixture::md5Of(mFix.penFile(id, "en", TBookFileType::Cache)).isEmpty(), false, 5000);
+    QFile file(mFix.penFile(id, "en", TBookFileType::Cache));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QVERIFY(file.readAll().startsWith("CachedContainerMD5: " + digests.fileMD5.toLatin1() + "\n"));
+}
+
+void TestBookSync::newBookVersionOnServer()
+{
+    const SampleBookDigests old = mFix.putOnPen(sample(301, 100 * 1024, true, "1.0"));
+    QVERIFY(mFix.writeCache(301, "en", old.fileMD5, old.thumbMD5, old.scriptMD5));
+    // The new edition has a different container and no script.
+    const SampleBookDigests fresh = mFix.addToCatalogue(sample(301, 150 * 1024, false, "2.0"));
+    QVERIFY(fresh.fileMD5 != old.fileMD5);
+    mFix.startManager();
+
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains("book 301: Wrong book version, server 2.0 local 1.0"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(301) && mFix.book(301)->bookVersion == "2.0" &&
+                                 SyncFixture::md5Of(mFix.penFile(301, "en", TBookFileType::Container)) == fresh.fileMD5,
+                             20000);
+    QCOMPARE(mFix.book(301)->files[TBookFileType::Script].state, TBookState::Unneeded);
+    QVERIFY(!QFile::exists(mFix.penFile(301, "en", TBookFileType::Script)));
+    QFile description(mFix.penFile(301, "en", TBookFileType::Description));
+    QVERIFY(description.open(QIODevice::ReadOnly));
+    QVERIFY(description.readAll().contains("Book Version: 2.0"));
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::containerRequestPath(301, "en", 0)), 1);
+}
+
+void TestBookSync::unavailableFile()
+{
+    mFix.addToCatalogue(sample(401));
+    mFix.server()->setFailure(CatalogueLayout::containerRequestPath(401, "en", 0), BookServer::NotFound);
+    QVERIFY(mFix.writeWantedList("401\n"));
+    mFix.startManager();
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.book(401) &&
+                                 mFix.book(401)->files[TBookFileType::Container].state == TBookState::Unavailable,
+                             20000);
+    QCOMPARE(mFix.progress(401), 100);
+    QTest::qWait(1000);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::containerRequestPath(401, "en", 0)), 1);
+    QVERIFY(!mFix.bookReady(401));
+}
+
+void TestBookSync::failingFileRetriedTwice()
+{
+    mFix.addToCatalogue(sample(402));
+    const QString path = CatalogueLayout::thumbnailRequestPath(402, "en", 0);
+    mFix.server()->setFailure(path, BookServer::ServerError);
+    QVERIFY(mFix.writeWantedList("402\n"));
+    mFix.startManager();
+    QTRY_COMPARE_WITH_TIMEOUT(mFix.server()->requestCount(path), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(mFix.progress(402), 100, 5000);
+    QTest::qWait(1500); // five retry intervals: no fourth attempt
+    QCOMPARE(mFix.server()->requestCount(path), 3);
+    QCOMPARE(mFix.book(402)->files[TBookFileType::Thumbnail].state, TBookState::Requested);
+    QCOMPARE(mFix.log().count("book 402: Retrying network request for BookThumbnail"), 2);
+}
+
+void TestBookSync::copyRefusedForSpaceRetriedAfterDeletion()
+{
+    const SampleBookDigests big = mFix.putOnPen(sample(501, 36 * 1024 * 1024, false));
+    QVERIFY(mFix.writeCache(501, "en", big.fileMD5, big.thumbMD5, QString()));
+    const SampleBookDigests wanted = mFix.addToCatalogue(sample(502, 30 * 1024 * 1024, false));
+    QVERIFY(mFix.writeWantedList("502\n"));
+    mFix.startManager();
+    QSignalSpy notices(mFix.manager(), &TMainManager::notification);
+
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains("book 502: Copy to pen failed, book suspended Container"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 5000);
+    QCOMPARE(notices.at(0).at(0).value<TMainManagerNotificationType>(), TMainManagerNotificationType::OutOfSpace);
+    QCOMPARE(notices.at(0).at(1).toString(), QStringLiteral("502"));
+
+    emit mFix.manager()->deleteBook(501);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(502), 30000);
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(502, "en", TBookFileType::Container)), wanted.fileMD5);
+    QVERIFY(!QFile::exists(mFix.penFile(501, "en", TBookFileType::Container)));
+    QVERIFY(mFix.log().contains("book 502: Space freed, retrying copying copying to pen Container"));
+}
+
+void TestBookSync::penPulledDuringCopy()
+{
+    const SampleBookDigests digests = mFix.addToCatalogue(sample(601, 24 * 1024 * 1024, false));
+    QVERIFY(mFix.writeWantedList("601\n"));
+    mFix.startManager();
+    QSignalSpy suspended(mFix.manager(), &TMainManager::suspendApp);
+    QSignalSpy resets(mFix.manager(), &TMainManager::resetSignal);
+
+    // Pull the pen from the file thread itself, in the middle of the container's copy.
+    std::atomic<bool> pulled{false};
+    connect(
+        mFix.manager()->fileManager(), &TFileManager::bookFileCopyProgress, mFix.manager()->fileManager(),
+        [&](int id, qlonglong copied, qlonglong total) {
+            if (id == 601 && copied < total && total > 1024 * 1024 && !pulled.exchange(true))
+                mFix.pen().unplug();
+        },
+        Qt::DirectConnection);
+
+    QTRY_VERIFY_WITH_TIMEOUT(pulled.load(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!suspended.isEmpty() && suspended.last().at(0).toBool(), 2000);
+    QVERIFY(mFix.manager()->library() != nullptr);
+    QTest::qWait(300);
+    QVERIFY(mFix.pen().replug());
+    QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(601), 30000);
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(601, "en", TBookFileType::Container)), digests.fileMD5);
+    // Nothing but book files, the lists and the settings remain in the book folder.
+    const QStringList leftovers = QDir(mFix.pen().bookFolderPath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : leftovers)
+        QVERIFY2(bookFileNamePattern().match(name).hasMatch() || name == "tbd.txt" || name == "settings.ini" ||
+                     CatalogueGenerator::systemFileNames().contains(name),
+                 qPrintable(name));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(suspended.last().at(0).toBool(), false);
+}
+
+MIVO_TEST_MAIN_WITH_VOLUMES(TestBookSync, QGuiApplication)
+#include "tst_booksync.moc"

@@ -1,0 +1,264 @@
+// The main manager's own logic, with its workers constructed but their threads not started:
+// the reset handshake, notifications, the busy state, version comparison and update offers.
+// Also the GUI thread reading the book model while the library builds two thousand books.
+#include "syncfixture.h"
+#include "tbookmodel.h"
+#include "tbookmodelmirror.h"
+#include "tbookproxymodel.h"
+#include "tfilemanager.h"
+#include "tcore.h"
+#include "tlibrary.h"
+#include "tlogger.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardItem>
+#include <QtTest>
+
+class TestMainManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void resetAnswersInAnyOrder_data();
+    void resetAnswersInAnyOrder();
+    void outOfSpaceNotifications();
+    void busyState();
+    void isNewerVersion_data();
+    void isNewerVersion();
+    void cdfsOffer_data();
+    void cdfsOffer();
+    void guiReadsWhileLibraryBuildsBooks();
+
+private:
+    QByteArray lastLogLine();
+    QTemporaryDir mWork;
+};
+
+void TestMainManager::initTestCase()
+{
+    QVERIFY(QDir::setCurrent(mWork.path()));
+    TCore::setVolumeProvider([] { return QList<TVolume>(); });
+    TCore::instance()->openSettings(mWork.filePath("settings.ini"));
+    registerMivoMetaTypes();
+}
+
+QByteArray TestMainManager::lastLogLine()
+{
+    QFile file(TLogger::instance()->filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines.isEmpty() ? QByteArray() : lines.last().mid(20).trimmed();
+}
+
+void TestMainManager::resetAnswersInAnyOrder_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::newRow("library network files") << "lnf";
+    QTest::newRow("files library network") << "fln";
+    QTest::newRow("network files library") << "nfl";
+    QTest::newRow("files network library") << "fnl";
+}
+
+void TestMainManager::resetAnswersInAnyOrder()
+{
+    QFETCH(QString, order);
+    TMainManager manager;
+    QSignalSpy resets(&manager, &TMainManager::resetSignal);
+    QSignalSpy restarts(&manager, &TMainManager::restartSignal);
+    QSignalSpy checks(&manager, &TMainManager::checkSystemFiles);
+
+    manager.resetManagers();
+    manager.resetManagers(); // a second click while the cycle runs starts nothing
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(manager.fileManager()->stopFlag());
+    for (int i = 0; i < order.size(); ++i) {
+        QCOMPARE(restarts.count(), 0);
+        for (int repeat = 0; repeat < 2; ++repeat) { // a repeated answer changes nothing
+            switch (order.at(i).toLatin1()) {
+            case 'l': manager.libraryResetComplete(); break;
+            case 'n': manager.networkResetComplete(); break;
+            case 'f': manager.fileManagerResetComplete(); break;
+            }
+        }
+    }
+    QCOMPARE(restarts.count(), 1);
+    QCOMPARE(checks.count(), 1);
+    QVERIFY(!manager.fileManager()->stopFlag());
+    manager.resetManagers(); // after the cycle a new one starts
+    QCOMPARE(resets.count(), 2);
+}
+
+void TestMainManager::outOfSpaceNotifications()
+{
+    TMainManager manager;
+    QSignalSpy notices(&manager, &TMainManager::notification);
+    QSignalSpy panel(&manager, &TMainManager::updateControlPanel);
+    manager.outOfSpace(12);
+    manager.outOfSpace(12);
+    manager.outOfSpace(-1);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0).at(0).value<TMainManagerNotificationType>(), TMainManagerNotificationType::OutOfSpace);
+    QCOMPARE(notices.at(0).at(1).toString(), QStringLiteral("12"));
+    manager.deleteBookFinished(7, false);
+    QCOMPARE(notices.count(), 2);
+    QCOMPARE(notices.at(1).at(0).value<TMainManagerNotificationType>(), TMainManagerNotificationType::DeleteFailed);
+    QCOMPARE(notices.at(1).at(1).toString(), QStringLiteral("7"));
+    manager.outOfSpace(12);
+    QCOMPARE(notices.count(), 2); // a failed deletion frees nothing
+    manager.deleteBookFinished(7, true);
+    manager.outOfSpace(13);
+    QCOMPARE(notices.count(), 3);
+    QCOMPARE(panel.count(), 2);
+}
+
+void TestMainManager::busyState()
+{
+    TMainManager manager;
+    QSignalSpy sync(&manager, &TMainManager::isSynchronising);
+    manager.setNetworkBusy(true);
+    manager.setFileSystemBusy(false);
+    manager.setFileSystemBusy(true);
+    manager.setNetworkBusy(false);
+    QCOMPARE(sync.count(), 4);
+    QCOMPARE(sync.at(0).at(0).toBool(), false);
+    QCOMPARE(sync.at(1).at(0).toBool(), false);
+    QCOMPARE(sync.at(2).at(0).toBool(), true);
+    QCOMPARE(sync.at(3).at(0).toBool(), false);
+}
+
+void TestMainManager::isNewerVersion_data()
+{
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("newer");
+    QTest::addColumn<QByteArray>("logLine");
+    QTest::newRow("patch newer") << "3.0.0" << "3.0.1" << true << QByteArray();
+    QTest::newRow("missing part is zero") << "3.0.0" << "3.0" << false << QByteArray();
+    QTest::newRow("missing local part") << "3.0" << "3.0.0" << false << QByteArray();
+    QTest::newRow("numeric not text") << "3.10" << "3.9" << false << QByteArray();
+    QTest::newRow("older major") << "3.0.0" << "2.99.99" << false << QByteArray();
+    QTest::newRow("malformed server") << "3.0.0" << "3.0.0a" << false
+                                      << QByteArray("Core: Server version has invalid format3.0.0a");
+    QTest::newRow("empty local") << "" << "1.0" << true << QByteArray("Core: Local version has invalid format");
+}
+
+void TestMainManager::isNewerVersion()
+{
+    QFETCH(QString, local);
+    QFETCH(QString, server);
+    QFETCH(bool, newer);
+    QFETCH(QByteArray, logLine);
+    TMainManager manager;
+    TLogger::instance()->core("marker");
+    QCOMPARE(manager.isNewerVersion(local, server), newer);
+    QCOMPARE(lastLogLine(), logLine.isEmpty() ? QByteArray("Core: marker") : logLine);
+}
+
+void TestMainManager::cdfsOffer_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("305 is 3.5: same version") << "305" << "3.5" << false;
+    QTest::newRow("305 is 3.5: 3.6 is newer") << "305" << "3.6" << true;
+    QTest::newRow("no stored version") << QString() << "1.0" << true;
+}
+
+void TestMainManager::cdfsOffer()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, server);
+    QFETCH(bool, offered);
+    TCore::instance()->openSettings(mWork.filePath(QStringLiteral("cdfs-%1.ini").arg(QTest::currentDataTag())));
+    if (!stored.isNull())
+        TCore::instance()->setSetting(TSettingKey::CDFSVersion, stored);
+    TMainManager manager;
+    QSignalSpy offers(&manager, &TMainManager::updateAvailable);
+    TVersionInfo info;
+    info.kind = 2;
+    info.version = server;
+    manager.receiveCDFSInfo(info);
+    QCOMPARE(offers.count(), offered ? 1 : 0);
+    QCOMPARE(manager.cdfsVersionInfo.version, server);
+}
+
+// The library works on its thread while the GUI thread keeps reading the mirror; any Qt
+// warning (threads, pixmaps) fails the test.
+static QtMessageHandler previousHandler = nullptr;
+static QAtomicInt warnings = 0;
+static void failOnWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        warnings.ref();
+    previousHandler(type, context, message);
+}
+
+void TestMainManager::guiReadsWhileLibraryBuildsBooks()
+{
+    QTemporaryDir pen;
+    QDir(pen.path()).mkdir("$mivo");
+    QByteArray wanted;
+    for (int id = 1; id <= 2000; ++id)
+        wanted += QByteArray::number(id) + "\n";
+    QFile list(QDir(pen.path()).filePath("$mivo/tbd.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(wanted);
+    list.close();
+    const QString root = pen.path();
+    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    QVERIFY(TCore::instance()->detectPen());
+
+    TLibrary *library = new TLibrary;
+    QThread thread;
+    library->moveToThread(&thread);
+    TBookModelMirror mirror;
+    mirror.attach(library->publisher());
+    mirror.proxyModel().sort(0);
+    connect(&thread, &QThread::started, library, &TLibrary::startup);
+    connect(&thread, &QThread::finished, library, &QObject::deleteLater);
+
+    previousHandler = qInstallMessageHandler(failOnWarning);
+    thread.start();
+    QElapsedTimer timer;
+    timer.start();
+    int reads = 0;
+    while (timer.elapsed() < 60000) {
+        QCoreApplication::processEvents();
+        const int rows = mirror.proxyModel().rowCount();
+        for (int row = 0; row < rows; row += 7) {
+            const QModelIndex index = mirror.proxyModel().index(row, 0);
+            reads += index.data(Qt::DisplayRole).toString().size() > 0;
+            index.data(Qt::DecorationRole);
+            index.data(TBookModel::BookRole).value<std::shared_ptr<TBook>>();
+        }
+        if (rows == 2000) {
+            const auto book = TBookModel::book(mirror.model().bookItem(2000));
+            if (book && book->files[TBookFileType::Thumbnail].state == TBookState::Requested)
+                break;
+        }
+    }
+    thread.quit();
+    thread.wait();
+    qInstallMessageHandler(previousHandler);
+    QCOMPARE(warnings.loadRelaxed(), 0);
+    QCOMPARE(mirror.proxyModel().rowCount(), 2000);
+    QVERIFY(reads > 0);
+    // Sorted by id, and book 0 is not a row.
+    QCOMPARE(mirror.proxyModel().index(0, 0).data(TBookModel::BookIdRole).toInt(), 1);
+    QCOMPARE(mirror.proxyModel().index(1999, 0).data(TBookModel::BookIdRole).toInt(), 2000);
+    TCore::setVolumeProvider([] { return QList<TVolume>(); });
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QGuiApplication app(argc, argv);
+    TestMainManager test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_mainmanager.moc"

@@ -1,0 +1,196 @@
+// Program and pen updates end to end: offer, download from the local book server, MD5 check,
+// then the pen image copied to the pen or the installer started.
+#include "syncfixture.h"
+#include "tcore.h"
+#include "testenv.h"
+#include "tlogger.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestUpdates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void penImage_data();
+    void penImage();
+    void programUpdateStartsInstaller();
+    void programUpdateRefused_data();
+    void programUpdateRefused();
+
+private:
+    SyncFixture mFix;
+};
+
+void TestUpdates::initTestCase()
+{
+    QTemporaryDir *work = new QTemporaryDir;
+    QVERIFY(QDir::setCurrent(work->path()));
+    TCore::setVolumeProvider({});
+    TCore::instance()->setAppDirPath(work->path());
+    QVERIFY(mFix.setUpServer());
+}
+
+void TestUpdates::cleanup()
+{
+    mFix.tearDown();
+}
+
+void TestUpdates::penImage_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("upperCaseMD5");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("active");
+    QTest::newRow("image 01 in capitals") << "mivo_cdfs_01.ISO" << false << true << "1";
+    QTest::newRow("image 00") << "mivo_cdfs_00.iso" << false << true << "0";
+    QTest::newRow("md5 differs only by case") << "mivo_cdfs_01.iso" << true << false << QString();
+    QTest::newRow("image 02 refused") << "mivo_cdfs_02.iso" << false << false << QString();
+}
+
+void TestUpdates::penImage()
+{
+    if (!TestSupport::canMountVolumes())
+        QSKIP("needs root for a private mount namespace and tmpfs");
+    QFETCH(QString, fileName);
+    QFETCH(bool, upperCaseMD5);
+    QFETCH(bool, success);
+    QFETCH(QString, active);
+    QVERIFY(mFix.setUpPen());
+    TCore::instance()->setSetting(TSettingKey::CDFSVersion, "305");
+    SampleUpdate cdfs{"3.6", fileName, 2 * 1024 * 1024, "2026-12-01", "Faster\\nBetter"};
+    QVERIFY(mFix.writeUpdates(CatalogueGenerator::defaultAppUpdate(), cdfs));
+
+    mFix.startManager();
+    TMainManager *manager = mFix.manager();
+    QSignalSpy offers(manager, &TMainManager::updateAvailable);
+    QSignalSpy finished(manager, &TMainManager::cdfsUpdateFinished);
+    QTRY_VERIFY_WITH_TIMEOUT(!offers.isEmpty(), 10000);
+    TVersionInfo info;
+    for (const auto &args : offers)
+        if (args.at(0).value<TVersionInfo>().kind == 2)
+            info = args.at(0).value<TVersionInfo>();
+    QCOMPARE(info.version, QStringLiteral("3.6"));
+    QCOMPARE(info.features, QStringLiteral("Faster\nBetter"));
+    const QString announced = info.md5Checksum;
+    if (upperCaseMD5)
+        info.md5Checksum = info.md5Checksum.toUpper();
+    manager->updateClicked(info);
+
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.at(0).at(0).toBool(), success);
+    const QString onPen = QDir(mFix.pen().rootPath()).filePath(fileName);
+    if (success) {
+        QCOMPARE(SyncFixture::md5Of(onPen), announced);
+        QCOMPARE(TCore::instance()->getSetting(TSettingKey::ActiveCDFS), active);
+        QCOMPARE(TCore::instance()->getSetting(TSettingKey::CDFSVersion), QStringLiteral("3.6"));
+        QCOMPARE(TCore::instance()->cdfsVersion(), QStringLiteral("3.6"));
+    } else {
+        QVERIFY(!QFile::exists(onPen));
+        QCOMPARE(TCore::instance()->getSetting(TSettingKey::CDFSVersion), QStringLiteral("305"));
+        const QString temp = QDir(TCore::instance()->tempFolderPath()).filePath(fileName);
+        const QByteArray expected =
+            upperCaseMD5 ? ("Core: CDFS update file md5 does not coincide with version_info: " + announced + "  " +
+                            info.md5Checksum)
+                               .toUtf8()
+                         : ("Core: Invalid file type for cdfs update: " + temp).toUtf8();
+        QVERIFY2(mFix.log().contains(expected), expected.constData());
+    }
+}
+
+void TestUpdates::programUpdateStartsInstaller()
+{
+    // The installer run quits the application, so a child process of this test plays the
+    // program: it downloads, verifies and starts setup.EXE, which leaves a marker.
+    QTemporaryDir markerDir;
+    const QString marker = markerDir.filePath("installer-ran");
+    const QByteArray script = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
+    QFile update(QDir(mFix.catalogueDir()).filePath("updates/setup.EXE"));
+    QVERIFY(QDir().mkpath(QFileInfo(update).absolutePath()));
+    QVERIFY(update.open(QIODevice::WriteOnly));
+    update.write(script);
+    update.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MIVO_UPDATE_CHILD_LINK", mFix.server()->baseUrl().toString() + "/updates/setup.EXE");
+    env.insert("MIVO_UPDATE_CHILD_MD5", SyncFixture::md5Of(update.fileName()));
+    env.insert("MIVO_SERVER", mFix.server()->authority());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    // The server lives on this thread: keep its event loop turning while the child works.
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+}
+
+void TestUpdates::programUpdateRefused_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("logLine");
+    QTest::newRow("msi") << "setup.msi" << true << QByteArray("Core: Downloaded update file is not an executable");
+    QTest::newRow("missing file") << "gone.exe" << false
+                                  << QByteArray("Core: Downloaded update file is not an executable");
+    QTest::newRow("md5 differs") << "setup.exe" << true
+                                 << QByteArray("Core: App update file md5 does not coincide with version_info: ");
+}
+
+void TestUpdates::programUpdateRefused()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, logLine);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    if (exists)
+        QVERIFY(TestSupport::writeFile(path, "#!/bin/sh\nexit 0\n"));
+    TMainManager manager;
+    QSignalSpy failed(&manager, &TMainManager::appUpdateFailed);
+    auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::UpdateMD5, 2);
+    TVersionInfo info;
+    info.kind = 0;
+    info.md5Checksum = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const bool mismatch = QByteArray(QTest::currentDataTag()) == "md5 differs";
+    operation->parameters.insert(TFileOperationParameter::MD5, mismatch ? QString(32, 'f') : info.md5Checksum);
+    operation->parameters.insert(TFileOperationParameter::VersionInfo, QVariant::fromValue(info));
+    manager.checkUpdateMD5(operation);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(mFix.log().contains(logLine));
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("MIVO_UPDATE_CHILD_LINK")) {
+        QTemporaryDir work;
+        QDir::setCurrent(work.path());
+        QCoreApplication app(argc, argv);
+        TCore::setVolumeProvider([] { return QList<TVolume>(); });
+        TCore::instance()->setAppDirPath(work.path());
+        TMainManager manager(SyncFixture::shortConfig());
+        manager.start();
+        TVersionInfo info;
+        info.kind = 0;
+        info.version = QStringLiteral("9.9.9");
+        info.downloadLink = qEnvironmentVariable("MIVO_UPDATE_CHILD_LINK");
+        info.md5Checksum = qEnvironmentVariable("MIVO_UPDATE_CHILD_MD5");
+        QObject::connect(&manager, &TMainManager::appUpdateFailed, &app, [] { QCoreApplication::exit(3); });
+        QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(4); });
+        manager.updateClicked(info);
+        return app.exec();
+    }
+    TestSupport::enterPrivateMountNamespace();
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    TestUpdates test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_updates.moc"
