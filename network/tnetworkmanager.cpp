@@ -48,6 +48,7 @@ TNetworkManager::TNetworkManager(const Config &config)
 {
     registerNetworkMetaTypes();
     qRegisterMetaType<std::shared_ptr<TFileOperation>>("std::shared_ptr<TFileOperation>");
+    qRegisterMetaType<QNetworkInformation::Reachability>();
     connect(this, &TNetworkManager::wake, this, &TNetworkManager::checkQueue);
     connect(this, &TNetworkManager::finished, this, &TNetworkManager::checkQueue);
 
@@ -266,7 +267,7 @@ QString TNetworkManager::urlScheme()
         return scheme;
     // The setting lives in a file on the pen: anything else falls back to the built-in scheme.
     const QString builtIn = TCore::settingDefault(TSettingKey::URLScheme);
-    if (scheme != mRejectedScheme) {
+    if (mRejectedScheme != scheme) {
         mRejectedScheme = scheme;
         mLogger->network(QStringLiteral("Unsupported URL scheme \"%1\" in settings, using %2").arg(scheme, builtIn));
     }

@@ -13,6 +13,7 @@
 #include <QSslError>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QTimer;
@@ -142,6 +143,6 @@ private:
     bool mShutDown = false;   // the thread has finished; nothing runs any more
     qint64 mBytesWritten = 0; // body bytes of the current download stored so far
     QString mOpenError;       // why the current request's local file could not be opened
-    QString mRejectedScheme;  // last "urlscheme" value refused, so it is logged once
+    std::optional<QString> mRejectedScheme; // last "urlscheme" value refused, logged once
     QByteArray mReadBuffer;
 };

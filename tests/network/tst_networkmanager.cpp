@@ -38,6 +38,7 @@ private slots:
     void deleteBookDuringContainer();
     void suspendAndRestart();
     void resetAndRestart();
+    void threadEndsMidDownload();
 
 private:
     TNetworkManager::Config config() const;
@@ -575,6 +576,28 @@ void TestNetworkManager::resetAndRestart()
     h.run([](TNetworkManager *m) { m->restart(); });
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 10000);
     QCOMPARE(thumb->status, TRequestStatus::Success);
+}
+
+void TestNetworkManager::threadEndsMidDownload()
+{
+    // The owner quits the thread and deletes the manager while a download and a probe are
+    // under way: nothing may be left to another thread (any warning fails the test).
+    const QString containerPath = requestPath(TRequestType::BookContainer, BookA);
+    mServer->setFailure(containerPath, BookServer::StallMidBody, 1024 * 1024);
+    mServer->setFailure(CatalogueLayout::busyProbeRequestPath(), BookServer::Stall);
+    TNetworkManager::Config c = config();
+    c.probeIntervalMs = 50;
+    c.stallTimeoutMs = 30000;
+    std::shared_ptr<TNetworkRequest> container = bookRequest(TRequestType::BookContainer, BookA, 1);
+    {
+        ManagerHarness h(c);
+        h.append(container);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(tempPath("12345_en.ouf")).size(), qint64(1024 * 1024), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(mServer->requestCount(CatalogueLayout::busyProbeRequestPath()) > 0, 5000);
+    }
+    QVERIFY(container->file);
+    QVERIFY(!container->file->isOpen());
+    QCOMPARE(container->status, TRequestStatus::Pending); // never handed back
 }
 
 MIVO_TEST_MAIN_WITH_VOLUMES(TestNetworkManager, QCoreApplication)
