@@ -1,0 +1,340 @@
+// Every kind of TFileManager operation on its own thread against a real tmpfs volume.
+#include "filemanagerfixture.h"
+#include "tcore.h"
+#include "tlogger.h"
+#include "tpartialfile.h"
+
+#include <QCoreApplication>
+#include <QStorageInfo>
+#include <QTest>
+#include <sys/mount.h>
+
+class TestFileManagerOperations : public FileManagerFixture
+{
+    Q_OBJECT
+
+private slots:
+    void copy_data()
+    {
+        QTest::addColumn<TFileOperationType>("kind");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<int>("outOfSpaceId");
+        QTest::addColumn<QString>("log");
+
+        const auto book = TFileOperationType::CopyBookFile;
+        const auto system = TFileOperationType::CopySystemFile;
+        const auto cdfs = TFileOperationType::CopyCDFSUpdate;
+        QTest::newRow("book file") << book << qint64(300000) << int(None) << true << NoSignal
+                                   << "Successfully copied %src to %dst";
+        QTest::newRow("system file") << system << qint64(70000) << int(None) << true << NoSignal
+                                     << "Successfully copied %src to %dst";
+        QTest::newRow("cdfs image to the pen's root")
+            << cdfs << qint64(2500000) << int(None) << true << NoSignal << "Successfully copied %src to %dst";
+        QTest::newRow("empty file") << book << qint64(0) << int(None) << true << NoSignal
+                                    << "Successfully copied %src to %dst";
+        QTest::newRow("fits exactly")
+            << book << FitsExactly << int(None) << true << NoSignal << "Successfully copied %src to %dst";
+        QTest::newRow("replaces an existing file") << book << qint64(200000) << int(ExistingFile) << true
+                                                   << NoSignal << "Successfully copied %src to %dst";
+        QTest::newRow("book file one byte too big")
+            << book << OneByteTooMany << int(None) << false << 1234 << "Not enough space for copy %src";
+        QTest::newRow("too big keeps the existing file") << book << OneByteTooMany << int(ExistingFile)
+                                                         << false << 1234 << "Not enough space for copy %src";
+        QTest::newRow("system file too big")
+            << system << OneByteTooMany << int(None) << false << -1 << "Not enough space for copy %src";
+        QTest::newRow("cdfs image too big")
+            << cdfs << OneByteTooMany << int(None) << false << -1 << "Not enough space for copy %src";
+        QTest::newRow("no pen") << book << qint64(10) << int(NoPen) << false << 1234
+                                << "Not enough space for copy %src";
+        QTest::newRow("missing source") << book << qint64(10) << int(MissingSource) << false << NoSignal
+                                        << "Could not open sourceFile %src";
+        QTest::newRow("read-only volume") << book << qint64(10) << int(ReadOnlyVolume) << false << NoSignal
+                                          << "Could not open destinationFile %dst";
+        QTest::newRow("missing book folder") << book << qint64(10) << int(NoBookFolder) << false << NoSignal
+                                             << "Could not open destinationFile %dst";
+        QTest::newRow("destination is a folder") << book << qint64(10) << int(DestinationIsFolder) << false
+                                                 << NoSignal << "Could not replace destinationFile %dst";
+    }
+
+    void copy()
+    {
+        QFETCH(TFileOperationType, kind);
+        QFETCH(qint64, size);
+        QFETCH(int, setup);
+        QFETCH(bool, success);
+        QFETCH(int, outOfSpaceId);
+        QFETCH(QString, log);
+
+        const QString name = kind == TFileOperationType::CopyBookFile     ? "01234_de.ouf"
+                             : kind == TFileOperationType::CopySystemFile ? "beep.mp3"
+                                                                          : "cdfs_01.iso";
+        const QString folder =
+            kind == TFileOperationType::CopyCDFSUpdate ? mVolume->rootPath() : mVolume->bookFolderPath();
+        const QString destination = QDir(folder).filePath(name);
+        const QByteArray oldContent = "the good old file";
+        if (setup == ExistingFile)
+            QVERIFY(writeFile(destination, oldContent));
+        if (setup == DestinationIsFolder)
+            QVERIFY(QDir().mkdir(destination));
+        if (setup == NoBookFolder)
+            QVERIFY(QDir(mVolume->bookFolderPath()).removeRecursively());
+
+        const qint64 available = QStorageInfo(mVolume->rootPath()).bytesAvailable();
+        if (size == FitsExactly)
+            size = available;
+        else if (size == OneByteTooMany)
+            size = available + 1;
+        const QByteArray data = randomData(size);
+        QString source = writeSource(name, data);
+        if (setup == MissingSource)
+            QVERIFY(QFile::remove(source));
+        if (setup == ReadOnlyVolume)
+            QVERIFY(::mount(nullptr, QFile::encodeName(mVolume->rootPath()).constData(), nullptr,
+                            MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+        if (setup == NoPen) {
+            mVolume->unmount();
+            TCore::instance()->detectPen();
+            QVERIFY(TCore::instance()->penRootPath().isEmpty());
+        }
+
+        QSignalSpy outOfSpace(mProbe.get(), &Probe::outOfSpace);
+        QSignalSpy bookProgress(mProbe.get(), &Probe::bookFileCopyProgress);
+        QSignalSpy systemProgress(mProbe.get(), &Probe::systemFileCopyProgress);
+        QSignalSpy updateProgress(mProbe.get(), &Probe::updateCopyProgress);
+        start();
+        OperationPtr op;
+        if (kind == TFileOperationType::CopyCDFSUpdate) {
+            post([m = mManager, source] { m->copyCDFSUpdate(source); });
+            op = waitReady();
+        } else {
+            op = std::make_shared<TFileOperation>(source, kind, 0);
+            if (kind == TFileOperationType::CopyBookFile)
+                op->parameters.insert(Param::BookId, 1234);
+            append(op);
+            QVERIFY(waitReady() == op);
+        }
+        QVERIFY(op);
+        QCOMPARE(op->kind, kind);
+        QCOMPARE(op->success, success);
+        log.replace("%src", source).replace("%dst", destination);
+        QVERIFY2(logContains(log), qPrintable(log));
+
+        if (success) {
+            QCOMPARE(readFile(destination), data);
+            QSignalSpy &progress = kind == TFileOperationType::CopyBookFile     ? bookProgress
+                                   : kind == TFileOperationType::CopySystemFile ? systemProgress
+                                                                                : updateProgress;
+            QCOMPARE(progress.size(),
+                     int((size + TFileManager::CopyChunkSize - 1) / TFileManager::CopyChunkSize));
+            if (size > 0) {
+                const QVariantList last = progress.last();
+                QCOMPARE(last.at(last.size() - 2).toLongLong(), size);
+                QCOMPARE(last.at(last.size() - 1).toLongLong(), size);
+                if (kind == TFileOperationType::CopyBookFile)
+                    QCOMPARE(last.at(0).toInt(), 1234);
+            }
+        } else if (setup == ExistingFile) {
+            QCOMPARE(readFile(destination), oldContent);
+        } else if (setup == DestinationIsFolder) {
+            QVERIFY(QFileInfo(destination).isDir());
+        } else {
+            QVERIFY(!QFileInfo::exists(destination));
+        }
+        if (outOfSpaceId == NoSignal) {
+            QCOMPARE(outOfSpace.size(), 0);
+        } else {
+            QCOMPARE(outOfSpace.size(), 1);
+            QCOMPARE(outOfSpace.at(0).at(0).toInt(), outOfSpaceId);
+        }
+        QCOMPARE(partialFiles(), QStringList());
+    }
+
+    void stopFlagDuringCopy()
+    {
+        const QString destination = QDir(mVolume->bookFolderPath()).filePath("00042_en.ouf");
+        QVERIFY(writeFile(destination, "old content"));
+        const QString source = writeSource("00042_en.ouf", randomData(3 * TFileManager::CopyChunkSize));
+        // Runs on the file thread right after the first chunk, like the main manager's write.
+        connect(
+            mManager, &TFileManager::bookFileCopyProgress, mManager,
+            [m = mManager](int, qlonglong, qlonglong) { m->setStopFlag(true); }, Qt::DirectConnection);
+        QSignalSpy progress(mProbe.get(), &Probe::bookFileCopyProgress);
+        start();
+        auto op = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
+        op->parameters.insert(Param::BookId, 42);
+        append(op);
+        QVERIFY(waitReady() == op);
+        QVERIFY(!op->success);
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(readFile(destination), QByteArray("old content"));
+        QCOMPARE(partialFiles(), QStringList());
+        QVERIFY(logContains("Copy operation stopped for " + source));
+    }
+
+    void md5_data()
+    {
+        QTest::addColumn<TFileOperationType>("kind");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("md5");
+        QTest::addColumn<bool>("success");
+
+        QByteArray spanning(1572867, Qt::Uninitialized); // three MD5 chunks and a bit
+        for (int i = 0; i < spanning.size(); ++i)
+            spanning[i] = char(i % 251);
+        const auto book = TFileOperationType::BookFileMD5;
+        QTest::newRow("empty file") << book << QByteArray() << int(None) << false
+                                    << "d41d8cd98f00b204e9800998ecf8427e" << true;
+        QTest::newRow("known text") << book << QByteArray("The quick brown fox jumps over the lazy dog")
+                                    << int(None) << false << "9e107d9d372bb6826bd81d3542a419d6" << true;
+        QTest::newRow("spans several chunks")
+            << book << spanning << int(None) << false << "fa7ca0981145c00417b27e9abade54ed" << true;
+        QTest::newRow("update file") << TFileOperationType::UpdateMD5 << spanning << int(None) << false
+                                     << "fa7ca0981145c00417b27e9abade54ed" << true;
+        QTest::newRow("missing file")
+            << book << QByteArray("x") << int(MissingSource) << false << QString() << true;
+        QTest::newRow("stopped") << book << spanning << int(None) << true << QString() << false;
+    }
+
+    void md5()
+    {
+        QFETCH(TFileOperationType, kind);
+        QFETCH(QByteArray, data);
+        QFETCH(int, setup);
+        QFETCH(bool, stop);
+        QFETCH(QString, md5);
+        QFETCH(bool, success);
+
+        const QString path = writeSource("00007_en.ouf", data);
+        if (setup == MissingSource)
+            QVERIFY(QFile::remove(path));
+        mManager->setStopFlag(stop);
+        QSignalSpy updateReady(mProbe.get(), &Probe::updateMD5Ready);
+        start();
+        auto op = std::make_shared<TFileOperation>(path, kind, 1);
+        append(op);
+        QVERIFY(waitReady() == op);
+        QCOMPARE(op->success, success);
+        QVERIFY(op->parameters.contains(Param::MD5));
+        QCOMPARE(op->parameters.value(Param::MD5).toString(), md5);
+        if (kind == TFileOperationType::UpdateMD5) {
+            QCOMPARE(updateReady.size(), 1);
+            QCOMPARE(mProbe->events.filter(QRegularExpression("^(ready|updateMD5Ready)")),
+                     QStringList({"updateMD5Ready", "ready:00007_en.ouf"}));
+        } else {
+            QCOMPARE(updateReady.size(), 0);
+        }
+        if (success)
+            QVERIFY(logContains("Successfully calculated md5 for " + path + " " + md5));
+    }
+
+    void deleteBookByPattern()
+    {
+        const QStringList removed = {"01234_de.txt", "01234_de.png", "01234_en.ouf"};
+        const QStringList kept = {"01235_de.txt", "1234_de.txt", "01234_DE.txt", "01234_de.txt.bak",
+                                  "tbd.txt"};
+        for (const QString &name : removed + kept)
+            QVERIFY(writeFile(QDir(mVolume->bookFolderPath()).filePath(name), "x"));
+        QSignalSpy complete(mProbe.get(), &Probe::deleteBookOperationComplete);
+        start();
+        post([m = mManager] { m->deleteBook(1234); });
+        OperationPtr op = waitReady();
+        QCOMPARE(op->kind, TFileOperationType::DeleteBook);
+        QVERIFY(op->success);
+        QCOMPARE(complete.size(), removed.size());
+        for (const QVariantList &args : complete)
+            QCOMPARE(args, QVariantList({1234, true}));
+        QDir folder(mVolume->bookFolderPath());
+        QStringList left = folder.entryList(QDir::Files);
+        left.sort();
+        QStringList expected = kept;
+        expected.sort();
+        QCOMPARE(left, expected);
+        QVERIFY(logContains("Deleting book file for id 1234"));
+        QVERIFY(logContains("Deleted 01234_en.ouf"));
+
+        // A book without files on the pen reports no file at all.
+        post([m = mManager] { m->deleteBook(999); });
+        QVERIFY(waitReady()->success);
+        QCOMPARE(complete.size(), removed.size());
+    }
+
+    void writeCache_data()
+    {
+        QTest::addColumn<bool>("withScript");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("with script")
+            << true << false
+            << QByteArray("CachedContainerMD5: cccc\nCachedThumbMD5: tttt\nCachedScriptMD5: ssss\n");
+        QTest::newRow("without script")
+            << false << false
+            << QByteArray("CachedContainerMD5: cccc\nCachedThumbMD5: tttt\nCachedScriptMD5: \n");
+        QTest::newRow("replaces an old cache")
+            << true << true
+            << QByteArray("CachedContainerMD5: cccc\nCachedThumbMD5: tttt\nCachedScriptMD5: ssss\n");
+    }
+
+    void writeCache()
+    {
+        QFETCH(bool, withScript);
+        QFETCH(bool, existing);
+        QFETCH(QByteArray, expected);
+        const QString path = QDir(mVolume->bookFolderPath()).filePath("00123_en.cache");
+        if (existing)
+            QVERIFY(writeFile(path, QByteArray(4096, 'o')));
+        auto op = std::make_shared<TFileOperation>(path, TFileOperationType::WriteCache, 1);
+        op->parameters.insert(Param::BookId, 123);
+        op->parameters.insert(Param::CachedContainerMD5, QString("cccc"));
+        op->parameters.insert(Param::CachedThumbMD5, QString("tttt"));
+        if (withScript)
+            op->parameters.insert(Param::CachedScriptMD5, QString("ssss"));
+        start();
+        append(op);
+        QVERIFY(waitReady() == op);
+        QVERIFY(op->success);
+        QCOMPARE(readFile(path), expected);
+        QCOMPARE(partialFiles(), QStringList());
+        QVERIFY(logContains("Successfully updated book cache at " + path));
+    }
+
+    void writeCacheIntoMissingFolder()
+    {
+        const QString path = QDir(mVolume->rootPath()).filePath("gone/00123_en.cache");
+        auto op = std::make_shared<TFileOperation>(path, TFileOperationType::WriteCache, 1);
+        start();
+        append(op);
+        QVERIFY(waitReady() == op);
+        QVERIFY(!op->success);
+        QVERIFY(logContains("Could not open cache file for writing " + path));
+    }
+
+    void checkSystemFiles()
+    {
+        const QDir folder(mVolume->bookFolderPath());
+        for (const QString &name : TFileManager::systemFileNames()) {
+            if (name == "beep.mp3")
+                continue; // missing
+            QVERIFY(writeFile(folder.filePath(name), name == "on.mp3" ? QByteArray() : QByteArray("sound")));
+        }
+        QCOMPARE(TFileManager::systemFileNames().size(), 40);
+        QSignalSpy missing(mProbe.get(), &Probe::systemFileMissing);
+        start();
+        post([m = mManager] { m->checkSystemFiles(); });
+        OperationPtr op = waitReady();
+        QCOMPARE(op->kind, TFileOperationType::CheckSystemFiles);
+        QCOMPARE(op->path, mVolume->bookFolderPath());
+        QVERIFY(op->success);
+        QCOMPARE(missing.size(), 2);
+        QCOMPARE(missing.at(0).at(0).toString(), QString("beep.mp3"));
+        QCOMPARE(missing.at(1).at(0).toString(), QString("on.mp3"));
+        QVERIFY(logContains("System file missing or broken " + folder.filePath("on.mp3")));
+        QVERIFY(logContains("Finished checking system files at " + mVolume->bookFolderPath()));
+    }
+};
+
+MIVO_TEST_MAIN_WITH_VOLUMES(TestFileManagerOperations, QCoreApplication)
+#include "tst_filemanageroperations.moc"
