@@ -55,14 +55,16 @@ void writePen(const QString &bookFolder, int count)
     }
 }
 
-bool allReady(TBookModelMirror &mirror, int count)
+// Books become ready in id order of the scan; the scan position only moves forward, so the
+// checks cost O(N) in all.
+bool allReady(TBookModelMirror &mirror, int count, int &next)
 {
-    if (mirror.proxyModel().rowCount() != count)
-        return false;
-    for (int id = 1; id <= count; ++id) {
-        const auto book = TBookModel::book(mirror.model().bookItem(id));
+    while (next <= count) {
+        QStandardItem *item = mirror.model().bookItem(next);
+        const auto book = item ? TBookModel::book(item) : nullptr;
         if (!book || !book->ready)
             return false;
+        ++next;
     }
     return true;
 }
@@ -92,9 +94,10 @@ double runOnce(int count)
     QMetaObject::invokeMethod(library, &TLibrary::startup, Qt::QueuedConnection);
     // Check readiness only after the event queue has drained a little, so the check itself
     // does not dominate.
+    int next = 1;
     while (true) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (mirror.proxyModel().rowCount() == count && allReady(mirror, count))
+        if (allReady(mirror, count, next) && mirror.proxyModel().rowCount() == count)
             break;
         if (timer.elapsed() > 120000) {
             std::fprintf(stderr, "timed out\n");
