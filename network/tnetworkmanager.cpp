@@ -13,7 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 bool isUpdate(TRequestType type)
 {
@@ -39,9 +40,7 @@ QString errorName(QNetworkReply::NetworkError error)
 
 } // namespace
 
-TNetworkManager::TNetworkManager() : TNetworkManager(Config())
-{
-}
+TNetworkManager::TNetworkManager() : TNetworkManager(Config()) {}
 
 TNetworkManager::TNetworkManager(const Config &config)
     : QObject(nullptr), mLogger(TLogger::instance()), mConfig(config)
@@ -54,9 +53,9 @@ TNetworkManager::TNetworkManager(const Config &config)
 
     // The backend object lives on the constructing (main) thread; its reports reach this
     // object queued once it has moved to its own thread.
-    if (mConfig.reachabilityReports
-        && (QNetworkInformation::loadDefaultBackend()
-            || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))) {
+    if (mConfig.reachabilityReports &&
+        (QNetworkInformation::loadDefaultBackend() ||
+         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))) {
         QNetworkInformation *info = QNetworkInformation::instance();
         if (info && info->supports(QNetworkInformation::Feature::Reachability))
             connect(info, &QNetworkInformation::reachabilityChanged, this,
@@ -86,6 +85,7 @@ void TNetworkManager::init()
 
     mProbeTimeout = new QTimer(this);
     mProbeTimeout->setSingleShot(true);
+    mProbeTimeout->setTimerType(Qt::PreciseTimer); // a coarse timer may end the probe up to 5% early or late
     connect(mProbeTimeout, &QTimer::timeout, this, &TNetworkManager::onConnectionTimeout);
 
     mProbeInterval = new QTimer(this);
@@ -195,7 +195,8 @@ void TNetworkManager::downloadVersionInfo()
 
 void TNetworkManager::downloadCDFSInfo()
 {
-    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::CDFSVersionInfo, QHash<int, QVariant>(), 2));
+    appendRequest(
+        std::make_shared<TNetworkRequest>(TRequestType::CDFSVersionInfo, QHash<int, QVariant>(), 2));
 }
 
 void TNetworkManager::downloadUpdate(TVersionInfo info)
@@ -209,8 +210,9 @@ void TNetworkManager::downloadUpdate(TVersionInfo info)
     const QString scheme = link.scheme().toLower();
     // The link comes from the server's version file: only a web link to a plain file name in
     // the temporary folder is followed.
-    const bool usable = link.isValid() && !link.isRelative()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && isPlainFileName(name);
+    const bool usable = link.isValid() && !link.isRelative() &&
+                        (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+                        isPlainFileName(name);
     QHash<int, QVariant> parameters;
     if (usable) {
         parameters.insert(TRequestParameter::Url, info.downloadLink);
@@ -269,7 +271,8 @@ QString TNetworkManager::urlScheme()
     const QString builtIn = TCore::settingDefault(TSettingKey::URLScheme);
     if (mRejectedScheme != scheme) {
         mRejectedScheme = scheme;
-        mLogger->network(QStringLiteral("Unsupported URL scheme \"%1\" in settings, using %2").arg(scheme, builtIn));
+        mLogger->network(
+            QStringLiteral("Unsupported URL scheme \"%1\" in settings, using %2").arg(scheme, builtIn));
     }
     return builtIn;
 }
@@ -290,7 +293,8 @@ void TNetworkManager::startDownload(const std::shared_ptr<TNetworkRequest> &requ
     mBytesWritten = 0;
     mOpenError.clear();
 
-    const QUrl url = isUpdate(request->type) ? QUrl(request->url, QUrl::TolerantMode) : serverUrl(request->url);
+    const QUrl url =
+        isUpdate(request->type) ? QUrl(request->url, QUrl::TolerantMode) : serverUrl(request->url);
 
     // The local file is emptied on opening, so a shorter download never keeps the tail of an
     // earlier file of that name.
@@ -305,8 +309,8 @@ void TNetworkManager::startDownload(const std::shared_ptr<TNetworkRequest> &requ
     else if (!request->file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         mOpenError = request->file->errorString();
 
-    mLogger->network(QStringLiteral("Downloading ") + requestTypeName(request->type) + QStringLiteral(" from ")
-                     + url.toString());
+    mLogger->network(QStringLiteral("Downloading ") + requestTypeName(request->type) +
+                     QStringLiteral(" from ") + url.toString());
     if (!mOpenError.isEmpty()) {
         // Nothing could be stored: end as a device error instead of a download to nowhere.
         QMetaObject::invokeMethod(this, &TNetworkManager::finishUnstarted, Qt::QueuedConnection);
@@ -350,8 +354,8 @@ void TNetworkManager::dataArrive()
     mStallTimer->start(mConfig.stallTimeoutMs);
     if (writeAvailable())
         return;
-    mLogger->network(QStringLiteral("Device error occured for ") + currentTypeName() + QStringLiteral(" from ")
-                     + mCurrent->url);
+    mLogger->network(QStringLiteral("Device error occured for ") + currentTypeName() +
+                     QStringLiteral(" from ") + mCurrent->url);
     mWriteFailed = true;
     mReply->abort(); // ends the download at once; nothing of this reply may be touched after it
 }
@@ -412,9 +416,9 @@ void TNetworkManager::finishedFileDownload()
         mWriteFailed = true;
 
     const QNetworkReply::NetworkError error = mStalled ? QNetworkReply::TimeoutError : reply->error();
-    const QString errorText = mStalled
-        ? QStringLiteral("No data received for %1 seconds").arg(mConfig.stallTimeoutMs / 1000.0)
-        : reply->errorString();
+    const QString errorText =
+        mStalled ? QStringLiteral("No data received for %1 seconds").arg(mConfig.stallTimeoutMs / 1000.0)
+                 : reply->errorString();
     const QString name = requestTypeName(request->type);
     TRequestStatus status;
     if (mWriteFailed) {
@@ -422,31 +426,32 @@ void TNetworkManager::finishedFileDownload()
         status = TRequestStatus::DeviceError;
         mLogger->network(QStringLiteral("Device error:") + file->errorString());
         mWriteFailed = false;
-    } else if (error == QNetworkReply::NoError
-               || (error == QNetworkReply::RemoteHostClosedError && bodyComplete())) {
+    } else if (error == QNetworkReply::NoError ||
+               (error == QNetworkReply::RemoteHostClosedError && bodyComplete())) {
         status = TRequestStatus::Success;
         mLogger->network(QStringLiteral("Download ended successfully: %1").arg(reply->url().toString()));
     } else if (error == QNetworkReply::ContentOperationNotPermittedError) {
         status = TRequestStatus::NotPermitted;
     } else if (error == QNetworkReply::OperationCanceledError) {
         status = TRequestStatus::Cancelled;
-        mLogger->network(QStringLiteral("Download cancelled for ") + name + QStringLiteral(" from ") + request->url
-                         + QStringLiteral(": ") + errorText);
+        mLogger->network(QStringLiteral("Download cancelled for ") + name + QStringLiteral(" from ") +
+                         request->url + QStringLiteral(": ") + errorText);
     } else if (error == QNetworkReply::ContentNotFoundError) {
         status = TRequestStatus::NotFound;
-        mLogger->network(QStringLiteral("File not found on server ") + name + QStringLiteral(" from ") + request->url);
+        mLogger->network(QStringLiteral("File not found on server ") + name + QStringLiteral(" from ") +
+                         request->url);
     } else {
         status = TRequestStatus::ConnectionFailed;
         if (error == QNetworkReply::HostNotFoundError || error == QNetworkReply::TimeoutError)
             checkServerConnection();
-        mLogger->network(QStringLiteral("Could not connect to server for ") + name + QStringLiteral(" from ")
-                         + request->url + QStringLiteral(": ")
-                         + (error == QNetworkReply::RemoteHostClosedError
-                                ? QStringLiteral("%1 (%2 of %3 bytes)")
-                                      .arg(errorText)
-                                      .arg(mBytesWritten)
-                                      .arg(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong())
-                                : errorText));
+        mLogger->network(QStringLiteral("Could not connect to server for ") + name +
+                         QStringLiteral(" from ") + request->url + QStringLiteral(": ") +
+                         (error == QNetworkReply::RemoteHostClosedError
+                              ? QStringLiteral("%1 (%2 of %3 bytes)")
+                                    .arg(errorText)
+                                    .arg(mBytesWritten)
+                                    .arg(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong())
+                              : errorText));
     }
     request->status = status;
     file->close();
@@ -477,11 +482,12 @@ void TNetworkManager::handOn(const std::shared_ptr<TNetworkRequest> &request)
     } else if (request->type == TRequestType::SystemFile) {
         // What a failed download left behind must never replace the pen's file.
         if (request->status == TRequestStatus::Success) {
-            auto operation = std::make_shared<TFileOperation>(
-                QFileInfo(*request->file).absoluteFilePath(), TFileOperationType::CopySystemFile, 2);
+            auto operation = std::make_shared<TFileOperation>(QFileInfo(*request->file).absoluteFilePath(),
+                                                              TFileOperationType::CopySystemFile, 2);
             emit sendFileOperation(operation);
         }
-    } else if (request->type == TRequestType::AppVersionInfo || request->type == TRequestType::CDFSVersionInfo) {
+    } else if (request->type == TRequestType::AppVersionInfo ||
+               request->type == TRequestType::CDFSVersionInfo) {
         emitVersionInfo(request);
     } else if (isUpdate(request->type)) {
         const QString path = QDir(tempFolder()).filePath(request->fileName);
@@ -512,9 +518,9 @@ void TNetworkManager::onErrorOccurred(QNetworkReply::NetworkError error)
 {
     if (!mCurrent || sender() != mReply)
         return;
-    mLogger->network(QStringLiteral("Network error occured for ") + currentTypeName() + QStringLiteral(" from ")
-                     + mCurrent->url + QStringLiteral(": ")
-                     + errorName(mStalled ? QNetworkReply::TimeoutError : error));
+    mLogger->network(QStringLiteral("Network error occured for ") + currentTypeName() +
+                     QStringLiteral(" from ") + mCurrent->url + QStringLiteral(": ") +
+                     errorName(mStalled ? QNetworkReply::TimeoutError : error));
 }
 
 void TNetworkManager::onSslErrors(QList<QSslError> errors)
@@ -522,6 +528,7 @@ void TNetworkManager::onSslErrors(QList<QSslError> errors)
     if (!mCurrent)
         return;
     for (const QSslError &error : errors)
-        mLogger->network(QStringLiteral("SSL error occured for ") + currentTypeName() + QStringLiteral(" from ")
-                         + mCurrent->url + QStringLiteral(": ") + error.errorString());
+        mLogger->network(QStringLiteral("SSL error occured for ") + currentTypeName() +
+                         QStringLiteral(" from ") + mCurrent->url + QStringLiteral(": ") +
+                         error.errorString());
 }

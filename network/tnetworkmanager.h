@@ -40,12 +40,12 @@ public:
     // Intervals and seams; the defaults are the program's. Tests shorten the waits and may
     // point the downloads at a folder of their own.
     struct Config {
-        int probeIntervalMs = 5000; // server probe period
-        int probeTimeoutMs = 2000;  // a probe is aborted after this
-        int idleLookMs = 5000;      // an idle manager looks at its queue this often
-        int stallTimeoutMs = 30000; // a download that receives nothing for this long is ended
+        int probeIntervalMs = 5000;      // server probe period
+        int probeTimeoutMs = 2000;       // a probe is aborted after this
+        int idleLookMs = 5000;           // an idle manager looks at its queue this often
+        int stallTimeoutMs = 30000;      // a download that receives nothing for this long is ended
         bool reachabilityReports = true; // listen to the system's reachability backend
-        QString tempFolderPath;     // empty: TCore::tempFolderPath()
+        QString tempFolderPath;          // empty: TCore::tempFolderPath()
     };
 
     static constexpr qint64 ReadBufferSize = 1048576;
@@ -139,10 +139,10 @@ private:
     Config mConfig;
     QTimer *mIdleTimer = nullptr;
     QTimer *mStallTimer = nullptr;
-    bool mStalled = false;    // the current reply was ended for receiving nothing
-    bool mShutDown = false;   // the thread has finished; nothing runs any more
-    qint64 mBytesWritten = 0; // body bytes of the current download stored so far
-    QString mOpenError;       // why the current request's local file could not be opened
+    bool mStalled = false;                  // the current reply was ended for receiving nothing
+    bool mShutDown = false;                 // the thread has finished; nothing runs any more
+    qint64 mBytesWritten = 0;               // body bytes of the current download stored so far
+    QString mOpenError;                     // why the current request's local file could not be opened
     std::optional<QString> mRejectedScheme; // last "urlscheme" value refused, logged once
     QByteArray mReadBuffer;
 };

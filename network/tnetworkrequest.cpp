@@ -5,7 +5,8 @@
 #include "tserverstatus.h"
 #include "tversioninfo.h"
 
-namespace {
+namespace
+{
 
 const QString DescriptionPath = QStringLiteral("/book-files/get-description/id/%1/area/%2/sn/%3/");
 const QString ContainerPath = QStringLiteral("/book-files/get/id/%1/area/%2/type/archive/sn/%3/");

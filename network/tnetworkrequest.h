@@ -36,7 +36,8 @@ enum class TRequestStatus : qint32 {
 // Keys of TNetworkRequest::parameters. Scoped by a namespace rather than an enum class so the
 // keys index the QHash<int, QVariant> without casts, and stay apart from the file operation's
 // keys of the same names.
-namespace TRequestParameter {
+namespace TRequestParameter
+{
 enum Key : int {
     BookId = 1,      // int
     Area = 2,        // QString

@@ -9,7 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace {
+namespace
+{
 const QString ProbePath = QStringLiteral("/public/server-busy/");
 }
 
@@ -66,8 +67,8 @@ void TNetworkManager::finishedConnectReply()
                 mLogger->network(QStringLiteral("Server busy ") + reply->url().toString());
             } else {
                 status = TServerStatus::Online;
-                mLogger->network(QStringLiteral("Unknown server response from ") + reply->url().toString()
-                                 + QStringLiteral(":") + body);
+                mLogger->network(QStringLiteral("Unknown server response from ") + reply->url().toString() +
+                                 QStringLiteral(":") + body);
             }
         }
         setStatus(status);

@@ -14,8 +14,8 @@ TVersionInfo readVersionFile(const QString &filePath)
     if (filePath.isEmpty() || !file.exists())
         return info;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        TLogger::instance()->network(QStringLiteral("Failed to open version file ")
-                                     + QFileInfo(file).absoluteFilePath());
+        TLogger::instance()->network(QStringLiteral("Failed to open version file ") +
+                                     QFileInfo(file).absoluteFilePath());
         return info;
     }
     static const QRegularExpression entry(QStringLiteral("^(\\S+)\\s+(.*)$"));

@@ -69,7 +69,8 @@ double timeCurl(const QString &url, const QString &target)
     QProcess curl;
     QElapsedTimer timer;
     timer.start();
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--fail"), QStringLiteral("-o"), target, url});
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-sS"), QStringLiteral("--fail"), QStringLiteral("-o"), target, url});
     curl.waitForFinished(-1);
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
@@ -85,7 +86,9 @@ double timeManager(TNetworkManager *manager, const QString &target, qint64 size)
     QFile::remove(target);
     auto request = std::make_shared<TNetworkRequest>(
         TRequestType::BookContainer,
-        QHash<int, QVariant>{{TRequestParameter::BookId, BookId}, {TRequestParameter::Area, QStringLiteral("en")}}, 1);
+        QHash<int, QVariant>{{TRequestParameter::BookId, BookId},
+                             {TRequestParameter::Area, QStringLiteral("en")}},
+        1);
     QEventLoop loop;
     QObject::connect(manager, &TNetworkManager::bookResponseReady, &loop,
                      [&loop, request](const std::shared_ptr<TNetworkRequest> &done) {
@@ -132,7 +135,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "not enough space for the container and two downloads\n");
         return 1;
     }
-    const QString source = QDir(catalogue).filePath(QStringLiteral("books/%1_en.ouf").arg(BookId, 5, 10, QLatin1Char('0')));
+    const QString source =
+        QDir(catalogue).filePath(QStringLiteral("books/%1_en.ouf").arg(BookId, 5, 10, QLatin1Char('0')));
     if (!writeContainer(source, size)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(source));
         return 1;
@@ -148,7 +152,8 @@ int main(int argc, char *argv[])
             authority = m.captured(1);
     }
     if (authority.isEmpty()) {
-        std::fprintf(stderr, "the book server did not start: %s\n", server.readAllStandardError().constData());
+        std::fprintf(stderr, "the book server did not start: %s\n",
+                     server.readAllStandardError().constData());
         return 1;
     }
 
@@ -165,7 +170,8 @@ int main(int argc, char *argv[])
                             .arg(authority)
                             .arg(BookId)
                             .arg(core->serialNumberValue());
-    const QString managerTarget = QDir(downloads).filePath(QStringLiteral("%1_en.ouf").arg(BookId, 5, 10, QLatin1Char('0')));
+    const QString managerTarget =
+        QDir(downloads).filePath(QStringLiteral("%1_en.ouf").arg(BookId, 5, 10, QLatin1Char('0')));
     const QString curlTarget = QDir(downloads).filePath(QStringLiteral("curl.ouf"));
 
     TNetworkManager::Config config;
@@ -219,7 +225,7 @@ int main(int argc, char *argv[])
     std::printf("network manager: %.1f MiB/s (best %.3f s)\n", mib / bestManager, bestManager);
     std::printf("curl:            %.1f MiB/s (best %.3f s)\n", mib / bestCurl, bestCurl);
     std::printf("ratio manager/curl: %.2f (goal >= 0.80) %s\n", ratio, ratio >= 0.8 ? "met" : "MISSED");
-    std::printf("memory: at rest %.1f MiB, peak %.1f MiB, %.1f MiB over rest (goal < 64) %s\n", restKiB / 1024.0,
-                peakKiB / 1024.0, overMiB, overMiB < 64 ? "met" : "MISSED");
+    std::printf("memory: at rest %.1f MiB, peak %.1f MiB, %.1f MiB over rest (goal < 64) %s\n",
+                restKiB / 1024.0, peakKiB / 1024.0, overMiB, overMiB < 64 ? "met" : "MISSED");
     return 0;
 }

@@ -8,7 +8,8 @@
 #include <QMetaObject>
 #include <QRandomGenerator>
 
-namespace NetworkTest {
+namespace NetworkTest
+{
 
 QString statusName(TRequestStatus status)
 {
@@ -31,7 +32,8 @@ static QString describe(const std::shared_ptr<TNetworkRequest> &request)
 {
     QString text = requestTypeName(request->type);
     if (request->isBookRequest())
-        text += QLatin1Char(' ') + QString::number(request->parameters.value(TRequestParameter::BookId).toInt());
+        text +=
+            QLatin1Char(' ') + QString::number(request->parameters.value(TRequestParameter::BookId).toInt());
     return text;
 }
 
@@ -39,44 +41,80 @@ Recorder::Recorder(TNetworkManager *manager)
 {
     clock.start();
     const auto queued = Qt::QueuedConnection;
-    connect(manager, &TNetworkManager::startedDownload, this, [this](std::shared_ptr<TNetworkRequest> r) {
-        started.append(r);
-        events.append(QStringLiteral("started ") + describe(r));
-    }, queued);
-    connect(manager, &TNetworkManager::bookResponseReady, this, [this](std::shared_ptr<TNetworkRequest> r) {
-        responses.append(r);
-        events.append(QStringLiteral("response ") + describe(r) + QLatin1Char(' ') + statusName(r->status));
-    }, queued);
-    connect(manager, &TNetworkManager::sendFileOperation, this, [this](std::shared_ptr<TFileOperation> op) {
-        operations.append(op);
-        events.append(QStringLiteral("operation %1").arg(static_cast<int>(op->kind)));
-    }, queued);
-    connect(manager, &TNetworkManager::versionInfo, this, [this](TVersionInfo info) {
-        versions.append(info);
-        events.append(QStringLiteral("versionInfo"));
-    }, queued);
-    connect(manager, &TNetworkManager::cdfsInfo, this, [this](TVersionInfo info) {
-        cdfsVersions.append(info);
-        events.append(QStringLiteral("cdfsInfo"));
-    }, queued);
-    connect(manager, &TNetworkManager::serverStatusSignal, this, [this](TServerStatus status) {
-        statuses.append(status);
-        statusTimes.append(clock.elapsed());
-        events.append(QStringLiteral("status ") + serverStatusName(status));
-    }, queued);
-    connect(manager, &TNetworkManager::stopped, this, [this] { events.append(QStringLiteral("stopped")); }, queued);
-    connect(manager, &TNetworkManager::resumed, this, [this] { events.append(QStringLiteral("resumed")); }, queued);
-    connect(manager, &TNetworkManager::resetComplete, this,
-            [this] { events.append(QStringLiteral("resetComplete")); }, queued);
-    connect(manager, &TNetworkManager::isBusy, this,
-            [this](bool busy) { events.append(busy ? QStringLiteral("busy") : QStringLiteral("idle")); }, queued);
-    connect(manager, &TNetworkManager::bookDataReceived, this,
-            [this](int id, qlonglong received, qlonglong total) { bookProgress.append({id, received, total}); },
-            queued);
-    connect(manager, &TNetworkManager::updateDataReceived, this,
-            [this](qlonglong received, qlonglong total) { updateProgress.append({received, total}); }, queued);
-    connect(manager, &TNetworkManager::systemFileDataReceived, this,
-            [this](qlonglong received, qlonglong total) { systemProgress.append({received, total}); }, queued);
+    connect(
+        manager, &TNetworkManager::startedDownload, this,
+        [this](std::shared_ptr<TNetworkRequest> r) {
+            started.append(r);
+            events.append(QStringLiteral("started ") + describe(r));
+        },
+        queued);
+    connect(
+        manager, &TNetworkManager::bookResponseReady, this,
+        [this](std::shared_ptr<TNetworkRequest> r) {
+            responses.append(r);
+            events.append(QStringLiteral("response ") + describe(r) + QLatin1Char(' ') +
+                          statusName(r->status));
+        },
+        queued);
+    connect(
+        manager, &TNetworkManager::sendFileOperation, this,
+        [this](std::shared_ptr<TFileOperation> op) {
+            operations.append(op);
+            events.append(QStringLiteral("operation %1").arg(static_cast<int>(op->kind)));
+        },
+        queued);
+    connect(
+        manager, &TNetworkManager::versionInfo, this,
+        [this](TVersionInfo info) {
+            versions.append(info);
+            events.append(QStringLiteral("versionInfo"));
+        },
+        queued);
+    connect(
+        manager, &TNetworkManager::cdfsInfo, this,
+        [this](TVersionInfo info) {
+            cdfsVersions.append(info);
+            events.append(QStringLiteral("cdfsInfo"));
+        },
+        queued);
+    connect(
+        manager, &TNetworkManager::serverStatusSignal, this,
+        [this](TServerStatus status) {
+            statuses.append(status);
+            statusTimes.append(clock.elapsed());
+            events.append(QStringLiteral("status ") + serverStatusName(status));
+        },
+        queued);
+    connect(
+        manager, &TNetworkManager::stopped, this, [this] { events.append(QStringLiteral("stopped")); },
+        queued);
+    connect(
+        manager, &TNetworkManager::resumed, this, [this] { events.append(QStringLiteral("resumed")); },
+        queued);
+    connect(
+        manager, &TNetworkManager::resetComplete, this,
+        [this] { events.append(QStringLiteral("resetComplete")); }, queued);
+    connect(
+        manager, &TNetworkManager::isBusy, this,
+        [this](bool busy) { events.append(busy ? QStringLiteral("busy") : QStringLiteral("idle")); }, queued);
+    connect(
+        manager, &TNetworkManager::bookDataReceived, this,
+        [this](int id, qlonglong received, qlonglong total) {
+            bookProgress.append({id, received, total});
+        },
+        queued);
+    connect(
+        manager, &TNetworkManager::updateDataReceived, this,
+        [this](qlonglong received, qlonglong total) {
+            updateProgress.append({received, total});
+        },
+        queued);
+    connect(
+        manager, &TNetworkManager::systemFileDataReceived, this,
+        [this](qlonglong received, qlonglong total) {
+            systemProgress.append({received, total});
+        },
+        queued);
 }
 
 int Recorder::count(const QString &eventPrefix) const
@@ -96,8 +134,7 @@ std::shared_ptr<TNetworkRequest> Recorder::response(TRequestType type, int id) c
     return nullptr;
 }
 
-ManagerHarness::ManagerHarness(const TNetworkManager::Config &config)
-    : manager(new TNetworkManager(config))
+ManagerHarness::ManagerHarness(const TNetworkManager::Config &config) : manager(new TNetworkManager(config))
 {
     recorder = new Recorder(manager);
     manager->moveToThread(&thread);
@@ -116,7 +153,8 @@ ManagerHarness::~ManagerHarness()
 void ManagerHarness::run(std::function<void(TNetworkManager *)> f)
 {
     TNetworkManager *m = manager;
-    QMetaObject::invokeMethod(manager, [m, f] { f(m); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        manager, [m, f] { f(m); }, Qt::QueuedConnection);
 }
 
 void ManagerHarness::append(const std::shared_ptr<TNetworkRequest> &request)
@@ -128,7 +166,8 @@ TServerStatus ManagerHarness::status()
 {
     TServerStatus result = TServerStatus::Online;
     TNetworkManager *m = manager;
-    QMetaObject::invokeMethod(manager, [m, &result] { result = m->serverStatus(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        manager, [m, &result] { result = m->serverStatus(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -136,7 +175,8 @@ int ManagerHarness::queued()
 {
     int result = 0;
     TNetworkManager *m = manager;
-    QMetaObject::invokeMethod(manager, [m, &result] { result = m->queuedCount(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        manager, [m, &result] { result = m->queuedCount(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -153,17 +193,22 @@ Catalogue::Catalogue()
                      "DownloadLink http://127.0.0.1/updates/mivo_setup.exe\r\n"
                      "MD5Checksum 0123456789abcdef0123456789abcdef\r\n";
     cdfsVersionFile = "Version 3.6\nMD5Checksum fedcba9876543210fedcba9876543210\nDownloadLink x\n";
-    mValid = mDir.isValid()
-        && write(CatalogueLayout::booksFolder() + "/" + CatalogueLayout::bookFileName(BookA, "en", "ouf"), container)
-        && write(CatalogueLayout::booksFolder() + "/" + CatalogueLayout::bookFileName(BookA, "en", "png"), thumbA)
-        && write(CatalogueLayout::booksFolder() + "/" + CatalogueLayout::bookFileName(BookA, "en", "txt"),
-                 descriptionA)
-        && write(CatalogueLayout::booksFolder() + "/" + CatalogueLayout::bookFileName(BookB, "en", "png"), thumbB)
-        && write(CatalogueLayout::systemFolder() + "/ding.wav", systemFile)
-        && write(CatalogueLayout::systemFolder() + "/" + CatalogueLayout::appVersionFileName(), appVersionFile)
-        && write(CatalogueLayout::systemFolder() + "/" + CatalogueLayout::cdfsVersionFileName(), cdfsVersionFile)
-        && write(CatalogueLayout::updatesFolder() + "/mivo_setup.exe", appUpdate)
-        && write(CatalogueLayout::updatesFolder() + "/pen 01.iso", cdfsUpdate);
+    mValid = mDir.isValid() &&
+             write(CatalogueLayout::booksFolder() + "/" + CatalogueLayout::bookFileName(BookA, "en", "ouf"),
+                   container) &&
+             write(CatalogueLayout::booksFolder() + "/" + CatalogueLayout::bookFileName(BookA, "en", "png"),
+                   thumbA) &&
+             write(CatalogueLayout::booksFolder() + "/" + CatalogueLayout::bookFileName(BookA, "en", "txt"),
+                   descriptionA) &&
+             write(CatalogueLayout::booksFolder() + "/" + CatalogueLayout::bookFileName(BookB, "en", "png"),
+                   thumbB) &&
+             write(CatalogueLayout::systemFolder() + "/ding.wav", systemFile) &&
+             write(CatalogueLayout::systemFolder() + "/" + CatalogueLayout::appVersionFileName(),
+                   appVersionFile) &&
+             write(CatalogueLayout::systemFolder() + "/" + CatalogueLayout::cdfsVersionFileName(),
+                   cdfsVersionFile) &&
+             write(CatalogueLayout::updatesFolder() + "/mivo_setup.exe", appUpdate) &&
+             write(CatalogueLayout::updatesFolder() + "/pen 01.iso", cdfsUpdate);
 }
 
 bool Catalogue::write(const QString &relative, const QByteArray &data)
@@ -177,16 +222,21 @@ bool Catalogue::write(const QString &relative, const QByteArray &data)
 std::shared_ptr<TNetworkRequest> bookRequest(TRequestType type, int id, int priority)
 {
     return std::make_shared<TNetworkRequest>(
-        type, QHash<int, QVariant>{{TRequestParameter::BookId, id}, {TRequestParameter::Area, "en"}}, priority);
+        type, QHash<int, QVariant>{{TRequestParameter::BookId, id}, {TRequestParameter::Area, "en"}},
+        priority);
 }
 
 QString requestPath(TRequestType type, int id)
 {
     switch (type) {
-    case TRequestType::BookContainer: return CatalogueLayout::containerRequestPath(id, "en", SerialNumber);
-    case TRequestType::BookThumbnail: return CatalogueLayout::thumbnailRequestPath(id, "en", SerialNumber);
-    case TRequestType::BookScript: return CatalogueLayout::scriptRequestPath(id, SerialNumber);
-    default: return CatalogueLayout::descriptionRequestPath(id, "en", SerialNumber);
+    case TRequestType::BookContainer:
+        return CatalogueLayout::containerRequestPath(id, "en", SerialNumber);
+    case TRequestType::BookThumbnail:
+        return CatalogueLayout::thumbnailRequestPath(id, "en", SerialNumber);
+    case TRequestType::BookScript:
+        return CatalogueLayout::scriptRequestPath(id, SerialNumber);
+    default:
+        return CatalogueLayout::descriptionRequestPath(id, "en", SerialNumber);
     }
 }
 

@@ -12,7 +12,8 @@
 #include <QThread>
 #include <functional>
 
-namespace NetworkTest {
+namespace NetworkTest
+{
 
 constexpr qint64 SerialNumber = 266; // the fixture's pen reads 00:00:00:00:01:0A
 constexpr int BookA = 12345;

@@ -9,7 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace NetworkTest {
+namespace NetworkTest
+{
 
 // Gives the process its own log folder, temporary folder and settings file, and a TCore
 // without a pen. Call before TCore or TLogger is first used.

@@ -1,9 +1,9 @@
 // The network manager on its own thread against the local book server: queue order, the
 // status of every outcome, the hand-off of each request type, book deletion, suspend, reset
 // and restart.
+#include "cataloguelayout.h"
 #include "networkfixture.h"
 #include "networktesthelpers.h"
-#include "cataloguelayout.h"
 #include "penvolume.h"
 #include "testenv.h"
 
@@ -107,8 +107,8 @@ void TestNetworkManager::priorityOrder_data()
         << false << QStringList{"BookContainer 12345", "BookThumbnail 222", "BookDescription 12345"};
     QTest::newRow("all queued while paused: level 2 first, first come first served")
         << true
-        << QStringList{"BookThumbnail 222", "BookThumbnail 12345", "BookContainer 12345", "BookDescription 12345",
-                       "BookScript 222"};
+        << QStringList{"BookThumbnail 222", "BookThumbnail 12345", "BookContainer 12345",
+                       "BookDescription 12345", "BookScript 222"};
 }
 
 void TestNetworkManager::priorityOrder()
@@ -117,7 +117,8 @@ void TestNetworkManager::priorityOrder()
     QFETCH(QStringList, order);
     ManagerHarness h(config());
     const QList<std::shared_ptr<TNetworkRequest>> requests = {
-        bookRequest(TRequestType::BookContainer, BookA, 1), bookRequest(TRequestType::BookDescription, BookA, 1),
+        bookRequest(TRequestType::BookContainer, BookA, 1),
+        bookRequest(TRequestType::BookDescription, BookA, 1),
         bookRequest(TRequestType::BookThumbnail, BookB, 2), bookRequest(TRequestType::BookScript, BookB, 0),
         bookRequest(TRequestType::BookThumbnail, BookA, 2)};
     const int count = pausedFirst ? 5 : 3;
@@ -132,8 +133,8 @@ void TestNetworkManager::priorityOrder()
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), count, 10000);
     QStringList started;
     for (const auto &r : h.recorder->started)
-        started.append(requestTypeName(r->type) + " "
-                       + QString::number(r->parameters.value(TRequestParameter::BookId).toInt()));
+        started.append(requestTypeName(r->type) + " " +
+                       QString::number(r->parameters.value(TRequestParameter::BookId).toInt()));
     QCOMPARE(started, order);
     // The server saw them in the same order, and each came back once.
     QStringList paths;
@@ -184,8 +185,8 @@ void TestNetworkManager::waitsWhileServerAway()
     const QStringList lines = log.lines();
     const int online = lines.indexOf("Network: New server status: Online");
     QVERIFY2(online >= 0, qPrintable(log.dump()));
-    const QString downloading = "Network: Downloading BookThumbnail from http://" + mServer->authority()
-        + requestPath(TRequestType::BookThumbnail, BookA);
+    const QString downloading = "Network: Downloading BookThumbnail from http://" + mServer->authority() +
+                                requestPath(TRequestType::BookThumbnail, BookA);
     QVERIFY2(lines.indexOf(downloading) > online, qPrintable(log.dump()));
 }
 
@@ -202,26 +203,29 @@ void TestNetworkManager::outcome_data()
     QTest::newRow("success") << int(BookServer::None) << qint64(-1) << "Success" << true
                              << "Download ended successfully: %2" << false;
     QTest::newRow("closed after the full body, no length")
-        << int(BookServer::CloseAfterBody) << qint64(-1) << "Success" << true << "Download ended successfully: %2"
-        << false;
+        << int(BookServer::CloseAfterBody) << qint64(-1) << "Success" << true
+        << "Download ended successfully: %2" << false;
     QTest::newRow("closed after the full announced length")
-        << int(BookServer::DropMidBody) << size << "Success" << true << "Download ended successfully: %2" << false;
-    QTest::newRow("closed mid-body") << int(BookServer::DropMidBody) << qint64(-1) << "ConnectionFailed" << false
+        << int(BookServer::DropMidBody) << size << "Success" << true << "Download ended successfully: %2"
+        << false;
+    QTest::newRow("closed mid-body") << int(BookServer::DropMidBody) << qint64(-1) << "ConnectionFailed"
+                                     << false
                                      << "Could not connect to server for BookContainer from %1: " << false;
-    QTest::newRow("closed one byte short") << int(BookServer::DropMidBody) << size - 1 << "ConnectionFailed"
-                                           << false << "Could not connect to server for BookContainer from %1: "
-                                           << false;
+    QTest::newRow("closed one byte short")
+        << int(BookServer::DropMidBody) << size - 1 << "ConnectionFailed" << false
+        << "Could not connect to server for BookContainer from %1: " << false;
     QTest::newRow("404") << int(BookServer::NotFound) << qint64(-1) << "NotFound" << false
                          << "File not found on server BookContainer from %1" << false;
-    QTest::newRow("405") << int(BookServer::MethodNotAllowed) << qint64(-1) << "NotPermitted" << false
-                         << "Network error occured for BookContainer from %1: ContentOperationNotPermittedError"
-                         << false;
+    QTest::newRow("405")
+        << int(BookServer::MethodNotAllowed) << qint64(-1) << "NotPermitted" << false
+        << "Network error occured for BookContainer from %1: ContentOperationNotPermittedError" << false;
     QTest::newRow("500") << int(BookServer::ServerError) << qint64(-1) << "ConnectionFailed" << false
                          << "Network error occured for BookContainer from %1: InternalServerError" << false;
     QTest::newRow("stall before the answer")
         << int(BookServer::Stall) << qint64(-1) << "ConnectionFailed" << false
         << "Network error occured for BookContainer from %1: TimeoutError" << true;
-    QTest::newRow("stall mid-body") << int(BookServer::StallMidBody) << qint64(-1) << "ConnectionFailed" << false
+    QTest::newRow("stall mid-body") << int(BookServer::StallMidBody) << qint64(-1) << "ConnectionFailed"
+                                    << false
                                     << "Could not connect to server for BookContainer from %1: " << true;
 }
 
@@ -252,7 +256,8 @@ void TestNetworkManager::outcome()
     // The request's file is the one in the temporary folder, closed.
     QVERIFY(request->file);
     QVERIFY(!request->file->isOpen());
-    QCOMPARE(QFileInfo(request->file->fileName()).absoluteFilePath(), QFileInfo(tempPath("12345_en.ouf")).absoluteFilePath());
+    QCOMPARE(QFileInfo(request->file->fileName()).absoluteFilePath(),
+             QFileInfo(tempPath("12345_en.ouf")).absoluteFilePath());
     const QByteArray stored = readAll(tempPath("12345_en.ouf"));
     if (wholeFile) {
         QVERIFY(stored == mCatalogue->container);
@@ -268,7 +273,8 @@ void TestNetworkManager::outcome()
     for (const QString &line : log.lines())
         found = found || line.startsWith(expected);
     QVERIFY2(found, qPrintable(expected + "\n--- log:\n" + log.dump()));
-    QTRY_COMPARE_WITH_TIMEOUT(mServer->requestCount(CatalogueLayout::busyProbeRequestPath()), probe ? 1 : 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(mServer->requestCount(CatalogueLayout::busyProbeRequestPath()), probe ? 1 : 0,
+                              3000);
     if (!probe) {
         QTest::qWait(200);
         QCOMPARE(mServer->requestCount(CatalogueLayout::busyProbeRequestPath()), 0);
@@ -301,7 +307,8 @@ void TestNetworkManager::temporaryVolumeFull()
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
     QCOMPARE(statusName(container->status), QStringLiteral("DeviceError"));
     const QString path = requestPath(TRequestType::BookContainer, BookA);
-    QVERIFY2(log.hasLine("Network: Device error occured for BookContainer from " + path), qPrintable(log.dump()));
+    QVERIFY2(log.hasLine("Network: Device error occured for BookContainer from " + path),
+             qPrintable(log.dump()));
     QVERIFY2(log.hasLine("Network: Device error:No space left on device"), qPrintable(log.dump()));
 
     // The manager goes on with the next request once room is made.
@@ -332,7 +339,9 @@ void TestNetworkManager::systemFileHandOff()
     ManagerHarness h(config());
     LogView log;
     h.run([](TNetworkManager *m) { m->downloadSystemFile("ding.wav"); });
-    const QString end = "Network: " + QString(endLine).replace("%1", path).replace("%2", "http://" + mServer->authority() + path);
+    const QString end =
+        "Network: " +
+        QString(endLine).replace("%1", path).replace("%2", "http://" + mServer->authority() + path);
     QTRY_VERIFY_WITH_TIMEOUT(log.text().contains(end), 10000);
     QTest::qWait(100); // let any hand-off arrive
     QVERIFY(h.recorder->responses.isEmpty());
@@ -348,8 +357,8 @@ void TestNetworkManager::systemFileHandOff()
     QCOMPARE(op->path, QFileInfo(tempPath("ding.wav")).absoluteFilePath());
     QVERIFY(readAll(op->path) == mCatalogue->systemFile);
     QVERIFY(!h.recorder->systemProgress.isEmpty());
-    QCOMPARE(h.recorder->systemProgress.last(), (QList<qlonglong>{mCatalogue->systemFile.size(),
-                                                                  mCatalogue->systemFile.size()}));
+    QCOMPARE(h.recorder->systemProgress.last(),
+             (QList<qlonglong>{mCatalogue->systemFile.size(), mCatalogue->systemFile.size()}));
     QVERIFY(h.recorder->bookProgress.isEmpty());
 }
 
@@ -402,8 +411,12 @@ void TestNetworkManager::updateHandOff_data()
     QTest::addColumn<QString>("link"); // relative to the server's base
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("type");
-    QTest::newRow("program") << 0 << "/updates/mivo_setup.exe" << "mivo_setup.exe" << "AppUpdate";
-    QTest::newRow("pen image, encoded name") << 2 << "/updates/pen%2001.iso" << "pen 01.iso" << "CDFSUpdate";
+    QTest::newRow("program") << 0 << "/updates/mivo_setup.exe"
+                             << "mivo_setup.exe"
+                             << "AppUpdate";
+    QTest::newRow("pen image, encoded name") << 2 << "/updates/pen%2001.iso"
+                                             << "pen 01.iso"
+                                             << "CDFSUpdate";
 }
 
 void TestNetworkManager::updateHandOff()
@@ -435,7 +448,8 @@ void TestNetworkManager::updateHandOff()
     QCOMPARE(op->path, tempPath(fileName));
     QCOMPARE(op->parameters.value(TFileOperationParameter::VersionInfo).value<TVersionInfo>(), info);
     QVERIFY(readAll(op->path) == (kind == 2 ? mCatalogue->cdfsUpdate : mCatalogue->appUpdate));
-    QVERIFY2(log.hasLine("Network: Sending md5 calculation request for update " + op->path), qPrintable(log.dump()));
+    QVERIFY2(log.hasLine("Network: Sending md5 calculation request for update " + op->path),
+             qPrintable(log.dump()));
     QVERIFY(!h.recorder->updateProgress.isEmpty());
     QCOMPARE(h.recorder->updateProgress.last().at(0), qlonglong(QFileInfo(op->path).size()));
     QVERIFY(h.recorder->responses.isEmpty());
@@ -517,8 +531,9 @@ void TestNetworkManager::deleteBookDuringContainer()
     QCOMPARE(mServer->requestCount(requestPath(TRequestType::BookDescription, BookA)), 0);
     QCOMPARE(h.queued(), 0);
     QVERIFY2(log.hasLine("Network: Deleting book from queues 12345"), qPrintable(log.dump()));
-    QVERIFY2(log.text().contains("Network: Download cancelled for BookContainer from " + containerPath + ": "),
-             qPrintable(log.dump()));
+    QVERIFY2(
+        log.text().contains("Network: Download cancelled for BookContainer from " + containerPath + ": "),
+        qPrintable(log.dump()));
 }
 
 void TestNetworkManager::suspendAndRestart()
@@ -538,7 +553,8 @@ void TestNetworkManager::suspendAndRestart()
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->events.contains("stopped"), 5000);
     QCOMPARE(container->status, TRequestStatus::Cancelled);
     // The aborted download is handed on before the manager reports that it stopped.
-    QVERIFY(h.recorder->events.indexOf("response BookContainer 12345 Cancelled") < h.recorder->events.indexOf("stopped"));
+    QVERIFY(h.recorder->events.indexOf("response BookContainer 12345 Cancelled") <
+            h.recorder->events.indexOf("stopped"));
     QTest::qWait(500); // several idle looks: nothing starts while suspended
     QCOMPARE(h.recorder->started.size(), 1);
     QCOMPARE(h.queued(), 1);
@@ -568,7 +584,8 @@ void TestNetworkManager::resetAndRestart()
     h.run([](TNetworkManager *m) { m->reset(); });
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->events.contains("resetComplete"), 5000);
     QVERIFY(log.hasLine("Network: Reset!"));
-    const QStringList tail = h.recorder->events.mid(h.recorder->events.indexOf("response BookContainer 12345 Cancelled"));
+    const QStringList tail =
+        h.recorder->events.mid(h.recorder->events.indexOf("response BookContainer 12345 Cancelled"));
     QCOMPARE(tail, (QStringList{"response BookContainer 12345 Cancelled", "stopped", "resetComplete"}));
     QTest::qWait(500);
     QCOMPARE(h.queued(), 1); // the queue is kept

@@ -57,26 +57,32 @@ void TestNetworkRecords::urlTable_data()
     QTest::newRow("BookThumbnail") << 3 << book << "/book-files/get/id/12345/type/thumb/area/en/sn/SN/"
                                    << "12345_en.png";
     QTest::newRow("BookConfirm without closing slash")
-        << 4 << book << "/book-files/downloaded/id/12345/area/en/sn/SN" << "";
+        << 4 << book << "/book-files/downloaded/id/12345/area/en/sn/SN"
+        << "";
     QTest::newRow("BookScript without area") << 5 << book << "/book-files/get/id/12345/type/script/sn/SN/"
                                              << "12345_en.script";
     QTest::newRow("short id padded only in the file name")
         << 3 << QVariantHash{{"1", 7}, {"2", "de"}} << "/book-files/get/id/7/type/thumb/area/de/sn/SN/"
         << "00007_de.png";
-    QTest::newRow("book without parameters") << 2 << QVariantHash() << "/book-files/get-description/id/0/area//sn/SN/"
-                                             << "00000_.txt";
+    QTest::newRow("book without parameters")
+        << 2 << QVariantHash() << "/book-files/get-description/id/0/area//sn/SN/"
+        << "00000_.txt";
     QTest::newRow("area holding a placeholder is not substituted into")
         << 1 << QVariantHash{{"1", 1}, {"2", "%3"}} << "/book-files/get/id/1/area/%3/type/archive/sn/SN/"
         << "00001_%3.ouf";
     QTest::newRow("SystemFile") << 6 << QVariantHash{{"3", "ding.wav"}}
-                                << "/system-files/get-by-name/name/ding.wav/sn/SN/" << "ding.wav";
-    QTest::newRow("AppUpdate") << 7 << QVariantHash{{"4", "https://dl.example/a/setup.exe"}, {"3", "setup.exe"}}
-                               << "https://dl.example/a/setup.exe" << "setup.exe";
+                                << "/system-files/get-by-name/name/ding.wav/sn/SN/"
+                                << "ding.wav";
+    QTest::newRow("AppUpdate") << 7
+                               << QVariantHash{{"4", "https://dl.example/a/setup.exe"}, {"3", "setup.exe"}}
+                               << "https://dl.example/a/setup.exe"
+                               << "setup.exe";
     QTest::newRow("AppVersionInfo") << 8 << QVariantHash()
                                     << "/system-files/get-by-name/name/mivo_version_win.txt/sn/SN/"
                                     << "mivo_version_win.txt";
     QTest::newRow("CDFSUpdate") << 9 << QVariantHash{{"4", "http://dl.example/pen01.iso"}, {"3", "pen01.iso"}}
-                                << "http://dl.example/pen01.iso" << "pen01.iso";
+                                << "http://dl.example/pen01.iso"
+                                << "pen01.iso";
     QTest::newRow("CDFSVersionInfo") << 10 << QVariantHash()
                                      << "/system-files/get-by-name/name/cdfs_version.txt/sn/SN/"
                                      << "cdfs_version.txt";
@@ -145,27 +151,34 @@ void TestNetworkRecords::versionFile_data()
     QTest::addColumn<QStringList>("fields"); // version, releaseDate, features, size, downloadLink, md5
 
     QTest::newRow("all keys, CR LF")
-        << QByteArray("Version 3.1.0\r\nReleaseDate 2024-05-01\r\nFeatures Faster downloads\r\nSize 12 MB\r\n"
-                      "DownloadLink http://dl.example/mivo.exe\r\nMD5Checksum d41d8cd98f00b204e9800998ecf8427e\r\n")
-        << QStringList{"3.1.0", "2024-05-01", "Faster downloads", "12 MB", "http://dl.example/mivo.exe",
+        << QByteArray(
+               "Version 3.1.0\r\nReleaseDate 2024-05-01\r\nFeatures Faster downloads\r\nSize 12 MB\r\n"
+               "DownloadLink http://dl.example/mivo.exe\r\nMD5Checksum d41d8cd98f00b204e9800998ecf8427e\r\n")
+        << QStringList{"3.1.0",
+                       "2024-05-01",
+                       "Faster downloads",
+                       "12 MB",
+                       "http://dl.example/mivo.exe",
                        "d41d8cd98f00b204e9800998ecf8427e"};
-    QTest::newRow("no white space after the key") << QByteArray("Version:3.1.0\n")
-                                                  << QStringList{"", "", "", "", "", ""};
-    QTest::newRow("key with a colon") << QByteArray("Version: 3.1.0\n") << QStringList{"", "", "", "", "", ""};
-    QTest::newRow("keys are case-sensitive") << QByteArray("version 3.1.0\nVERSION 3.2\n")
-                                             << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("no white space after the key")
+        << QByteArray("Version:3.1.0\n") << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("key with a colon")
+        << QByteArray("Version: 3.1.0\n") << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("keys are case-sensitive")
+        << QByteArray("version 3.1.0\nVERSION 3.2\n") << QStringList{"", "", "", "", "", ""};
     QTest::newRow("value with blanks, tab after the key")
         << QByteArray("ReleaseDate\t1 May  2024\n") << QStringList{"", "1 May  2024", "", "", "", ""};
     QTest::newRow("backslash n in Features") << QByteArray("Features New look\\nFaster\\n\\nFixes\n")
                                              << QStringList{"", "", "New look\nFaster\n\nFixes", "", "", ""};
-    QTest::newRow("repeated key keeps the last") << QByteArray("Version 1.0\nVersion 2.0\n")
-                                                 << QStringList{"2.0", "", "", "", "", ""};
+    QTest::newRow("repeated key keeps the last")
+        << QByteArray("Version 1.0\nVersion 2.0\n") << QStringList{"2.0", "", "", "", "", ""};
     QTest::newRow("leading blanks, blank lines, trailing blanks")
         << QByteArray("\n   Version 2.5   \n\n\t Size 3\n") << QStringList{"2.5", "", "", "3", "", ""};
-    QTest::newRow("unknown keys and a bare key") << QByteArray("Colour blue\nVersion\nSize 4\n")
-                                                 << QStringList{"", "", "", "4", "", ""};
+    QTest::newRow("unknown keys and a bare key")
+        << QByteArray("Colour blue\nVersion\nSize 4\n") << QStringList{"", "", "", "4", "", ""};
     QTest::newRow("UTF-8 text, no final line end")
-        << QByteArray("Features Schneller \xe2\x80\x93 gr\xc3\xbc\xc3\x9f") << QStringList{"", "", "Schneller – grüß", "", "", ""};
+        << QByteArray("Features Schneller \xe2\x80\x93 gr\xc3\xbc\xc3\x9f")
+        << QStringList{"", "", "Schneller – grüß", "", "", ""};
 }
 
 void TestNetworkRecords::versionFile()

@@ -27,7 +27,10 @@ private slots:
 
 private:
     TNetworkManager::Config config(int probeIntervalMs) const;
-    QString probeUrl() const { return "http://" + mServer->authority() + CatalogueLayout::busyProbeRequestPath(); }
+    QString probeUrl() const
+    {
+        return "http://" + mServer->authority() + CatalogueLayout::busyProbeRequestPath();
+    }
     int probeCount() const { return mServer->requestCount(CatalogueLayout::busyProbeRequestPath()); }
 
     QTemporaryDir mDir;
@@ -82,14 +85,18 @@ void TestServerStatus::probeAnswer_data()
     QTest::addColumn<bool>("serverError");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("logText"); // %1 the probe URL; empty: no line but the change
-    QTest::newRow("NOTBUSY") << QByteArray("NOTBUSY") << false << "Online" << "";
-    QTest::newRow("BUSY") << QByteArray("BUSY") << false << "Busy" << "Server busy %1\r\n";
+    QTest::newRow("NOTBUSY") << QByteArray("NOTBUSY") << false << "Online"
+                             << "";
+    QTest::newRow("BUSY") << QByteArray("BUSY") << false << "Busy"
+                          << "Server busy %1\r\n";
     QTest::newRow("busy in lower case") << QByteArray("busy") << false << "Online"
                                         << "Unknown server response from %1:busy\r\n";
-    QTest::newRow("NOTBUSY with a line break")
-        << QByteArray("NOTBUSY\n") << false << "Online" << "Unknown server response from %1:NOTBUSY\n\r\n";
-    QTest::newRow("empty answer") << QByteArray() << false << "Online" << "Unknown server response from %1:\r\n";
-    QTest::newRow("500 on the probe") << QByteArray("NOTBUSY") << true << "Offline" << "Unknown QNetwork error: ";
+    QTest::newRow("NOTBUSY with a line break") << QByteArray("NOTBUSY\n") << false << "Online"
+                                               << "Unknown server response from %1:NOTBUSY\n\r\n";
+    QTest::newRow("empty answer") << QByteArray() << false << "Online"
+                                  << "Unknown server response from %1:\r\n";
+    QTest::newRow("500 on the probe") << QByteArray("NOTBUSY") << true << "Offline"
+                                      << "Unknown QNetwork error: ";
 }
 
 void TestServerStatus::probeAnswer()
@@ -112,7 +119,8 @@ void TestServerStatus::probeAnswer()
     if (status != "Online")
         QVERIFY(log.hasLine("Network: New server status: " + status));
     if (logText.isEmpty()) {
-        QVERIFY2(!log.contains("Unknown server response") && !log.contains("Server busy"), qPrintable(log.dump()));
+        QVERIFY2(!log.contains("Unknown server response") && !log.contains("Server busy"),
+                 qPrintable(log.dump()));
     } else {
         QVERIFY2(log.count(QString(logText).replace("%1", probeUrl())) >= 2, qPrintable(log.dump()));
     }
@@ -127,15 +135,16 @@ void TestServerStatus::probeTimeout()
     LogView log;
     ManagerHarness h(c);
     QList<qint64> probeTimes;
-    connect(mServer.get(), &BookServer::requestReceived, h.recorder, [&](const QString &, const QString &path) {
-        if (path == CatalogueLayout::busyProbeRequestPath())
-            probeTimes.append(h.recorder->clock.elapsed());
-    });
+    connect(mServer.get(), &BookServer::requestReceived, h.recorder,
+            [&](const QString &, const QString &path) {
+                if (path == CatalogueLayout::busyProbeRequestPath())
+                    probeTimes.append(h.recorder->clock.elapsed());
+            });
     QTRY_VERIFY_WITH_TIMEOUT(!h.recorder->statuses.isEmpty(), 5000);
     QCOMPARE(h.recorder->statuses.first(), TServerStatus::Offline);
     QCOMPARE(probeTimes.size(), 1); // later starts were dropped while the probe ran
     const qint64 waited = h.recorder->statusTimes.first() - probeTimes.first();
-    QVERIFY2(waited >= 1900 && waited <= 3000, qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= 1950 && waited <= 3000, qPrintable(QString::number(waited)));
     QVERIFY(log.hasLine("Network: Server request timed out."));
     QVERIFY(log.hasLine("Network: New server status: Offline"));
 }
@@ -169,9 +178,9 @@ void TestServerStatus::reachabilityReports()
 {
     ManagerHarness h(config(60000));
     LogView log;
-    QVERIFY(QMetaObject::invokeMethod(h.manager, "updateReachability", Qt::QueuedConnection,
-                                      Q_ARG(QNetworkInformation::Reachability,
-                                            QNetworkInformation::Reachability::Disconnected)));
+    QVERIFY(QMetaObject::invokeMethod(
+        h.manager, "updateReachability", Qt::QueuedConnection,
+        Q_ARG(QNetworkInformation::Reachability, QNetworkInformation::Reachability::Disconnected)));
     QTRY_COMPARE_WITH_TIMEOUT(h.status(), TServerStatus::Offline, 2000);
     // Downloads stop at once; the window learns of it only from the next probe.
     const auto request = bookRequest(TRequestType::BookThumbnail, BookA, 2);
@@ -183,9 +192,9 @@ void TestServerStatus::reachabilityReports()
     QCOMPARE(probeCount(), 0);
 
     // Back online: a probe at once, long before the next periodic one.
-    QVERIFY(QMetaObject::invokeMethod(h.manager, "updateReachability", Qt::QueuedConnection,
-                                      Q_ARG(QNetworkInformation::Reachability,
-                                            QNetworkInformation::Reachability::Online)));
+    QVERIFY(QMetaObject::invokeMethod(
+        h.manager, "updateReachability", Qt::QueuedConnection,
+        Q_ARG(QNetworkInformation::Reachability, QNetworkInformation::Reachability::Online)));
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->statuses.size(), 1, 2000);
     QCOMPARE(h.recorder->statuses.first(), TServerStatus::Online);
     QCOMPARE(probeCount(), 1);
@@ -211,12 +220,18 @@ void TestServerStatus::urlScheme_data()
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("http") << "http" << "http" << false;
-    QTest::newRow("upper case") << "HTTP" << "http" << false;
-    QTest::newRow("ftp replaced") << "ftp" << "http" << true;
-    QTest::newRow("file replaced") << "file" << "http" << true;
-    QTest::newRow("empty replaced") << "" << "http" << true;
-    QTest::newRow("https kept") << "https" << "https" << false;
+    QTest::newRow("http") << "http"
+                          << "http" << false;
+    QTest::newRow("upper case") << "HTTP"
+                                << "http" << false;
+    QTest::newRow("ftp replaced") << "ftp"
+                                  << "http" << true;
+    QTest::newRow("file replaced") << "file"
+                                   << "http" << true;
+    QTest::newRow("empty replaced") << ""
+                                    << "http" << true;
+    QTest::newRow("https kept") << "https"
+                                << "https" << false;
 }
 
 void TestServerStatus::urlScheme()
@@ -232,12 +247,14 @@ void TestServerStatus::urlScheme()
     h.append(first);
     h.append(second);
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 10000);
-    const QString url = scheme + "://" + mServer->authority() + requestPath(TRequestType::BookThumbnail, BookA);
+    const QString url =
+        scheme + "://" + mServer->authority() + requestPath(TRequestType::BookThumbnail, BookA);
     QVERIFY2(log.hasLine("Network: Downloading BookThumbnail from " + url), qPrintable(log.dump()));
     // The plain-HTTP test server cannot speak TLS: an https download fails, every other one succeeds.
     QCOMPARE(first->status, scheme == "https" ? TRequestStatus::ConnectionFailed : TRequestStatus::Success);
-    QCOMPARE(log.count("Network: Unsupported URL scheme \"" + setting.toLower() + "\" in settings, using http"),
-             refused ? 1 : 0);
+    QCOMPARE(
+        log.count("Network: Unsupported URL scheme \"" + setting.toLower() + "\" in settings, using http"),
+        refused ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestServerStatus)
