@@ -117,6 +117,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QDir::setCurrent(data.path()); // settings.ini of the first, pen-less start lands here
     QGuiApplication app(argc, argv);
     registerBookMetaTypes();
     QList<int> sizes;
