@@ -7,7 +7,8 @@
 
 using namespace IconStyle;
 
-namespace BookIcons {
+namespace BookIcons
+{
 
 void drawBook(QPainter &painter)
 {

@@ -7,8 +7,10 @@
 
 using namespace IconStyle;
 
-namespace ControlIcons {
-namespace {
+namespace ControlIcons
+{
+namespace
+{
 
 constexpr qreal Stroke = 1.9;
 
@@ -155,7 +157,8 @@ void drawDelete(QPainter &painter)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(line(Ink, Stroke));
     painter.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
-    painter.drawPolyline(QPolygonF{QPointF(9.5, 6.5), QPointF(9.5, 3.5), QPointF(14.5, 3.5), QPointF(14.5, 6.5)});
+    painter.drawPolyline(
+        QPolygonF{QPointF(9.5, 6.5), QPointF(9.5, 3.5), QPointF(14.5, 3.5), QPointF(14.5, 6.5)});
     painter.drawPolyline(
         QPolygonF{QPointF(6, 6.5), QPointF(7.2, 20.5), QPointF(16.8, 20.5), QPointF(18, 6.5)});
     painter.setPen(line(Lilac, 1.4));

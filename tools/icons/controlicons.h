@@ -4,7 +4,8 @@ class QPainter;
 
 // The small line icons of the title bar, the language selector, the about dialog's log link
 // and the book controls. All are drawn on a 24 × 24 grid in the controls' ink colour.
-namespace ControlIcons {
+namespace ControlIcons
+{
 
 void drawPenUpdate(QPainter &painter);
 void drawDownload(QPainter &painter);

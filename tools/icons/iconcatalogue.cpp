@@ -8,12 +8,13 @@
 #include <QFileInfo>
 #include <QPainter>
 
-namespace {
+namespace
+{
 
-constexpr int BookSize = 192;     // cell width: 64 × 3
-constexpr int TitleBarSize = 30;  // title-bar, log and book-control labels
+constexpr int BookSize = 192;    // cell width: 64 × 3
+constexpr int TitleBarSize = 30; // title-bar, log and book-control labels
 constexpr int LanguageSize = 50;
-constexpr int StatusSize = 25;    // the connection badge's icon label
+constexpr int StatusSize = 25; // the connection badge's icon label
 const QSizeF BookGrid(48, 48);
 const QSizeF LineGrid(24, 24);
 

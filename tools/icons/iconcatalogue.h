@@ -17,9 +17,9 @@ class IconCatalogue
 {
 public:
     struct Entry {
-        QString path;  // relative to data/icons, e.g. "bookControls/web.png"
-        QSize size;    // pixels written
-        QSizeF grid;   // the design grid the drawing function uses
+        QString path; // relative to data/icons, e.g. "bookControls/web.png"
+        QSize size;   // pixels written
+        QSizeF grid;  // the design grid the drawing function uses
         void (*draw)(QPainter &);
     };
 

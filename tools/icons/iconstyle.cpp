@@ -4,7 +4,8 @@
 #include <QPolygonF>
 #include <QtMath>
 
-namespace IconStyle {
+namespace IconStyle
+{
 
 QPen line(const QColor &colour, qreal width)
 {

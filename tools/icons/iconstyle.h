@@ -7,7 +7,8 @@
 
 // The program's white-and-lilac palette and the few drawing helpers that several icons share.
 // Used only by the mivo-icons developer tool, on its main thread.
-namespace IconStyle {
+namespace IconStyle
+{
 
 inline const QColor Lilac{163, 162, 202};
 inline const QColor Ink{103, 102, 142};

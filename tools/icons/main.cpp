@@ -16,8 +16,9 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Draws the program's icons as PNG files."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("directory"),
-                                 QStringLiteral("Output folder (default: the source tree's resources/data/icons)."));
+    parser.addPositionalArgument(
+        QStringLiteral("directory"),
+        QStringLiteral("Output folder (default: the source tree's resources/data/icons)."));
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Only list the icons and sizes."));
     parser.addOption(list);
     parser.process(app);

@@ -6,8 +6,10 @@
 
 using namespace IconStyle;
 
-namespace StatusIcons {
-namespace {
+namespace StatusIcons
+{
+namespace
+{
 
 const QPointF Centre(12, 12);
 
