@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ar_EG" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>حول</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>إصدار تطبيق Mivo:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>إصدار برنامج القلم:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>إصدار البرنامج الثابت للقلم:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>الرقم التسلسلي للقلم:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>تحديث Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>تحديث القلم</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>موافق</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>متاح</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>الموقع الإلكتروني</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>حذف</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>العنوان:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>المؤلف:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>الناشر:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>الإصدار:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>الحجم:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>موافق</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>خطأ</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>جارٍ تحميل Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>يرجى الانتظار</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo قيد التشغيل بالفعل</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>خطأ داخلي في Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>تعذر العثور على قلم Mivo.
+إذا كان متصلاً بالفعل، فحاول إعادة توصيله.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>تم فصل قلم Mivo، أعد توصيله للمتابعة.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>غير متصل</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>جارٍ المزامنة</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>متصل</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>الخادم مشغول</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>خطأ</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>لا توجد مساحة كافية</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>لا توجد مساحة خالية كافية لنسخ الكتاب </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>يرجى حذف بعض الكتب عن طريق تحديدها والضغط على حذف</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>تعذرت كتابة الملف %1.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>تعذرت إزالة ملفات الكتاب </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>يرجى المحاولة مرة أخرى لاحقًا</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>فشل تثبيت التحديث</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>فشل تحديث القلم</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>تم بنجاح</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>اكتمل تحديث القلم</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>يرجى إعادة توصيل القلم وإعادة تشغيل البرنامج في أقرب وقت ممكن</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>يتوفر تحديث للقلم</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>يتوفر تحديث للتطبيق</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>إعادة التشغيل</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>حول</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>المستخدم</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>المتاح</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>متصل</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>مربع حوار</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>تحديث</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>متاح</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>إصدار برنامج القلم</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>إصدار تطبيق Mivo</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="bg_BG" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>Относно</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Версия на приложението Mivo:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Версия на софтуера на писалката:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Версия на фърмуера на писалката:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Сериен номер на писалката:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Актуализиране на Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Актуализиране на писалката</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>налична</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Затваряне</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Уебсайт</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Изтриване</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Заглавие:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Автор:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Издател:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Версия:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Размер:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Отказ</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Грешка</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Mivo се зарежда</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Моля, изчакайте</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo вече работи</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Вътрешна грешка в Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>Писалката Mivo не е намерена.
+Ако вече е свързана, опитайте да я свържете отново.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>Писалката Mivo беше изключена. Свържете я отново, за да продължите.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Няма връзка</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Синхронизиране</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Свързано</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Сървърът е зает</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Грешка</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Няма достатъчно място</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>Няма достатъчно свободно място за копиране на книга </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Изтрийте някои книги, като ги изберете и натиснете „Изтриване“</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>Файлът %1 не може да бъде записан.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>Неуспешно премахване на файловете на книга </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Моля, опитайте отново по-късно</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Инсталирането на актуализацията е неуспешно</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Актуализацията на писалката е неуспешна</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Успех</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Актуализацията на писалката е завършена</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Моля, свържете отново писалката и рестартирайте програмата при първа възможност</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Налична е актуализация за писалката</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>Налична е актуализация на приложението</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Рестартиране</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Относно</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Заето</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Свободно</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Свързано</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Диалог</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Актуализиране</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Затваряне</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Налична</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Версия на софтуера на писалката</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Версия на приложението Mivo</translation>
+    </message>
+</context>
+</TS>

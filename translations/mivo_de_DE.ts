@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Mivo-App-Version:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Stift-Softwareversion:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Stift-Firmwareversion:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Stift-Seriennummer:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Mivo aktualisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Stift aktualisieren</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Webseite</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Titel:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Autor:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Verlag:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Größe:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Mivo wird geladen</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Bitte warten</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo läuft bereits</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Interner Mivo-Fehler</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>Der Mivo-Stift wurde nicht gefunden.
+Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>Der Mivo-Stift wurde getrennt. Schließen Sie ihn wieder an, um fortzufahren.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Synchronisierung</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Server ausgelastet</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Nicht genügend Speicherplatz</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>Nicht genügend freier Speicherplatz zum Kopieren von Buch </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Bitte löschen Sie einige Bücher, indem Sie sie auswählen und auf „Löschen“ drücken</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>Fehler beim Entfernen der Dateien von Buch </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Bitte versuchen Sie es später erneut</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Die Installation des Updates ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Das Stift-Update ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Erfolgreich</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Stift-Update abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Bitte schließen Sie den Stift erneut an und starten Sie das Programm bei nächster Gelegenheit neu</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Stift-Update verfügbar</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>App-Update verfügbar</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Neu starten</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Belegt</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Frei</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Verfügbar</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Stift-Softwareversion</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Mivo-App-Version</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Mivo App version:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Pen Software version:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Pen Firmware version:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Pen Serial number:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Update Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Update Pen</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>available</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Title:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Author:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Publisher:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Size:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Mivo is loading</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo is already running</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Internal Mivo error</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>Could not find Mivo pen.
+If it is already connected, try to reconnect.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>Mivo pen has been disconnected, reconnect it to continue.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Synchronizing</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Server busy</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Not enough space</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>Not enough free space to copy book </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Please delete some books by selecting them and pressing Delete</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>File %1 can not be written.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>Could not remove files for book </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Please try again later</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Update installation failed</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Pen update failed</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Pen update complete</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Please reconnect the pen and restart at your earliest convenience</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Pen update available</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>App update available</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Used</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Free</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Connected</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Available</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Pen SW Version</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Mivo App Version</translation>
+    </message>
+</context>
+</TS>

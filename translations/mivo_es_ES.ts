@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Versión de la aplicación Mivo:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Versión del software del lápiz:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Versión del firmware del lápiz:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Número de serie del lápiz:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Actualizar Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Actualizar lápiz</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>disponible</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Sitio web</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Título:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Autor:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Editorial:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Versión:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Tamaño:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Cargando Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Espere, por favor</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo ya se está ejecutando</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Error interno de Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>No se encontró el lápiz Mivo.
+Si ya está conectado, intente volver a conectarlo.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>El lápiz Mivo se ha desconectado; vuelva a conectarlo para continuar.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Sin conexión</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Sincronizando</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Conectado</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Servidor ocupado</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Espacio insuficiente</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>No hay suficiente espacio libre para copiar el libro </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Elimine algunos libros seleccionándolos y pulsando Eliminar</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>No se puede escribir el archivo %1.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>No se pudieron eliminar los archivos del libro </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Inténtelo de nuevo más tarde</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Error al instalar la actualización</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Error al actualizar el lápiz</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Operación completada</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Actualización del lápiz completada</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Vuelva a conectar el lápiz y reinicie el programa lo antes posible</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Actualización del lápiz disponible</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>Actualización de la aplicación disponible</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Reiniciar</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Usado</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Libre</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Conectado</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Diálogo</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Disponible</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Versión del software del lápiz</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Versión de la aplicación Mivo</translation>
+    </message>
+</context>
+</TS>

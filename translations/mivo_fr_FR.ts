@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Version de l'application Mivo :</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Version du logiciel du stylo :</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Version du micrologiciel du stylo :</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Numéro de série du stylo :</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Mettre à jour Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Mettre à jour le stylo</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>disponible</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Site web</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Titre :</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Auteur :</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Éditeur :</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Version :</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Taille :</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Chargement de Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Veuillez patienter</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo est déjà en cours d'exécution</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Erreur interne de Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>Stylo Mivo introuvable.
+S'il est déjà connecté, essayez de le reconnecter.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>Le stylo Mivo a été déconnecté, reconnectez-le pour continuer.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Hors ligne</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Synchronisation</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Serveur occupé</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Espace insuffisant</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>Espace libre insuffisant pour copier le livre </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Veuillez supprimer des livres en les sélectionnant puis en appuyant sur Supprimer</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>Impossible d'écrire le fichier %1.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>Impossible de supprimer les fichiers du livre </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Veuillez réessayer plus tard</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Échec de l'installation de la mise à jour</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Échec de la mise à jour du stylo</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Mise à jour du stylo terminée</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Veuillez reconnecter le stylo et redémarrer le programme dès que possible</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Mise à jour du stylo disponible</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>Mise à jour de l'application disponible</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Redémarrer</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Utilisé</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Libre</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Connecté</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialogue</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Mettre à jour</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Disponible</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Version du logiciel du stylo</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Version de l'application Mivo</translation>
+    </message>
+</context>
+</TS>

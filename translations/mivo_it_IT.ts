@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it_IT" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>Informazioni</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Versione app Mivo:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Versione software penna:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Versione firmware penna:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Numero di serie penna:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Aggiorna Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Aggiorna penna</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>disponibile</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Sito web</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Elimina</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Titolo:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Autore:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Editore:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Versione:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Dimensione:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Errore</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Caricamento di Mivo in corso</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Attendere</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo è già in esecuzione</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Errore interno di Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>Impossibile trovare la penna Mivo.
+Se è già collegata, prova a ricollegarla.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>La penna Mivo è stata scollegata, ricollegala per continuare.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Sincronizzazione</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Connesso</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Server occupato</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Errore</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Spazio insufficiente</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>Spazio libero insufficiente per copiare il libro </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Elimina alcuni libri selezionandoli e premendo Elimina</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>Impossibile scrivere il file %1.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>Impossibile rimuovere i file del libro </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Riprova più tardi</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Installazione dell'aggiornamento non riuscita</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Aggiornamento della penna non riuscito</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Operazione riuscita</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Aggiornamento della penna completato</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Ricollega la penna e riavvia il programma appena possibile</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Aggiornamento della penna disponibile</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>Aggiornamento dell'app disponibile</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Riavvia</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Informazioni</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Usato</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Libero</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Connesso</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Finestra di dialogo</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Aggiorna</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Disponibile</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Versione software penna</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Versione app Mivo</translation>
+    </message>
+</context>
+</TS>

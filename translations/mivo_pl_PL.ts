@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pl_PL" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>O programie</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Wersja aplikacji Mivo:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Wersja oprogramowania pióra:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Wersja firmware pióra:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Numer seryjny pióra:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Aktualizuj Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Aktualizuj pióro</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>dostępna</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Zamknij</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Strona WWW</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Usuń</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Tytuł:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Autor:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Wydawca:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Wersja:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Rozmiar:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Trwa ładowanie Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Proszę czekać</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo jest już uruchomione</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Wewnętrzny błąd Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>Nie znaleziono pióra Mivo.
+Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>Pióro Mivo zostało odłączone. Podłącz je ponownie, aby kontynuować.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Brak połączenia</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Synchronizacja</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Połączono</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Serwer zajęty</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Za mało miejsca</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>Za mało wolnego miejsca, aby skopiować książkę </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Usuń kilka książek, zaznaczając je i naciskając Usuń</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>Nie można zapisać pliku %1.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>Nie można usunąć plików książki </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Spróbuj ponownie później</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Instalacja aktualizacji nie powiodła się</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Aktualizacja pióra nie powiodła się</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Sukces</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Aktualizacja pióra zakończona</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Podłącz ponownie pióro i uruchom ponownie program przy najbliższej okazji</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Dostępna aktualizacja pióra</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>Dostępna aktualizacja aplikacji</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Uruchom ponownie</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>O programie</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Zajęte</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Wolne</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Połączono</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Okno dialogowe</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Aktualizuj</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Zamknij</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Dostępna</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Wersja oprogramowania pióra</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Wersja aplikacji Mivo</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_BR" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>Sobre</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Versão do aplicativo Mivo:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Versão do software da caneta:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Versão do firmware da caneta:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Número de série da caneta:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Atualizar Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Atualizar caneta</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>disponível</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Fechar</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Site</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Excluir</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Título:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Autor:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Editora:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Versão:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Tamanho:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Erro</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Carregando o Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Aguarde</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>O Mivo já está em execução</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Erro interno do Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>Caneta Mivo não encontrada.
+Se ela já estiver conectada, tente reconectá-la.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>A caneta Mivo foi desconectada; reconecte-a para continuar.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Sincronizando</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Conectado</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Servidor ocupado</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Erro</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Espaço insuficiente</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>Espaço livre insuficiente para copiar o livro </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Exclua alguns livros selecionando-os e pressionando Excluir</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>Não é possível gravar o arquivo %1.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>Não foi possível remover os arquivos do livro </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Tente novamente mais tarde</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Falha na instalação da atualização</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Falha na atualização da caneta</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Sucesso</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Atualização da caneta concluída</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Reconecte a caneta e reinicie o programa assim que possível</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Atualização da caneta disponível</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>Atualização do aplicativo disponível</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Reiniciar</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Sobre</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Usado</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Livre</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Conectado</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Diálogo</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Atualizar</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Fechar</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Disponível</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Versão do software da caneta</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Versão do aplicativo Mivo</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Версия приложения Mivo:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Версия ПО ручки:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Версия прошивки ручки:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Серийный номер ручки:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Обновить Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Обновить ручку</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>доступна</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Веб-сайт</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Удалить</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Название:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Автор:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Издатель:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Версия:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Размер:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Mivo загружается</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Пожалуйста, подождите</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo уже запущен</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Внутренняя ошибка Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>Ручка Mivo не найдена.
+Если она уже подключена, попробуйте переподключить её.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>Ручка Mivo отключена. Подключите её снова, чтобы продолжить.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Не в сети</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Синхронизация</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Подключено</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Сервер занят</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Недостаточно места</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>Недостаточно свободного места для копирования книги </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Удалите несколько книг: выберите их и нажмите «Удалить»</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>Не удаётся записать файл %1.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>Не удалось удалить файлы книги </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Повторите попытку позже</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Не удалось установить обновление</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Не удалось обновить ручку</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Обновление ручки завершено</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Переподключите ручку и перезапустите программу при первой возможности</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Доступно обновление ручки</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>Доступно обновление приложения</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Перезапустить</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Занято</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Свободно</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Подключено</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Диалог</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Доступна</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Версия ПО ручки</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Версия приложения Mivo</translation>
+    </message>
+</context>
+</TS>

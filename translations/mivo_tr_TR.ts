@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="tr_TR" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>Hakkında</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Mivo uygulama sürümü:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Kalem yazılım sürümü:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Kalem donanım yazılımı sürümü:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Kalem seri numarası:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Mivo'yu güncelle</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Kalemi güncelle</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>Tamam</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>mevcut</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Kapat</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Web sitesi</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Sil</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Başlık:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Yazar:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Yayıncı:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Sürüm:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Boyut:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>Tamam</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>İptal</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Hata</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Mivo yükleniyor</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Lütfen bekleyin</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo zaten çalışıyor</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Mivo iç hatası</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>Mivo kalemi bulunamadı.
+Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>Mivo kaleminin bağlantısı kesildi, devam etmek için yeniden bağlayın.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Çevrimdışı</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Eşitleniyor</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Bağlı</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Sunucu meşgul</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Hata</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Yetersiz alan</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>Şu kitabı kopyalamak için yeterli boş alan yok: </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Lütfen bazı kitapları seçip Sil düğmesine basarak silin</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>%1 dosyası yazılamıyor.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>Şu kitabın dosyaları kaldırılamadı: </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Lütfen daha sonra tekrar deneyin</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Güncelleme yüklenemedi</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Kalem güncellemesi başarısız oldu</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Başarılı</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Kalem güncellemesi tamamlandı</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Lütfen kalemi yeniden bağlayın ve ilk fırsatta programı yeniden başlatın</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Kalem güncellemesi mevcut</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>Uygulama güncellemesi mevcut</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Yeniden başlat</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Hakkında</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Kullanılan</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Boş</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Bağlı</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>İletişim kutusu</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Güncelle</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Kapat</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Mevcut</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Kalem yazılım sürümü</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Mivo uygulama sürümü</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="uk_UA" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>Про програму</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Версія програми Mivo:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>Версія ПЗ ручки:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>Версія мікропрограми ручки:</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>Серійний номер ручки:</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>Оновити Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>Оновити ручку</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>доступна</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Закрити</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>Веб-сайт</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Видалити</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>Назва:</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>Автор:</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>Видавець:</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>Версія:</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>Розмір:</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Помилка</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Mivo завантажується</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>Будь ласка, зачекайте</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo вже запущено</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Внутрішня помилка Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>Ручку Mivo не знайдено.
+Якщо її вже підключено, спробуйте перепідключити її.</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>Ручку Mivo відключено. Підключіть її знову, щоб продовжити.</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>Не в мережі</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>Синхронізація</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Підключено</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>Сервер зайнятий</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>Помилка</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>Недостатньо місця</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>Недостатньо вільного місця для копіювання книги </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>Видаліть кілька книг: виберіть їх і натисніть «Видалити»</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>Не вдається записати файл %1.</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>Не вдалося видалити файли книги </translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>Спробуйте пізніше</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>Не вдалося встановити оновлення</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>Не вдалося оновити ручку</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>Оновлення ручки завершено</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>Перепідключіть ручку та перезапустіть програму за першої нагоди</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>Доступне оновлення ручки</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>Доступне оновлення програми</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>Перезапустити</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Про програму</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>Зайнято</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>Вільно</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>Підключено</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Діалог</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>Оновити</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Закрити</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>Доступна</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>Версія ПЗ ручки</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Версія програми Mivo</translation>
+    </message>
+</context>
+</TS>

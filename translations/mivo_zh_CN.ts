@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App version:</source>
+        <translation>Mivo 应用版本：</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Software version:</source>
+        <translation>点读笔软件版本：</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Firmware version:</source>
+        <translation>点读笔固件版本：</translation>
+    </message>
+    <message>
+        <source>&amp;Pen Serial number:</source>
+        <translation>点读笔序列号：</translation>
+    </message>
+    <message>
+        <source>&amp;Update Mivo</source>
+        <translation>更新 Mivo</translation>
+    </message>
+    <message>
+        <source>&amp;Update Pen</source>
+        <translation>更新点读笔</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>&amp;available</source>
+        <translation>可用</translation>
+    </message>
+</context>
+<context>
+    <name>BookControls</name>
+    <message>
+        <source>&amp;Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>&amp;Website</source>
+        <translation>网站</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>删除</translation>
+    </message>
+</context>
+<context>
+    <name>BookInfocard</name>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>标题：</translation>
+    </message>
+    <message>
+        <source>&amp;Author:</source>
+        <translation>作者：</translation>
+    </message>
+    <message>
+        <source>&amp;Publisher:</source>
+        <translation>出版社：</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>版本：</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>大小：</translation>
+    </message>
+</context>
+<context>
+    <name>PopupDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is loading</source>
+        <translation>Mivo 正在加载</translation>
+    </message>
+    <message>
+        <source>&amp;Please wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo is already running</source>
+        <translation>Mivo 已在运行</translation>
+    </message>
+    <message>
+        <source>&amp;Internal Mivo error</source>
+        <translation>Mivo 内部错误</translation>
+    </message>
+    <message>
+        <source>&amp;Could not find Mivo pen. 
+If it is already connected, try to reconnect.</source>
+        <translation>未找到 Mivo 点读笔。
+如果已经连接，请尝试重新连接。</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
+        <translation>Mivo 点读笔已断开连接，请重新连接以继续。</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionWidget</name>
+    <message>
+        <source>&amp;Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronizing</source>
+        <translation>正在同步</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>&amp;Server busy</source>
+        <translation>服务器繁忙</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWidget</name>
+    <message>
+        <source>&amp;Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough space</source>
+        <translation>空间不足</translation>
+    </message>
+    <message>
+        <source>&amp;Not enough free space to copy book </source>
+        <translation>可用空间不足，无法复制图书 </translation>
+    </message>
+    <message>
+        <source>&amp;Please delete some books by selecting them and pressing Delete</source>
+        <translation>请选中一些图书并按“删除”将其删除</translation>
+    </message>
+    <message>
+        <source>&amp;File %1 can not be written.</source>
+        <translation>无法写入文件 %1。</translation>
+    </message>
+    <message>
+        <source>&amp;Could not remove files for book </source>
+        <translation>无法删除以下图书的文件：</translation>
+    </message>
+    <message>
+        <source>&amp;Please try again later</source>
+        <translation>请稍后重试</translation>
+    </message>
+    <message>
+        <source>&amp;Update installation failed</source>
+        <translation>更新安装失败</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update failed</source>
+        <translation>点读笔更新失败</translation>
+    </message>
+    <message>
+        <source>&amp;Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update complete</source>
+        <translation>点读笔更新完成</translation>
+    </message>
+    <message>
+        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <translation>请重新连接点读笔，并尽快重新启动程序</translation>
+    </message>
+    <message>
+        <source>&amp;Pen update available</source>
+        <translation>有可用的点读笔更新</translation>
+    </message>
+    <message>
+        <source>&amp;App update available</source>
+        <translation>有可用的应用程序更新</translation>
+    </message>
+    <message>
+        <source>&amp;Restart</source>
+        <translation>重新启动</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>&amp;Used</source>
+        <translation>已用</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>可用</translation>
+    </message>
+    <message>
+        <source>&amp;Connected</source>
+        <translation>已连接</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>&amp;Available</source>
+        <translation>可用</translation>
+    </message>
+    <message>
+        <source>&amp;Pen SW Version</source>
+        <translation>点读笔软件版本</translation>
+    </message>
+    <message>
+        <source>&amp;Mivo App Version</source>
+        <translation>Mivo 应用版本</translation>
+    </message>
+</context>
+</TS>
