@@ -31,6 +31,8 @@ class TLogger;
 // by init(), which the owner connects to QThread::started; any slot called before it runs
 // init() itself. When the thread finishes, the manager stops its timers and drops its network
 // objects on that thread, so the owner may delete it after quit() and wait().
+// Code: downloads in tnetworkmanager.cpp, the queue and run state in tnetworkqueue.cpp, the
+// server status in tserverstatus.cpp.
 // Owns: the network access manager, the timers, the current reply and the probe reply; the
 // requests are shared records.
 class TNetworkManager : public QObject

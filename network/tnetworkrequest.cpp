@@ -5,6 +5,8 @@
 #include "tserverstatus.h"
 #include "tversioninfo.h"
 
+#include <QUrl>
+
 namespace
 {
 
@@ -103,6 +105,31 @@ TNetworkRequest::TNetworkRequest(TRequestType type, QHash<int, QVariant> paramet
 }
 
 TNetworkRequest::~TNetworkRequest() = default;
+
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.isNull())
+            return false;
+    }
+    return true;
+}
+
+QString updateFileName(const QString &link)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.isRelative() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    // The last segment as sent, decoded afterwards: an encoded separator stays inside the name.
+    const QString encodedPath = url.path(QUrl::FullyEncoded);
+    const QString lastSegment = encodedPath.mid(encodedPath.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = QUrl::fromPercentEncoding(lastSegment.toUtf8());
+    return isPlainFileName(name) ? name : QString();
+}
 
 bool TNetworkRequest::isBookRequest() const
 {

@@ -78,6 +78,14 @@ struct TNetworkRequest {
 };
 Q_DECLARE_METATYPE(std::shared_ptr<TNetworkRequest>)
 
+// True for a name that stays a single file inside the folder it is joined to: not empty, not
+// "." or "..", without "/", "\\", ":" or NUL.
+bool isPlainFileName(const QString &name);
+// The local file name of an update from its download link, or the empty text when the link must
+// not be followed: not a valid absolute http or https URL, or a last path segment that, decoded,
+// is no plain file name (so an encoded separator cannot lead out of the temporary folder).
+QString updateFileName(const QString &link);
+
 // Registers the network types with Qt's meta-type system under their names:
 // "std::shared_ptr<TNetworkRequest>", "TVersionInfo" and "TServerStatus".
 void registerNetworkMetaTypes();

@@ -1,6 +1,7 @@
 #include "networkfixture.h"
 
 #include "cataloguelayout.h"
+#include "networktesthelpers.h"
 #include "tcore.h"
 
 #include <QDir>
@@ -217,6 +218,57 @@ bool Catalogue::write(const QString &relative, const QByteArray &data)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+void ServerFixture::setUp()
+{
+    QVERIFY(dir.isValid());
+    isolate(dir);
+    TCore::instance()->setSetting(TSettingKey::Serial, QStringLiteral("00:00:00:00:01:0A"));
+    catalogue = std::make_unique<Catalogue>();
+    QVERIFY(catalogue->isValid());
+    server = std::make_unique<BookServer>(catalogue->path());
+    QVERIFY2(server->listen(), qPrintable(server->errorString()));
+}
+
+void ServerFixture::prepareTest()
+{
+    TCore::instance()->setSetting(TSettingKey::Server, server->authority());
+    TCore::instance()->setSetting(TSettingKey::URLScheme, QStringLiteral("http"));
+    server->clearFailures();
+    server->setBusyAnswer("NOTBUSY");
+    server->resetCounts();
+    temp = std::make_unique<QTemporaryDir>(dir.filePath("downloads-XXXXXX"));
+    QVERIFY(temp->isValid());
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void ServerFixture::finishTest()
+{
+    server->clearFailures();
+}
+
+TNetworkManager::Config ServerFixture::config(int probeIntervalMs) const
+{
+    TNetworkManager::Config c;
+    c.probeIntervalMs = probeIntervalMs;
+    c.probeTimeoutMs = 1000;
+    c.idleLookMs = 100;
+    c.stallTimeoutMs = 1000;
+    c.reachabilityReports = false;
+    c.tempFolderPath = temp->path();
+    return c;
+}
+
+QString ServerFixture::tempPath(const QString &name) const
+{
+    return QDir(temp->path()).filePath(name);
+}
+
+QByteArray ServerFixture::readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 std::shared_ptr<TNetworkRequest> bookRequest(TRequestType type, int id, int priority)

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <memory>
 
 namespace NetworkTest
 {
@@ -82,6 +83,29 @@ private:
     bool write(const QString &relative, const QByteArray &data);
     QTemporaryDir mDir;
     bool mValid = true;
+};
+
+// What the manager tests share: an isolated process, the catalogue and the server on the test
+// thread, and a fresh download folder per test function.
+class ServerFixture
+{
+public:
+    // Once, from initTestCase().
+    void setUp();
+    // From init(): default settings, a clean failure table and counters, a new download
+    // folder; every warning fails the test (threads, timers or sockets misused show up so).
+    void prepareTest();
+    // From cleanup(): releases stalled connections.
+    void finishTest();
+    // Short waits for tests; no periodic probe unless asked for.
+    TNetworkManager::Config config(int probeIntervalMs = 60000) const;
+    QString tempPath(const QString &name) const;
+    static QByteArray readAll(const QString &path);
+
+    QTemporaryDir dir;
+    std::unique_ptr<Catalogue> catalogue;
+    std::unique_ptr<BookServer> server;
+    std::unique_ptr<QTemporaryDir> temp;
 };
 
 std::shared_ptr<TNetworkRequest> bookRequest(TRequestType type, int id, int priority);

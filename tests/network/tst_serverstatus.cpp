@@ -12,9 +12,9 @@ class TestServerStatus : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { mF.setUp(); }
+    void init() { mF.prepareTest(); }
+    void cleanup() { mF.finishTest(); }
 
     void probeAnswer_data();
     void probeAnswer();
@@ -26,58 +26,14 @@ private slots:
     void urlScheme();
 
 private:
-    TNetworkManager::Config config(int probeIntervalMs) const;
     QString probeUrl() const
     {
-        return "http://" + mServer->authority() + CatalogueLayout::busyProbeRequestPath();
+        return "http://" + mF.server->authority() + CatalogueLayout::busyProbeRequestPath();
     }
-    int probeCount() const { return mServer->requestCount(CatalogueLayout::busyProbeRequestPath()); }
+    int probeCount() const { return mF.server->requestCount(CatalogueLayout::busyProbeRequestPath()); }
 
-    QTemporaryDir mDir;
-    std::unique_ptr<Catalogue> mCatalogue;
-    std::unique_ptr<BookServer> mServer;
-    std::unique_ptr<QTemporaryDir> mTemp;
+    ServerFixture mF;
 };
-
-void TestServerStatus::initTestCase()
-{
-    QVERIFY(mDir.isValid());
-    isolate(mDir);
-    TCore::instance()->setSetting(TSettingKey::Serial, QStringLiteral("00:00:00:00:01:0A"));
-    mCatalogue = std::make_unique<Catalogue>();
-    QVERIFY(mCatalogue->isValid());
-    mServer = std::make_unique<BookServer>(mCatalogue->path());
-    QVERIFY2(mServer->listen(), qPrintable(mServer->errorString()));
-}
-
-void TestServerStatus::init()
-{
-    TCore::instance()->setSetting(TSettingKey::Server, mServer->authority());
-    TCore::instance()->setSetting(TSettingKey::URLScheme, QStringLiteral("http"));
-    mServer->clearFailures();
-    mServer->setBusyAnswer("NOTBUSY");
-    mServer->resetCounts();
-    mTemp = std::make_unique<QTemporaryDir>(mDir.filePath("downloads-XXXXXX"));
-    QVERIFY(mTemp->isValid());
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-}
-
-void TestServerStatus::cleanup()
-{
-    mServer->clearFailures();
-}
-
-TNetworkManager::Config TestServerStatus::config(int probeIntervalMs) const
-{
-    TNetworkManager::Config c;
-    c.probeIntervalMs = probeIntervalMs;
-    c.probeTimeoutMs = 1000;
-    c.idleLookMs = 100;
-    c.stallTimeoutMs = 1000;
-    c.reachabilityReports = false;
-    c.tempFolderPath = mTemp->path();
-    return c;
-}
 
 void TestServerStatus::probeAnswer_data()
 {
@@ -105,11 +61,11 @@ void TestServerStatus::probeAnswer()
     QFETCH(bool, serverError);
     QFETCH(QString, status);
     QFETCH(QString, logText);
-    mServer->setBusyAnswer(answer);
+    mF.server->setBusyAnswer(answer);
     if (serverError)
-        mServer->setFailure(CatalogueLayout::busyProbeRequestPath(), BookServer::ServerError);
+        mF.server->setFailure(CatalogueLayout::busyProbeRequestPath(), BookServer::ServerError);
     LogView log;
-    ManagerHarness h(config(150));
+    ManagerHarness h(mF.config(150));
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->statuses.size() >= 2, 5000);
     QCOMPARE(serverStatusName(h.recorder->statuses.last()), status);
     QCOMPARE(serverStatusName(h.status()), status);
@@ -128,14 +84,14 @@ void TestServerStatus::probeAnswer()
 
 void TestServerStatus::probeTimeout()
 {
-    mServer->setFailure(CatalogueLayout::busyProbeRequestPath(), BookServer::Stall);
-    TNetworkManager::Config c = config(300);
+    mF.server->setFailure(CatalogueLayout::busyProbeRequestPath(), BookServer::Stall);
+    TNetworkManager::Config c = mF.config(300);
     c.probeTimeoutMs = TNetworkManager::Config().probeTimeoutMs; // the real 2 s
     QCOMPARE(c.probeTimeoutMs, 2000);
     LogView log;
     ManagerHarness h(c);
     QList<qint64> probeTimes;
-    connect(mServer.get(), &BookServer::requestReceived, h.recorder,
+    connect(mF.server.get(), &BookServer::requestReceived, h.recorder,
             [&](const QString &, const QString &path) {
                 if (path == CatalogueLayout::busyProbeRequestPath())
                     probeTimes.append(h.recorder->clock.elapsed());
@@ -152,7 +108,7 @@ void TestServerStatus::probeTimeout()
 void TestServerStatus::signalEveryProbeLogOnChange()
 {
     LogView log;
-    ManagerHarness h(config(200));
+    ManagerHarness h(mF.config(200));
     QTest::qWait(2100);
     const int emitted = h.recorder->statuses.size();
     QVERIFY2(emitted >= 6 && emitted <= 11, qPrintable(QString::number(emitted)));
@@ -160,13 +116,13 @@ void TestServerStatus::signalEveryProbeLogOnChange()
     QCOMPARE(h.recorder->statuses.count(TServerStatus::Online), emitted);
     QCOMPARE(log.count("New server status: "), 0);
 
-    mServer->setBusyAnswer("BUSY");
+    mF.server->setBusyAnswer("BUSY");
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->statuses.last() == TServerStatus::Busy, 3000);
     const int busyFrom = h.recorder->statuses.size();
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->statuses.size() >= busyFrom + 3, 3000);
     QCOMPARE(log.count("Network: New server status: Busy"), 1);
 
-    mServer->setBusyAnswer("NOTBUSY");
+    mF.server->setBusyAnswer("NOTBUSY");
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->statuses.last() == TServerStatus::Online, 3000);
     const int onlineFrom = h.recorder->statuses.size();
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->statuses.size() >= onlineFrom + 3, 3000);
@@ -176,7 +132,7 @@ void TestServerStatus::signalEveryProbeLogOnChange()
 
 void TestServerStatus::reachabilityReports()
 {
-    ManagerHarness h(config(60000));
+    ManagerHarness h(mF.config(60000));
     LogView log;
     QVERIFY(QMetaObject::invokeMethod(
         h.manager, "updateReachability", Qt::QueuedConnection,
@@ -206,7 +162,7 @@ void TestServerStatus::reachabilityReports()
 void TestServerStatus::reachabilityBackendOptional()
 {
     // With or without a reachability backend on this system the manager works.
-    TNetworkManager::Config c = config(60000);
+    TNetworkManager::Config c = mF.config(60000);
     c.reachabilityReports = true;
     ManagerHarness h(c);
     const auto request = bookRequest(TRequestType::BookThumbnail, BookA, 2);
@@ -241,14 +197,14 @@ void TestServerStatus::urlScheme()
     QFETCH(bool, refused);
     TCore::instance()->setSetting(TSettingKey::URLScheme, setting);
     LogView log;
-    ManagerHarness h(config(60000));
+    ManagerHarness h(mF.config(60000));
     const auto first = bookRequest(TRequestType::BookThumbnail, BookA, 2);
     const auto second = bookRequest(TRequestType::BookThumbnail, BookB, 2);
     h.append(first);
     h.append(second);
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 10000);
     const QString url =
-        scheme + "://" + mServer->authority() + requestPath(TRequestType::BookThumbnail, BookA);
+        scheme + "://" + mF.server->authority() + requestPath(TRequestType::BookThumbnail, BookA);
     QVERIFY2(log.hasLine("Network: Downloading BookThumbnail from " + url), qPrintable(log.dump()));
     // The plain-HTTP test server cannot speak TLS: an https download fails, every other one succeeds.
     QCOMPARE(first->status, scheme == "https" ? TRequestStatus::ConnectionFailed : TRequestStatus::Success);

@@ -1,0 +1,117 @@
+// TNetworkManager's queue: queueing, taking the next request, the requests the manager builds
+// itself, book deletion and the run state (suspend, reset, restart).
+#include "tlogger.h"
+#include "tnetworkmanager.h"
+
+#include <QTimer>
+
+void TNetworkManager::appendRequest(std::shared_ptr<TNetworkRequest> request)
+{
+    init();
+    if (!request || mShutDown)
+        return;
+    mQueue[qBound(0, request->priority, 2)].append(std::move(request));
+    emit wake();
+}
+
+void TNetworkManager::checkQueue()
+{
+    if (mCurrent || mPaused || mShutDown || !mNetworkAccess)
+        return;
+    if (mStatus != TServerStatus::Online) {
+        // Keep looking while the server is away, so queued work resumes once it is back.
+        mIdleTimer->start(mConfig.idleLookMs);
+        return;
+    }
+    for (int level = 2; level >= 0; --level) {
+        if (!mQueue[level].isEmpty()) {
+            emit isBusy(true);
+            startDownload(mQueue[level].takeFirst());
+            return;
+        }
+    }
+    emit isBusy(false);
+    mIdleTimer->start(mConfig.idleLookMs);
+}
+
+void TNetworkManager::deleteBook(int id)
+{
+    init();
+    mLogger->network(QStringLiteral("Deleting book from queues %1").arg(id));
+    auto ofBook = [id](const std::shared_ptr<TNetworkRequest> &request) {
+        return request->isBookRequest() && request->parameters.value(TRequestParameter::BookId).toInt() == id;
+    };
+    for (auto &level : mQueue)
+        level.removeIf(ofBook);
+    if (mCurrent && ofBook(mCurrent) && mReply)
+        mReply->abort();
+}
+
+void TNetworkManager::downloadSystemFile(QString fileName)
+{
+    appendRequest(std::make_shared<TNetworkRequest>(
+        TRequestType::SystemFile, QHash<int, QVariant>{{TRequestParameter::FileName, fileName}}, 2));
+}
+
+void TNetworkManager::downloadVersionInfo()
+{
+    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::AppVersionInfo, QHash<int, QVariant>(), 2));
+}
+
+void TNetworkManager::downloadCDFSInfo()
+{
+    appendRequest(
+        std::make_shared<TNetworkRequest>(TRequestType::CDFSVersionInfo, QHash<int, QVariant>(), 2));
+}
+
+void TNetworkManager::downloadUpdate(TVersionInfo info)
+{
+    // The link comes from the server's version file: only a web link to a plain file name in
+    // the temporary folder is followed.
+    const QString name = updateFileName(info.downloadLink);
+    QHash<int, QVariant> parameters;
+    if (!name.isEmpty()) {
+        parameters.insert(TRequestParameter::Url, info.downloadLink);
+        parameters.insert(TRequestParameter::FileName, name);
+    } else {
+        mLogger->network(QStringLiteral("Invalid update URL:") + info.downloadLink);
+    }
+    // Carried either way, so a failed update is reported for its own kind.
+    parameters.insert(TRequestParameter::VersionInfo, QVariant::fromValue(info));
+    const TRequestType type = info.kind == 2 ? TRequestType::CDFSUpdate : TRequestType::AppUpdate;
+    appendRequest(std::make_shared<TNetworkRequest>(type, parameters, 2));
+}
+
+// ---- run state --------------------------------------------------------------------------
+
+void TNetworkManager::abortCurrent()
+{
+    if (mReply)
+        mReply->abort();
+}
+
+void TNetworkManager::suspend()
+{
+    init();
+    mPaused = true;
+    abortCurrent();
+    emit stopped();
+}
+
+void TNetworkManager::reset()
+{
+    init();
+    mLogger->network(QStringLiteral("Reset!"));
+    mPaused = true;
+    abortCurrent();
+    emit stopped();
+    emit resetComplete();
+}
+
+void TNetworkManager::restart()
+{
+    init();
+    mPaused = false;
+    emit resumed();
+    emit wake();
+}

@@ -1,0 +1,344 @@
+// One download through the network manager against the local book server: the status of every
+// outcome (a full temporary volume included), and the hand-off of each request type.
+#include "cataloguelayout.h"
+#include "networkfixture.h"
+#include "networktesthelpers.h"
+#include "penvolume.h"
+#include "testenv.h"
+
+#include <QtTest>
+
+using namespace NetworkTest;
+
+class TestNetworkDownloads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { mF.setUp(); }
+    void init() { mF.prepareTest(); }
+    void cleanup() { mF.finishTest(); }
+
+    void outcome_data();
+    void outcome();
+    void shorterDownloadEmptiesOldFile();
+    void temporaryVolumeFull();
+    void systemFileHandOff_data();
+    void systemFileHandOff();
+    void versionFiles_data();
+    void versionFiles();
+    void updateHandOff_data();
+    void updateHandOff();
+    void invalidUpdateLink_data();
+    void invalidUpdateLink();
+
+private:
+    ServerFixture mF;
+};
+
+void TestNetworkDownloads::outcome_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<qint64>("cutAt");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("wholeFile");
+    QTest::addColumn<QString>("logLine"); // %1 the request path, %2 the full URL
+    QTest::addColumn<bool>("probe");      // a server probe started at once
+
+    const qint64 size = 3 * 1024 * 1024;
+    QTest::newRow("success") << int(BookServer::None) << qint64(-1) << "Success" << true
+                             << "Download ended successfully: %2" << false;
+    QTest::newRow("closed after the full body, no length")
+        << int(BookServer::CloseAfterBody) << qint64(-1) << "Success" << true
+        << "Download ended successfully: %2" << false;
+    QTest::newRow("closed after the full announced length")
+        << int(BookServer::DropMidBody) << size << "Success" << true << "Download ended successfully: %2"
+        << false;
+    QTest::newRow("closed mid-body") << int(BookServer::DropMidBody) << qint64(-1) << "ConnectionFailed"
+                                     << false
+                                     << "Could not connect to server for BookContainer from %1: " << false;
+    QTest::newRow("closed one byte short")
+        << int(BookServer::DropMidBody) << size - 1 << "ConnectionFailed" << false
+        << "Could not connect to server for BookContainer from %1: " << false;
+    QTest::newRow("404") << int(BookServer::NotFound) << qint64(-1) << "NotFound" << false
+                         << "File not found on server BookContainer from %1" << false;
+    QTest::newRow("405")
+        << int(BookServer::MethodNotAllowed) << qint64(-1) << "NotPermitted" << false
+        << "Network error occured for BookContainer from %1: ContentOperationNotPermittedError" << false;
+    QTest::newRow("500") << int(BookServer::ServerError) << qint64(-1) << "ConnectionFailed" << false
+                         << "Network error occured for BookContainer from %1: InternalServerError" << false;
+    QTest::newRow("stall before the answer")
+        << int(BookServer::Stall) << qint64(-1) << "ConnectionFailed" << false
+        << "Network error occured for BookContainer from %1: TimeoutError" << true;
+    QTest::newRow("stall mid-body") << int(BookServer::StallMidBody) << qint64(-1) << "ConnectionFailed"
+                                    << false
+                                    << "Could not connect to server for BookContainer from %1: " << true;
+}
+
+void TestNetworkDownloads::outcome()
+{
+    QFETCH(int, failure);
+    QFETCH(qint64, cutAt);
+    QFETCH(QString, status);
+    QFETCH(bool, wholeFile);
+    QFETCH(QString, logLine);
+    QFETCH(bool, probe);
+
+    const QString path = requestPath(TRequestType::BookContainer, BookA);
+    const QString url = "http://" + mF.server->authority() + path;
+    mF.server->setFailure(path, BookServer::Failure(failure), cutAt);
+    ManagerHarness h(mF.config());
+    LogView log;
+    const auto request = bookRequest(TRequestType::BookContainer, BookA, 1);
+    QElapsedTimer clock;
+    clock.start();
+    h.append(request);
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
+    QCOMPARE(h.recorder->responses.first(), request);
+    QCOMPARE(statusName(request->status), status);
+    if (failure == BookServer::Stall || failure == BookServer::StallMidBody)
+        QVERIFY(clock.elapsed() >= 900); // ended by the stall time-out, not earlier
+
+    // The request's file is the one in the temporary folder, closed.
+    QVERIFY(request->file);
+    QVERIFY(!request->file->isOpen());
+    QCOMPARE(QFileInfo(request->file->fileName()).absoluteFilePath(),
+             QFileInfo(mF.tempPath("12345_en.ouf")).absoluteFilePath());
+    const QByteArray stored = ServerFixture::readAll(mF.tempPath("12345_en.ouf"));
+    if (wholeFile) {
+        QVERIFY(stored == mF.catalogue->container);
+        QVERIFY(!h.recorder->bookProgress.isEmpty());
+        QCOMPARE(h.recorder->bookProgress.last().at(0), qlonglong(BookA));
+        QCOMPARE(h.recorder->bookProgress.last().at(1), qlonglong(mF.catalogue->container.size()));
+    } else {
+        QVERIFY(stored != mF.catalogue->container);
+    }
+
+    const QString expected = "Network: " + QString(logLine).replace("%1", path).replace("%2", url);
+    bool found = false;
+    for (const QString &line : log.lines())
+        found = found || line.startsWith(expected);
+    QVERIFY2(found, qPrintable(expected + "\n--- log:\n" + log.dump()));
+    QTRY_COMPARE_WITH_TIMEOUT(mF.server->requestCount(CatalogueLayout::busyProbeRequestPath()), probe ? 1 : 0,
+                              3000);
+    if (!probe) {
+        QTest::qWait(200);
+        QCOMPARE(mF.server->requestCount(CatalogueLayout::busyProbeRequestPath()), 0);
+    }
+}
+
+void TestNetworkDownloads::shorterDownloadEmptiesOldFile()
+{
+    // An earlier, longer file of the same name must not keep its tail.
+    QVERIFY(TestSupport::writeFile(mF.tempPath("12345_en.png"), QByteArray(1024 * 1024, 'x')));
+    ManagerHarness h(mF.config());
+    const auto request = bookRequest(TRequestType::BookThumbnail, BookA, 2);
+    h.append(request);
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
+    QCOMPARE(request->status, TRequestStatus::Success);
+    QVERIFY(ServerFixture::readAll(mF.tempPath("12345_en.png")) == mF.catalogue->thumbA);
+}
+
+void TestNetworkDownloads::temporaryVolumeFull()
+{
+    TestSupport::PenVolume volume;
+    if (!volume.mount(1024 * 1024, false))
+        QSKIP("needs root to mount a tmpfs");
+    TNetworkManager::Config c = mF.config();
+    c.tempFolderPath = volume.rootPath();
+    ManagerHarness h(c);
+    LogView log;
+    const auto container = bookRequest(TRequestType::BookContainer, BookA, 1);
+    h.append(container);
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
+    QCOMPARE(statusName(container->status), QStringLiteral("DeviceError"));
+    const QString path = requestPath(TRequestType::BookContainer, BookA);
+    QVERIFY2(log.hasLine("Network: Device error occured for BookContainer from " + path),
+             qPrintable(log.dump()));
+    QVERIFY2(log.hasLine("Network: Device error:No space left on device"), qPrintable(log.dump()));
+
+    // The manager goes on with the next request once room is made.
+    QVERIFY(QFile::remove(QDir(volume.rootPath()).filePath("12345_en.ouf")));
+    const auto thumb = bookRequest(TRequestType::BookThumbnail, BookA, 2);
+    h.append(thumb);
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 10000);
+    QCOMPARE(thumb->status, TRequestStatus::Success);
+    QVERIFY(ServerFixture::readAll(QDir(volume.rootPath()).filePath("12345_en.png")) == mF.catalogue->thumbA);
+}
+
+void TestNetworkDownloads::systemFileHandOff_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("endLine"); // %1 the request path, %2 the full URL
+    QTest::newRow("success") << int(BookServer::None) << "Download ended successfully: %2";
+    QTest::newRow("404") << int(BookServer::NotFound) << "File not found on server SystemFile from %1";
+    QTest::newRow("closed mid-body") << int(BookServer::DropMidBody)
+                                     << "Could not connect to server for SystemFile from %1: ";
+}
+
+void TestNetworkDownloads::systemFileHandOff()
+{
+    QFETCH(int, failure);
+    QFETCH(QString, endLine);
+    const QString path = systemPath("ding.wav");
+    mF.server->setFailure(path, BookServer::Failure(failure));
+    ManagerHarness h(mF.config());
+    LogView log;
+    h.run([](TNetworkManager *m) { m->downloadSystemFile("ding.wav"); });
+    const QString end =
+        "Network: " +
+        QString(endLine).replace("%1", path).replace("%2", "http://" + mF.server->authority() + path);
+    QTRY_VERIFY_WITH_TIMEOUT(log.text().contains(end), 10000);
+    QTest::qWait(100); // let any hand-off arrive
+    QVERIFY(h.recorder->responses.isEmpty());
+    if (failure != BookServer::None) {
+        // What a failed download left must never be copied to the pen.
+        QCOMPARE(h.recorder->operations.size(), 0);
+        return;
+    }
+    QCOMPARE(h.recorder->operations.size(), 1);
+    const auto op = h.recorder->operations.first();
+    QCOMPARE(op->kind, TFileOperationType::CopySystemFile);
+    QCOMPARE(op->priority, 2);
+    QCOMPARE(op->path, QFileInfo(mF.tempPath("ding.wav")).absoluteFilePath());
+    QVERIFY(ServerFixture::readAll(op->path) == mF.catalogue->systemFile);
+    QVERIFY(!h.recorder->systemProgress.isEmpty());
+    QCOMPARE(h.recorder->systemProgress.last(),
+             (QList<qlonglong>{mF.catalogue->systemFile.size(), mF.catalogue->systemFile.size()}));
+    QVERIFY(h.recorder->bookProgress.isEmpty());
+}
+
+void TestNetworkDownloads::versionFiles_data()
+{
+    QTest::addColumn<bool>("served");
+    QTest::newRow("both files served") << true;
+    QTest::newRow("both missing on the server") << false;
+}
+
+void TestNetworkDownloads::versionFiles()
+{
+    QFETCH(bool, served);
+    if (!served)
+        mF.server->setFailurePrefix("/system-files/", BookServer::NotFound);
+    ManagerHarness h(mF.config());
+    h.run([](TNetworkManager *m) {
+        m->downloadVersionInfo();
+        m->downloadCDFSInfo();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->versions.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->cdfsVersions.size(), 1, 10000);
+    QCOMPARE(h.recorder->events.indexOf("versionInfo") < h.recorder->events.indexOf("cdfsInfo"), true);
+    QCOMPARE(mF.server->requestCount(systemPath("mivo_version_win.txt")), 1);
+    QCOMPARE(mF.server->requestCount(systemPath("cdfs_version.txt")), 1);
+
+    TVersionInfo app;
+    app.kind = 0;
+    TVersionInfo cdfs;
+    cdfs.kind = 2;
+    if (served) {
+        app.version = "3.1.0";
+        app.releaseDate = "2024-05-01";
+        app.features = "Faster\nSmaller";
+        app.size = "300 KB";
+        app.downloadLink = "http://127.0.0.1/updates/mivo_setup.exe";
+        app.md5Checksum = "0123456789abcdef0123456789abcdef";
+        cdfs.version = "3.6";
+        cdfs.md5Checksum = "fedcba9876543210fedcba9876543210";
+        cdfs.downloadLink = "x";
+    }
+    // A refused download announces nothing, whatever its error page says.
+    QCOMPARE(h.recorder->versions.first(), app);
+    QCOMPARE(h.recorder->cdfsVersions.first(), cdfs);
+}
+
+void TestNetworkDownloads::updateHandOff_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("link"); // relative to the server's base
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("program") << 0 << "/updates/mivo_setup.exe"
+                             << "mivo_setup.exe"
+                             << "AppUpdate";
+    QTest::newRow("pen image, encoded name") << 2 << "/updates/pen%2001.iso"
+                                             << "pen 01.iso"
+                                             << "CDFSUpdate";
+}
+
+void TestNetworkDownloads::updateHandOff()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, link);
+    QFETCH(QString, fileName);
+    QFETCH(QString, type);
+    ManagerHarness h(mF.config());
+    LogView log;
+    TVersionInfo info;
+    info.kind = kind;
+    info.version = "9.9";
+    info.md5Checksum = "0123456789abcdef0123456789abcdef";
+    info.downloadLink = mF.server->baseUrl().toString() + link;
+    h.run([info](TNetworkManager *m) { m->downloadUpdate(info); });
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->operations.size(), 1, 10000);
+
+    QCOMPARE(h.recorder->started.size(), 1);
+    const auto request = h.recorder->started.first();
+    QCOMPARE(requestTypeName(request->type), type);
+    QCOMPARE(request->priority, 2);
+    QCOMPARE(request->url, info.downloadLink);
+    QCOMPARE(request->status, TRequestStatus::Success);
+
+    const auto op = h.recorder->operations.first();
+    QCOMPARE(op->kind, TFileOperationType::UpdateMD5);
+    QCOMPARE(op->priority, 2);
+    QCOMPARE(op->path, mF.tempPath(fileName));
+    QCOMPARE(op->parameters.value(TFileOperationParameter::VersionInfo).value<TVersionInfo>(), info);
+    QVERIFY(ServerFixture::readAll(op->path) ==
+            (kind == 2 ? mF.catalogue->cdfsUpdate : mF.catalogue->appUpdate));
+    QVERIFY2(log.hasLine("Network: Sending md5 calculation request for update " + op->path),
+             qPrintable(log.dump()));
+    QVERIFY(!h.recorder->updateProgress.isEmpty());
+    QCOMPARE(h.recorder->updateProgress.last().at(0), qlonglong(QFileInfo(op->path).size()));
+    QVERIFY(h.recorder->responses.isEmpty());
+}
+
+void TestNetworkDownloads::invalidUpdateLink_data()
+{
+    QTest::addColumn<QString>("link"); // "BASE" is the server's base URL
+    QTest::newRow("relative") << "updates/mivo_setup.exe";
+    QTest::newRow("name leaving the folder") << "BASE/updates/..%2Fescaped.exe";
+    QTest::newRow("name with a backslash") << "BASE/updates/..%5Cescaped.exe";
+    QTest::newRow("dot-dot name") << "BASE/updates/%2E%2E";
+    QTest::newRow("no file name") << "BASE/updates/";
+    QTest::newRow("not a web link") << "file:///etc/hostname";
+    QTest::newRow("empty") << "";
+}
+
+void TestNetworkDownloads::invalidUpdateLink()
+{
+    QFETCH(QString, link);
+    link.replace("BASE", mF.server->baseUrl().toString());
+    ManagerHarness h(mF.config());
+    LogView log;
+    TVersionInfo info;
+    info.kind = 0;
+    info.md5Checksum = "0123456789abcdef0123456789abcdef";
+    info.downloadLink = link;
+    h.run([info](TNetworkManager *m) { m->downloadUpdate(info); });
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->operations.size(), 1, 10000);
+
+    QVERIFY2(log.hasLine("Network: Invalid update URL:" + link), qPrintable(log.dump()));
+    // Nothing was fetched and nothing was written outside (or inside) the temporary folder.
+    QCOMPARE(h.recorder->started.size(), 0);
+    for (const QString &path : mF.server->requestedPaths())
+        QVERIFY2(!path.startsWith("/updates/"), qPrintable(path));
+    QVERIFY(!QFileInfo::exists(QDir(mF.temp->path()).filePath("../escaped.exe")));
+    QCOMPARE(QDir(mF.temp->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    // The failed-update path still runs for the announced kind: an MD5 that cannot match.
+    const auto op = h.recorder->operations.first();
+    QCOMPARE(op->kind, TFileOperationType::UpdateMD5);
+    QCOMPARE(QFileInfo(op->path).absoluteFilePath(), QFileInfo(mF.temp->path()).absoluteFilePath());
+    QCOMPARE(op->parameters.value(TFileOperationParameter::VersionInfo).value<TVersionInfo>(), info);
+}
+
+MIVO_TEST_MAIN_WITH_VOLUMES(TestNetworkDownloads, QCoreApplication)
+#include "tst_networkdownloads.moc"
