@@ -87,12 +87,12 @@ int main(int argc, char *argv[])
     QLocalSocket socket;
     socket.connectToServer(InstanceName, QIODevice::ReadWrite);
     if (socket.waitForConnected(100))
-        return showStartupError(&loading, QT_TR_NOOP("&Mivo is already running"), 6);
+        return showStartupError(&loading, QT_TRANSLATE_NOOP("QObject", "&Mivo is already running"), 6);
 
     QLocalServer::removeServer(InstanceName);
     QLocalServer server;
     if (!server.listen(InstanceName))
-        return showStartupError(&loading, QT_TR_NOOP("&Internal Mivo error"), 7);
+        return showStartupError(&loading, QT_TRANSLATE_NOOP("QObject", "&Internal Mivo error"), 7);
 
     TLogger::instance();
     QNetworkProxyFactory::setUseSystemConfiguration(true);

@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QDir>
 
 void registerMivoMetaTypes()
 {
@@ -253,6 +255,25 @@ const QRegularExpression &versionPattern()
     static const QRegularExpression re(QStringLiteral("^\\d+(\\.\\d+)*$"));
     return re;
 }
+// The per-run temporary folder goes when the program quits, which may be before the
+// installer has even opened its own file: the verified installer moves to a folder of its own
+// in the system's temporary folder first, which outlives this run.
+QString keepInstaller(const QString &path)
+{
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("mivo-update-XXXXXX")));
+    if (!folder.isValid())
+        return QString();
+    folder.setAutoRemove(false);
+    const QString target = QDir(folder.path()).filePath(QFileInfo(path).fileName());
+    if (!QFile::rename(path, target) && !QFile::copy(path, target))
+        return QString();
+#ifndef Q_OS_WIN
+    // A download lands without the execute bit; an .exe on Windows needs nothing of the kind.
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
+#endif
+    return target;
+}
+
 const QRegularExpression &penImagePattern()
 {
     static const QRegularExpression re(QStringLiteral(".*(0[01])\\.iso$"), QRegularExpression::CaseInsensitiveOption);
@@ -323,12 +344,8 @@ void TMainManager::checkUpdateMD5(std::shared_ptr<TFileOperation> operation)
         if (info.kind == 0) {
             const QFileInfo file(path);
             if (file.exists() && file.isFile() && file.fileName().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
-#ifndef Q_OS_WIN
-                // A download lands without the execute bit; the verified installer gets it, as
-                // an .exe on Windows needs nothing of the kind.
-                QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-#endif
-                if (QProcess::startDetached(path, {})) {
+                const QString installer = keepInstaller(path);
+                if (!installer.isEmpty() && QProcess::startDetached(installer, {})) {
                     log->core(QStringLiteral("Update process started, closing instance"));
                     QCoreApplication::quit();
                 } else {

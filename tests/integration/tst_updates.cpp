@@ -120,6 +120,8 @@ void TestUpdates::programUpdateStartsInstaller()
     env.insert("MIVO_UPDATE_CHILD_LINK", mFix.server()->baseUrl().toString() + "/updates/setup.EXE");
     env.insert("MIVO_UPDATE_CHILD_MD5", SyncFixture::md5Of(update.fileName()));
     env.insert("MIVO_SERVER", mFix.server()->authority());
+    QTemporaryDir childTemp; // the installer is kept below TMPDIR after the run
+    env.insert("TMPDIR", childTemp.path());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {});
@@ -129,6 +131,9 @@ void TestUpdates::programUpdateStartsInstaller()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+    const QStringList kept = QDir(childTemp.path()).entryList({"mivo-update-*"}, QDir::Dirs);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(QFile::exists(childTemp.filePath(kept.first() + "/setup.EXE")));
 }
 
 void TestUpdates::programUpdateRefused_data()

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QQueue>
 #include <QSet>
 #include <QString>
@@ -110,3 +111,4 @@ private:
     QSet<quintptr> mOpen;
     quintptr mNextHandle = 0x100;
 };
+Q_DECLARE_METATYPE(SimulatedPen::Answer)

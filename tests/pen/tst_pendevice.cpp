@@ -422,7 +422,5 @@ private:
     SimulatedPen *mPen = nullptr;
 };
 
-Q_DECLARE_METATYPE(SimulatedPen::Answer)
-
 QTEST_GUILESS_MAIN(TestPenDevice)
 #include "tst_pendevice.moc"

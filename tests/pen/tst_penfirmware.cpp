@@ -340,7 +340,6 @@ private:
     SimulatedPen *mPen = nullptr;
 };
 
-Q_DECLARE_METATYPE(SimulatedPen::Answer)
 
 QTEST_GUILESS_MAIN(TestPenFirmware)
 #include "tst_penfirmware.moc"

@@ -295,7 +295,6 @@ private:
     SimulatedPen *mPen = nullptr;
 };
 
-Q_DECLARE_METATYPE(SimulatedPen::Answer)
 
 QTEST_GUILESS_MAIN(TestPenStorage)
 #include "tst_penstorage.moc"
