@@ -69,11 +69,14 @@ void TestUpdates::penImage()
     TMainManager *manager = mFix.manager();
     QSignalSpy offers(manager, &TMainManager::updateAvailable);
     QSignalSpy finished(manager, &TMainManager::cdfsUpdateFinished);
-    QTRY_VERIFY_WITH_TIMEOUT(!offers.isEmpty(), 10000);
     TVersionInfo info;
-    for (const auto &args : offers)
-        if (args.at(0).value<TVersionInfo>().kind == 2)
-            info = args.at(0).value<TVersionInfo>();
+    const auto penOffer = [&] {
+        for (const auto &args : offers)
+            if (args.at(0).value<TVersionInfo>().kind == 2)
+                info = args.at(0).value<TVersionInfo>();
+        return info.kind == 2;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(penOffer(), 10000);
     QCOMPARE(info.version, QStringLiteral("3.6"));
     QCOMPARE(info.features, QStringLiteral("Faster\nBetter"));
     const QString announced = info.md5Checksum;
