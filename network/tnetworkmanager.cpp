@@ -134,8 +134,9 @@ QString TNetworkManager::urlScheme()
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return scheme;
     // The setting lives in a file on the pen: anything else falls back to the built-in scheme.
+    // An empty value is the settings store's first read of a missing key, not a choice.
     const QString builtIn = TCore::settingDefault(TSettingKey::URLScheme);
-    if (mRejectedScheme != scheme) {
+    if (!scheme.isEmpty() && mRejectedScheme != scheme) {
         mRejectedScheme = scheme;
         mLogger->network(
             QStringLiteral("Unsupported URL scheme \"%1\" in settings, using %2").arg(scheme, builtIn));

@@ -184,8 +184,8 @@ void TestServerStatus::urlScheme_data()
                                   << "http" << true;
     QTest::newRow("file replaced") << "file"
                                    << "http" << true;
-    QTest::newRow("empty replaced") << ""
-                                    << "http" << true;
+    QTest::newRow("empty uses the built-in scheme quietly") << ""
+                                                            << "http" << false;
     QTest::newRow("https kept") << "https"
                                 << "https" << false;
 }
