@@ -2,6 +2,7 @@
 // and volume, and reports the peak memory the file manager needed on top of the resting
 // process. Each tool runs once untimed to warm the page cache, then --runs timed rounds in
 // alternating order; the best round of each counts.
+#include "../common/benchsupport.h"
 #include "tcore.h"
 #include "tfilemanager.h"
 
@@ -21,35 +22,11 @@
 namespace
 {
 
-qint64 statusKiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
+using BenchSupport::statusKiB;
 
 bool writeSource(const QString &path, qint64 size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    QRandomGenerator generator(42);
-    generator.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-    for (qint64 written = 0, round = 0; written < size; ++round) {
-        // Vary every block so no layer can shortcut repeated content.
-        *reinterpret_cast<qint64 *>(block.data()) = round;
-        const qint64 n = qMin<qint64>(block.size(), size - written);
-        if (file.write(block.constData(), n) != n)
-            return false;
-        written += n;
-    }
-    return true;
+    return BenchSupport::writeRandomFile(path, size, 42);
 }
 
 double timeProcess(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)

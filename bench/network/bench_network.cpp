@@ -3,6 +3,7 @@
 // needed on top of the resting process. The server runs as its own process so its buffers do
 // not count. Each side runs once untimed (warming the page cache and checking the bytes),
 // then --runs timed rounds in alternating order; the best round of each counts.
+#include "../common/benchsupport.h"
 #include "tcore.h"
 #include "tnetworkmanager.h"
 
@@ -25,35 +26,11 @@ namespace
 
 constexpr int BookId = 1;
 
-qint64 statusKiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
+using BenchSupport::statusKiB;
 
 bool writeContainer(const QString &path, qint64 size)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    generator.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-    for (qint64 written = 0, round = 0; written < size; ++round) {
-        *reinterpret_cast<qint64 *>(block.data()) = round; // every block differs
-        const qint64 n = qMin<qint64>(block.size(), size - written);
-        if (file.write(block.constData(), n) != n)
-            return false;
-        written += n;
-    }
-    return true;
+    return BenchSupport::writeRandomFile(path, size, 7);
 }
 
 bool sameFiles(const QString &a, const QString &b)
