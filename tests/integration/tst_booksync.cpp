@@ -6,6 +6,7 @@
 #include "tbookmodelmirror.h"
 #include "tcore.h"
 #include "tfilemanager.h"
+#include "testenv.h"
 #include "tlibrary.h"
 
 #include <QDir>
@@ -23,7 +24,9 @@ private slots:
     void bookOnPen_data();
     void bookOnPen();
     void newBookVersionOnServer();
+    void penFilesWithoutDescription();
     void unavailableFile();
+    void wrongDownloadGivesUpAfterThreeRequests();
     void failingFileRetriedTwice();
     void copyRefusedForSpaceRetriedAfterDeletion();
     void penPulledDuringCopy();
@@ -153,6 +156,40 @@ void TestBookSync::newBookVersionOnServer()
     QVERIFY(description.open(QIODevice::ReadOnly));
     QVERIFY(description.readAll().contains("Book Version: 2.0"));
     QCOMPARE(mFix.server()->requestCount(CatalogueLayout::containerRequestPath(301, "en", 0)), 1);
+}
+
+void TestBookSync::penFilesWithoutDescription()
+{
+    // Thumbnail and container lie on the pen, the description does not: their MD5s are known
+    // before the expected ones, and they are accepted where they are once the description
+    // arrives.
+    const SampleBookDigests digests = mFix.putOnPen(sample(351, 256 * 1024, false));
+    mFix.addToCatalogue(sample(351, 256 * 1024, false));
+    QVERIFY(QFile::remove(mFix.penFile(351, "en", TBookFileType::Description)));
+    mFix.startManager();
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(351), 20000);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::containerRequestPath(351, "en", 0)), 0);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::thumbnailRequestPath(351, "en", 0)), 0);
+    QCOMPARE(mFix.md5Operations(351), 2);
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(351, "en", TBookFileType::Container)), digests.fileMD5);
+}
+
+void TestBookSync::wrongDownloadGivesUpAfterThreeRequests()
+{
+    mFix.addToCatalogue(sample(403, 64 * 1024, false));
+    // The server's thumbnail no longer matches the MD5 its description announces.
+    QVERIFY(TestSupport::writeFile(
+        QDir(mFix.catalogueDir()).filePath("books/" + bookFileName(403, "en", TBookFileType::Thumbnail)), "other"));
+    QVERIFY(mFix.writeWantedList("403\n"));
+    mFix.startManager();
+    const QString path = CatalogueLayout::thumbnailRequestPath(403, "en", 0);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains("book 403: MD5 verification failed, giving up on Thumbnail"), 20000);
+    QCOMPARE(mFix.server()->requestCount(path), 3);
+    QCOMPARE(mFix.log().count("book 403: MD5 verification failed, requesting Thumbnail"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(mFix.progress(403), 100, 5000);
+    QTest::qWait(500);
+    QCOMPARE(mFix.server()->requestCount(path), 3);
+    QVERIFY(!QFile::exists(mFix.penFile(403, "en", TBookFileType::Thumbnail)));
 }
 
 void TestBookSync::unavailableFile()
