@@ -86,7 +86,13 @@ TCore::TCore()
     setSetting(TSettingKey::AlternativeServer, settingDefault(TSettingKey::AlternativeServer));
 }
 
-TCore::~TCore() = default;
+TCore::~TCore()
+{
+    // The settings object takes the core's lock while it writes its file back, so it goes
+    // before the lock does.
+    mSettings.reset();
+    mTranslator.reset();
+}
 
 // ---- settings -------------------------------------------------------------------------
 
