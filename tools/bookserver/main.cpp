@@ -58,13 +58,13 @@ QByteArray unescape(const QString &text)
 }
 
 // PATH=KIND[:BYTES]; a PATH ending in "*" is a prefix.
-bool addFailure(BookServer &server, const QString &spec)
+bool addFailure(BookServer &server, const QString &rule)
 {
-    const qsizetype equals = spec.lastIndexOf('=');
+    const qsizetype equals = rule.lastIndexOf('=');
     if (equals <= 0)
         return false;
-    QString path = spec.left(equals);
-    QString kind = spec.mid(equals + 1).toLower();
+    QString path = rule.left(equals);
+    QString kind = rule.mid(equals + 1).toLower();
     qint64 cutAt = -1;
     const qsizetype colon = kind.indexOf(':');
     if (colon >= 0) {
@@ -137,9 +137,9 @@ int main(int argc, char *argv[])
 
     const QString catalogue = QDir(parser.value(catalogueOption)).absolutePath();
     BookServer server(catalogue);
-    for (const QString &spec : parser.values(failOption)) {
-        if (!addFailure(server, spec))
-            return failWith("invalid --fail " + spec);
+    for (const QString &rule : parser.values(failOption)) {
+        if (!addFailure(server, rule))
+            return failWith("invalid --fail " + rule);
     }
     if (parser.isSet(busyOption))
         server.setBusyAnswer(unescape(parser.value(busyOption)));
