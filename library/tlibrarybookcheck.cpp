@@ -1,0 +1,357 @@
+// The book state machine of TLibrary: the book check, MD5 verdicts, and the handlers of
+// network responses and file-operation results. Runs on the library thread.
+#include "tlibrary.h"
+
+#include "tbookmodel.h"
+#include "tlibraryconstants.h"
+#include "tbookmodelpublisher.h"
+#include "tcore.h"
+#include "tlogger.h"
+
+#include <QDir>
+#include <QStandardItem>
+#include <QTimer>
+
+
+using namespace TLibraryConstants;
+
+// ---- book state machine -----------------------------------------------------------------
+
+bool TLibrary::isComplete(TBook &book) const
+{
+    const TBookState script = book.files[TBookFileType::Script].state;
+    return book.files[TBookFileType::Description].state == TBookState::Ready &&
+           book.files[TBookFileType::Thumbnail].state == TBookState::Ready &&
+           book.files[TBookFileType::Container].state == TBookState::Ready &&
+           (script == TBookState::Ready || script == TBookState::Unneeded);
+}
+
+void TLibrary::checkBook(QStandardItem *item)
+{
+    const std::shared_ptr<TBook> book = TBookModel::book(item);
+    if (!book)
+        return;
+    const int id = TBookModel::bookId(item);
+    TBookFile &description = book->files[TBookFileType::Description];
+    if (description.state == TBookState::New) {
+        description.state = TBookState::Ready;
+        mBooks->setBookText(item, book->name);
+        mLogger->library(id, QStringLiteral("Description ready, version check requested"));
+        sendBookRequest(item, TBookFileType::Description, TRequestType::BookVersion, 1);
+    } else if (description.state == TBookState::Unknown || description.state == TBookState::Abscent) {
+        sendBookRequest(item, TBookFileType::Description, TRequestType::BookDescription, 2);
+        description.state = TBookState::Requested;
+        mLogger->library(id, QStringLiteral("Description absent, requested"));
+    }
+
+    checkFile(item, *book, TBookFileType::Thumbnail);
+    checkFile(item, *book, TBookFileType::Container);
+    checkFile(item, *book, TBookFileType::Script);
+
+    if (isComplete(*book))
+        completeBook(item, *book);
+    bookUpdated(item);
+}
+
+void TLibrary::checkFile(QStandardItem *item, TBook &book, TBookFileType type)
+{
+    const int id = TBookModel::bookId(item);
+    const FileConstants c = constantsFor(type);
+    TBookFile &file = book.files[type];
+
+    if (type == TBookFileType::Script) {
+        // Whether a book has a script is known only once its description has been read (from
+        // the pen or the server); until then the script waits as it is.
+        const TBookState d = book.files[TBookFileType::Description].state;
+        const bool descriptionRead =
+            d == TBookState::Ready || d == TBookState::CopyingToPen || d == TBookState::CopyFailed;
+        if (!descriptionRead)
+            return;
+        if (book.scriptMD5.isEmpty())
+            file.state = TBookState::Unneeded;
+    }
+
+    if (file.state == TBookState::New) {
+        if (file.cachedMD5.isEmpty()) {
+            file.state = TBookState::CheckingExistingMD5;
+            sendMD5Request(file.fileInfo.absoluteFilePath(), id, type, c.md5Priority);
+        } else if (file.cachedMD5 == expectedMD5(book, type)) {
+            file.state = TBookState::Ready;
+            mLogger->library(id, QString::fromLatin1(c.readyMessage));
+            if (type == TBookFileType::Thumbnail)
+                mBooks->setBookIcon(item, file.fileInfo.absoluteFilePath());
+        } else {
+            file.cachedMD5 = QString();
+            file.state = TBookState::CachedMD5Wrong;
+            mLogger->library(id, QString::fromLatin1(c.mismatchMessage));
+        }
+    } else if (file.state == TBookState::WaitingServerMD5) {
+        if (!file.serverMD5.isEmpty())
+            verifyMD5(id, type, file.calculatedMD5);
+    } else if (file.state == TBookState::CheckingExistingMD5 || file.state == TBookState::CheckingDownloadedMD5) {
+        if (!file.calculatedMD5.isEmpty())
+            verifyMD5(id, type, file.calculatedMD5);
+    }
+
+    if (type == TBookFileType::Thumbnail && file.state != TBookState::Ready)
+        mBooks->setBookIcon(item, DefaultBookIcon);
+
+    if (file.state == TBookState::Unknown || file.state == TBookState::Abscent ||
+        file.state == TBookState::CachedMD5Wrong) {
+        sendFileRequest(item, type);
+        file.state = TBookState::Requested;
+    }
+}
+
+void TLibrary::completeBook(QStandardItem *item, TBook &book)
+{
+    const int id = TBookModel::bookId(item);
+    const QString area = TBookModel::areaCode(item);
+    for (TBookFileType type : {TBookFileType::Container, TBookFileType::Thumbnail, TBookFileType::Script}) {
+        TBookFile &file = book.files[type];
+        if (!file.calculatedMD5.isEmpty())
+            file.cachedMD5 = file.calculatedMD5;
+    }
+    auto operation = std::make_shared<TFileOperation>(bookFolderFile(id, area, TBookFileType::Cache),
+                                                      TFileOperationType::WriteCache, 1);
+    operation->parameters.insert(TFileOperationParameter::BookId, id);
+    operation->parameters.insert(TFileOperationParameter::CachedContainerMD5,
+                                 book.files[TBookFileType::Container].cachedMD5);
+    operation->parameters.insert(TFileOperationParameter::CachedThumbMD5,
+                                 book.files[TBookFileType::Thumbnail].cachedMD5);
+    if (book.files[TBookFileType::Script].state != TBookState::Unneeded)
+        operation->parameters.insert(TFileOperationParameter::CachedScriptMD5,
+                                     book.files[TBookFileType::Script].cachedMD5);
+    emit sendFileOperation(operation);
+
+    book.ready = true;
+    mLogger->library(id, QStringLiteral("Book ready!"));
+    if (book.wanted)
+        mScanner.removeFromTbdFile(id, TCore::instance()->bookFolderPath());
+    finishBookProgress(item);
+}
+
+void TLibrary::verifyMD5(int id, TBookFileType type, const QString &md5)
+{
+    QStandardItem *item = mBooks->bookItem(id);
+    if (!item)
+        return;
+    const std::shared_ptr<TBook> book = TBookModel::book(item);
+    TBookFile &file = book->files[type];
+    const QString area = TBookModel::areaCode(item);
+    file.calculatedMD5 = md5;
+
+    if (md5 == file.serverMD5) {
+        // A file hashed where it lies on the pen is accepted in place, also when its expected
+        // MD5 arrived only later; everything else was downloaded and still has to be copied.
+        const bool onPen = file.state == TBookState::CheckingExistingMD5 ||
+                           (file.state == TBookState::WaitingServerMD5 && file.fileInfo.filePath() != QString() &&
+                            file.fileInfo.absolutePath() == QDir(TCore::instance()->bookFolderPath()).absolutePath());
+        if (onPen) {
+            file.state = TBookState::Ready;
+            mLogger->library(id, QStringLiteral("MD5 verified and marked ready for ") + bookFileTypeName(type));
+            if (type == TBookFileType::Thumbnail)
+                mBooks->setBookIcon(item, bookFolderFile(id, area, TBookFileType::Thumbnail));
+        } else if (file.state == TBookState::CheckingDownloadedMD5 ||
+                   file.state == TBookState::WaitingServerMD5) {
+            file.state = TBookState::CopyingToPen;
+            mLogger->library(id, QStringLiteral("MD5 verified, copying to pen ") + bookFileTypeName(type));
+            sendCopyRequest(id, area, type);
+        }
+    } else if (file.serverMD5.isEmpty()) {
+        file.state = TBookState::WaitingServerMD5;
+    } else if (file.requestCount >= MaxRequests) {
+        // The server keeps sending a file that does not match its description: stop asking.
+        file.state = TBookState::Requested;
+        mLogger->library(id, QStringLiteral("MD5 verification failed, giving up on ") + bookFileTypeName(type));
+        mBooks->setBookIcon(item, BrokenBookIcon);
+        finishBookProgress(item);
+    } else {
+        mLogger->library(id, QStringLiteral("MD5 verification failed, requesting ") + bookFileTypeName(type));
+        sendFileRequest(item, type);
+        file.state = TBookState::Requested;
+    }
+    bookUpdated(item);
+}
+
+void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
+{
+    if (mSuspended || !request)
+        return;
+    const int id = request->parameters.value(TRequestParameter::BookId).toInt();
+    QStandardItem *item = mBooks->bookItem(id);
+    if (!item)
+        return;
+    const std::shared_ptr<TBook> book = TBookModel::book(item);
+    const QString area = TBookModel::areaCode(item);
+
+    if (request->status != TRequestStatus::Success) {
+        mBooks->setBookIcon(item, BrokenBookIcon);
+        TBookFile &file = book->files[chargedType(request->type)];
+        if (request->status == TRequestStatus::NotFound) {
+            finishBookProgress(item);
+            file.state = TBookState::Unavailable;
+        } else if (file.requestCount < MaxRequests) {
+            file.requestCount += 1;
+            QTimer::singleShot(mRetryIntervalMs, this, [this, request] { retryNetworkRequest(request); });
+        } else {
+            finishBookProgress(item);
+        }
+        bookUpdated(item);
+        return;
+    }
+
+    const QString downloaded = request->file ? request->file->fileName()
+                                             : QDir(TCore::instance()->tempFolderPath()).filePath(request->fileName);
+    switch (request->type) {
+    case TRequestType::BookDescription:
+        book->parseDescription(QFileInfo(downloaded));
+        mBooks->setBookText(item, book->name);
+        book->files[TBookFileType::Description].state = TBookState::CopyingToPen;
+        sendCopyRequest(id, area, TBookFileType::Description);
+        bookUpdated(item);
+        break;
+    case TRequestType::BookThumbnail:
+    case TRequestType::BookContainer:
+    case TRequestType::BookScript: {
+        const TBookFileType type = chargedType(request->type);
+        book->files[type].state = TBookState::CheckingDownloadedMD5;
+        sendMD5Request(QDir(TCore::instance()->tempFolderPath()).filePath(request->fileName), id, type,
+                       constantsFor(type).md5Priority);
+        bookUpdated(item);
+        break;
+    }
+    case TRequestType::BookConfirm:
+        bookUpdated(item);
+        break;
+    case TRequestType::BookVersion:
+        checkVersion(item, request);
+        bookUpdated(item);
+        break;
+    default:
+        break;
+    }
+}
+
+void TLibrary::checkVersion(QStandardItem *item, const std::shared_ptr<TNetworkRequest> &request)
+{
+    const int id = TBookModel::bookId(item);
+    const QString area = TBookModel::areaCode(item);
+    const std::shared_ptr<TBook> book = TBookModel::book(item);
+    const QString kept = book->bookVersion;
+    const QString downloaded = request->file ? request->file->fileName()
+                                             : QDir(TCore::instance()->tempFolderPath()).filePath(request->fileName);
+    book->parseDescription(QFileInfo(downloaded));
+    mBooks->setBookText(item, book->name);
+    if (book->bookVersion == kept) {
+        mLogger->library(id, QStringLiteral("Book version verified"));
+        return;
+    }
+    mLogger->library(id, QStringLiteral("Wrong book version, server ") + book->bookVersion +
+                             QStringLiteral(" local ") + kept);
+    // A new edition's description stands on its own: a key it leaves out (a script that was
+    // dropped, say) must not keep the old edition's value.
+    TBook edition;
+    edition.parseDescription(QFileInfo(downloaded));
+    book->name = edition.name;
+    book->publisher = edition.publisher;
+    book->author = edition.author;
+    book->url = edition.url;
+    book->areaCode = edition.areaCode;
+    book->thumbMD5 = edition.thumbMD5;
+    book->fileMD5 = edition.fileMD5;
+    book->scriptMD5 = edition.scriptMD5;
+    for (TBookFileType type : {TBookFileType::Thumbnail, TBookFileType::Container, TBookFileType::Script})
+        book->files[type].serverMD5 = edition.files[type].serverMD5;
+    mBooks->setBookText(item, book->name);
+    sendDeleteRequest(id);
+    book->files[TBookFileType::Container].state = TBookState::Abscent;
+    book->files[TBookFileType::Thumbnail].state = TBookState::Abscent;
+    book->files[TBookFileType::Script].state = TBookState::Abscent;
+    book->files[TBookFileType::Description].state = TBookState::CopyingToPen;
+    sendCopyRequest(id, area, TBookFileType::Description, 2);
+    book->ready = false;
+    checkBook(item);
+}
+
+void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operation)
+{
+    if (mSuspended || !operation)
+        return;
+    switch (operation->kind) {
+    case TFileOperationType::CopyBookFile: {
+        const int id = operation->parameters.value(TFileOperationParameter::BookId).toInt();
+        const auto type = operation->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>();
+        QStandardItem *item = mBooks->bookItem(id);
+        if (!item)
+            return;
+        TBookFile &file = TBookModel::book(item)->files[type];
+        if (operation->success) {
+            file.state = TBookState::Ready;
+            mLogger->library(id, QStringLiteral("Copy to pen successful, marked ready ") + bookFileTypeName(type));
+            const QString onPen = bookFolderFile(id, TBookModel::areaCode(item), type);
+            file.fileInfo = QFileInfo(onPen);
+            if (type == TBookFileType::Thumbnail)
+                mBooks->setBookIcon(item, onPen);
+            checkBook(item);
+        } else {
+            file.state = TBookState::CopyFailed;
+            mLogger->library(id, QStringLiteral("Copy to pen failed, book suspended ") + bookFileTypeName(type));
+        }
+        break;
+    }
+    case TFileOperationType::BookFileMD5: {
+        const int id = operation->parameters.value(TFileOperationParameter::BookId).toInt();
+        const auto type = operation->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>();
+        QStandardItem *item = mBooks->bookItem(id);
+        if (!item)
+            return;
+        TBookModel::book(item)->files[type].calculatedMD5 =
+            operation->parameters.value(TFileOperationParameter::MD5).toString();
+        checkBook(item);
+        break;
+    }
+    case TFileOperationType::DeleteBook:
+        if (operation->success)
+            retryFailedCopies();
+        break;
+    default:
+        break;
+    }
+}
+
+void TLibrary::retryNetworkRequest(const std::shared_ptr<TNetworkRequest> &old)
+{
+    QHash<int, QVariant> parameters;
+    parameters.insert(TRequestParameter::BookId, old->parameters.value(TRequestParameter::BookId));
+    parameters.insert(TRequestParameter::Area, old->parameters.value(TRequestParameter::Area).toString());
+    auto request = std::make_shared<TNetworkRequest>(old->type, parameters, old->priority);
+    request->fileName = old->fileName;
+    mLogger->library(old->parameters.value(TRequestParameter::BookId).toInt(),
+                     QStringLiteral("Retrying network request for ") + requestTypeName(old->type));
+    emit sendNetworkRequest(request);
+}
+
+void TLibrary::retryFailedCopies()
+{
+    TBookModel &model = mBooks->model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < model.columnCount(); ++column) {
+            QStandardItem *item = model.item(row, column);
+            if (!item)
+                continue;
+            const int id = TBookModel::bookId(item);
+            const QString area = TBookModel::areaCode(item);
+            const std::shared_ptr<TBook> book = TBookModel::book(item);
+            for (TBookFileType type : BookFileTypes) {
+                TBookFile &file = book->files[type];
+                if (file.state != TBookState::CopyFailed)
+                    continue;
+                file.state = TBookState::CopyingToPen;
+                mLogger->library(id, QStringLiteral("Space freed, retrying copying copying to pen ") +
+                                         bookFileTypeName(type));
+                sendCopyRequest(id, area, type);
+            }
+        }
+    }
+}
