@@ -6,7 +6,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace BrenaIni {
+namespace BrenaIni
+{
 
 bool read(QIODevice &device, QSettings::SettingsMap &map)
 {

@@ -17,7 +17,8 @@
 #include <windows.h>
 #endif
 
-namespace {
+namespace
+{
 
 const QString InstanceName = QStringLiteral("MivoAppServer");
 

@@ -12,7 +12,8 @@
 #include <QStorageInfo>
 #include <QTranslator>
 
-namespace {
+namespace
+{
 
 struct SettingEntry {
     const char *key;
@@ -20,10 +21,17 @@ struct SettingEntry {
 };
 
 constexpr SettingEntry SettingTable[] = {
-    {"area", "en"},          {"server", nullptr},     {"alternative_server", nullptr},
-    {"book", "null"},        {"version", "1.0.0"},    {"cdfsversion", "1.0.0"},
-    {"fw", "1.0.0"},         {"serial", "00:00:00:00:00:00"},
-    {"locale", "en_US"},     {"language", "en"},      {"urlscheme", "http"},
+    {"area", "en"},
+    {"server", nullptr},
+    {"alternative_server", nullptr},
+    {"book", "null"},
+    {"version", "1.0.0"},
+    {"cdfsversion", "1.0.0"},
+    {"fw", "1.0.0"},
+    {"serial", "00:00:00:00:00:00"},
+    {"locale", "en_US"},
+    {"language", "en"},
+    {"urlscheme", "http"},
     {"active_cdfs", "0"},
 };
 

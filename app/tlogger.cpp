@@ -80,8 +80,8 @@ void TLogger::writeLine(const QString &text)
     QMutexLocker lock(&mMutex);
     if (!mFile)
         return;
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")) + text +
-                         QStringLiteral("\r\n");
+    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")) +
+                         text + QStringLiteral("\r\n");
     // Written in binary mode so the CR LF reaches the file as it stands on every platform.
     mFile->write(line.toLatin1());
     mFile->flush();

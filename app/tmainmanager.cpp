@@ -8,13 +8,13 @@
 #include "tlogger.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QDir>
 
 void registerMivoMetaTypes()
 {
@@ -133,8 +133,9 @@ void TMainManager::start()
         message = QObject::tr("&Could not find Mivo pen. \nIf it is already connected, try to reconnect.");
     } else if (core->bookFolderPath().isEmpty()) {
         driveConnected = false;
-        message = QStringLiteral("Could not find or create book folder. \n Try to reconnect. \n If the problem "
-                                 "persists, the pen may be broken");
+        message =
+            QStringLiteral("Could not find or create book folder. \n Try to reconnect. \n If the problem "
+                           "persists, the pen may be broken");
     } else {
         driveConnected = true;
     }
@@ -249,7 +250,8 @@ void TMainManager::deleteBookFinished(int id, bool successful)
 
 // ---- program and pen updates ------------------------------------------------------------
 
-namespace {
+namespace
+{
 const QRegularExpression &versionPattern()
 {
     static const QRegularExpression re(QStringLiteral("^\\d+(\\.\\d+)*$"));
@@ -276,7 +278,8 @@ QString keepInstaller(const QString &path)
 
 const QRegularExpression &penImagePattern()
 {
-    static const QRegularExpression re(QStringLiteral(".*(0[01])\\.iso$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral(".*(0[01])\\.iso$"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 } // namespace
@@ -336,14 +339,16 @@ void TMainManager::checkUpdateMD5(std::shared_ptr<TFileOperation> operation)
         return;
     TLogger *log = TLogger::instance();
     const QString computed = operation->parameters.value(TFileOperationParameter::MD5).toString();
-    const TVersionInfo info = operation->parameters.value(TFileOperationParameter::VersionInfo).value<TVersionInfo>();
+    const TVersionInfo info =
+        operation->parameters.value(TFileOperationParameter::VersionInfo).value<TVersionInfo>();
     const QString path = operation->path;
 
     // An empty result means the file could not be read: it never counts as verified.
     if (!computed.isEmpty() && computed == info.md5Checksum) {
         if (info.kind == 0) {
             const QFileInfo file(path);
-            if (file.exists() && file.isFile() && file.fileName().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+            if (file.exists() && file.isFile() &&
+                file.fileName().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
                 const QString installer = keepInstaller(path);
                 if (!installer.isEmpty() && QProcess::startDetached(installer, {})) {
                     log->core(QStringLiteral("Update process started, closing instance"));

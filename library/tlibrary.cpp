@@ -1,15 +1,14 @@
 #include "tlibrary.h"
 
 #include "tbookmodel.h"
-#include "tlibraryconstants.h"
 #include "tbookmodelpublisher.h"
 #include "tcore.h"
+#include "tlibraryconstants.h"
 #include "tlogger.h"
 
 #include <QDir>
 #include <QStandardItem>
 #include <QTimer>
-
 
 using namespace TLibraryConstants;
 
@@ -110,7 +109,8 @@ QString TLibrary::bookFolderFile(int id, const QString &areaCode, TBookFileType 
     return QDir(TCore::instance()->bookFolderPath()).filePath(bookFileName(id, areaCode, type));
 }
 
-void TLibrary::sendBookRequest(QStandardItem *item, TBookFileType type, TRequestType requestType, int priority)
+void TLibrary::sendBookRequest(QStandardItem *item, TBookFileType type, TRequestType requestType,
+                               int priority)
 {
     const int id = TBookModel::bookId(item);
     const QString area = TBookModel::areaCode(item);
@@ -146,7 +146,8 @@ void TLibrary::sendMD5Request(const QString &path, int id, TBookFileType type, i
 
 void TLibrary::sendCopyRequest(int id, const QString &areaCode, TBookFileType type, int priority)
 {
-    const QString source = QDir(TCore::instance()->tempFolderPath()).filePath(bookFileName(id, areaCode, type));
+    const QString source =
+        QDir(TCore::instance()->tempFolderPath()).filePath(bookFileName(id, areaCode, type));
     auto operation = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, priority);
     operation->parameters.insert(TFileOperationParameter::FileType, QVariant::fromValue(type));
     operation->parameters.insert(TFileOperationParameter::BookId, id);
@@ -170,4 +171,3 @@ void TLibrary::bookUpdated(QStandardItem *item)
 {
     mBooks->notifyBookUpdated(item);
 }
-

@@ -3,15 +3,14 @@
 #include "tlibrary.h"
 
 #include "tbookmodel.h"
-#include "tlibraryconstants.h"
 #include "tbookmodelpublisher.h"
 #include "tcore.h"
+#include "tlibraryconstants.h"
 #include "tlogger.h"
 
 #include <QDir>
 #include <QStandardItem>
 #include <QTimer>
-
 
 using namespace TLibraryConstants;
 
@@ -88,7 +87,8 @@ void TLibrary::checkFile(QStandardItem *item, TBook &book, TBookFileType type)
     } else if (file.state == TBookState::WaitingServerMD5) {
         if (!file.serverMD5.isEmpty())
             verifyMD5(id, type, file.calculatedMD5);
-    } else if (file.state == TBookState::CheckingExistingMD5 || file.state == TBookState::CheckingDownloadedMD5) {
+    } else if (file.state == TBookState::CheckingExistingMD5 ||
+               file.state == TBookState::CheckingDownloadedMD5) {
         if (!file.calculatedMD5.isEmpty())
             verifyMD5(id, type, file.calculatedMD5);
     }
@@ -144,12 +144,14 @@ void TLibrary::verifyMD5(int id, TBookFileType type, const QString &md5)
     if (md5 == file.serverMD5) {
         // A file hashed where it lies on the pen is accepted in place, also when its expected
         // MD5 arrived only later; everything else was downloaded and still has to be copied.
-        const bool onPen = file.state == TBookState::CheckingExistingMD5 ||
-                           (file.state == TBookState::WaitingServerMD5 && file.fileInfo.filePath() != QString() &&
-                            file.fileInfo.absolutePath() == QDir(TCore::instance()->bookFolderPath()).absolutePath());
+        const bool onPen =
+            file.state == TBookState::CheckingExistingMD5 ||
+            (file.state == TBookState::WaitingServerMD5 && file.fileInfo.filePath() != QString() &&
+             file.fileInfo.absolutePath() == QDir(TCore::instance()->bookFolderPath()).absolutePath());
         if (onPen) {
             file.state = TBookState::Ready;
-            mLogger->library(id, QStringLiteral("MD5 verified and marked ready for ") + bookFileTypeName(type));
+            mLogger->library(id,
+                             QStringLiteral("MD5 verified and marked ready for ") + bookFileTypeName(type));
             if (type == TBookFileType::Thumbnail)
                 mBooks->setBookIcon(item, bookFolderFile(id, area, TBookFileType::Thumbnail));
         } else if (file.state == TBookState::CheckingDownloadedMD5 ||
@@ -163,7 +165,8 @@ void TLibrary::verifyMD5(int id, TBookFileType type, const QString &md5)
     } else if (file.requestCount >= MaxRequests) {
         // The server keeps sending a file that does not match its description: stop asking.
         file.state = TBookState::Requested;
-        mLogger->library(id, QStringLiteral("MD5 verification failed, giving up on ") + bookFileTypeName(type));
+        mLogger->library(id,
+                         QStringLiteral("MD5 verification failed, giving up on ") + bookFileTypeName(type));
         mBooks->setBookIcon(item, BrokenBookIcon);
         finishBookProgress(item);
     } else {
@@ -201,8 +204,9 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
         return;
     }
 
-    const QString downloaded = request->file ? request->file->fileName()
-                                             : QDir(TCore::instance()->tempFolderPath()).filePath(request->fileName);
+    const QString downloaded = request->file
+                                   ? request->file->fileName()
+                                   : QDir(TCore::instance()->tempFolderPath()).filePath(request->fileName);
     switch (request->type) {
     case TRequestType::BookDescription:
         book->parseDescription(QFileInfo(downloaded));
@@ -239,8 +243,9 @@ void TLibrary::checkVersion(QStandardItem *item, const std::shared_ptr<TNetworkR
     const QString area = TBookModel::areaCode(item);
     const std::shared_ptr<TBook> book = TBookModel::book(item);
     const QString kept = book->bookVersion;
-    const QString downloaded = request->file ? request->file->fileName()
-                                             : QDir(TCore::instance()->tempFolderPath()).filePath(request->fileName);
+    const QString downloaded = request->file
+                                   ? request->file->fileName()
+                                   : QDir(TCore::instance()->tempFolderPath()).filePath(request->fileName);
     book->parseDescription(QFileInfo(downloaded));
     mBooks->setBookText(item, book->name);
     if (book->bookVersion == kept) {
@@ -281,14 +286,16 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
     switch (operation->kind) {
     case TFileOperationType::CopyBookFile: {
         const int id = operation->parameters.value(TFileOperationParameter::BookId).toInt();
-        const auto type = operation->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>();
+        const auto type =
+            operation->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>();
         QStandardItem *item = mBooks->bookItem(id);
         if (!item)
             return;
         TBookFile &file = TBookModel::book(item)->files[type];
         if (operation->success) {
             file.state = TBookState::Ready;
-            mLogger->library(id, QStringLiteral("Copy to pen successful, marked ready ") + bookFileTypeName(type));
+            mLogger->library(id, QStringLiteral("Copy to pen successful, marked ready ") +
+                                     bookFileTypeName(type));
             const QString onPen = bookFolderFile(id, TBookModel::areaCode(item), type);
             file.fileInfo = QFileInfo(onPen);
             if (type == TBookFileType::Thumbnail)
@@ -296,13 +303,15 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
             checkBook(item);
         } else {
             file.state = TBookState::CopyFailed;
-            mLogger->library(id, QStringLiteral("Copy to pen failed, book suspended ") + bookFileTypeName(type));
+            mLogger->library(id,
+                             QStringLiteral("Copy to pen failed, book suspended ") + bookFileTypeName(type));
         }
         break;
     }
     case TFileOperationType::BookFileMD5: {
         const int id = operation->parameters.value(TFileOperationParameter::BookId).toInt();
-        const auto type = operation->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>();
+        const auto type =
+            operation->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>();
         QStandardItem *item = mBooks->bookItem(id);
         if (!item)
             return;

@@ -6,7 +6,8 @@
 
 #include <QString>
 
-namespace TLibraryConstants {
+namespace TLibraryConstants
+{
 
 inline const QString DefaultBookIcon = QStringLiteral(":/data/icons/Buch.png");
 inline const QString BrokenBookIcon = QStringLiteral(":/data/icons/broken_book.png");
@@ -37,9 +38,12 @@ inline FileConstants constantsFor(TBookFileType type)
 inline QString expectedMD5(const TBook &book, TBookFileType type)
 {
     switch (type) {
-    case TBookFileType::Thumbnail: return book.thumbMD5;
-    case TBookFileType::Container: return book.fileMD5;
-    default: return book.scriptMD5;
+    case TBookFileType::Thumbnail:
+        return book.thumbMD5;
+    case TBookFileType::Container:
+        return book.fileMD5;
+    default:
+        return book.scriptMD5;
     }
 }
 
@@ -48,14 +52,18 @@ inline TBookFileType chargedType(TRequestType type)
 {
     switch (type) {
     case TRequestType::BookVersion:
-    case TRequestType::BookDescription: return TBookFileType::Description;
-    case TRequestType::BookThumbnail: return TBookFileType::Thumbnail;
-    case TRequestType::BookContainer: return TBookFileType::Container;
-    default: return TBookFileType::Script;
+    case TRequestType::BookDescription:
+        return TBookFileType::Description;
+    case TRequestType::BookThumbnail:
+        return TBookFileType::Thumbnail;
+    case TRequestType::BookContainer:
+        return TBookFileType::Container;
+    default:
+        return TBookFileType::Script;
     }
 }
 
 inline constexpr TBookFileType BookFileTypes[] = {TBookFileType::Description, TBookFileType::Thumbnail,
-                                           TBookFileType::Container, TBookFileType::Script};
+                                                  TBookFileType::Container, TBookFileType::Script};
 
 } // namespace TLibraryConstants

@@ -72,7 +72,8 @@ void TMainWidget::notification(TMainManagerNotificationType type, QString text)
         message = tr("&File %1 can not be written.").arg(text);
         break;
     case TMainManagerNotificationType::DeleteFailed:
-        message = tr("&Could not remove files for book ") + text + QStringLiteral("\n\n") + tr("&Please try again later");
+        message = tr("&Could not remove files for book ") + text + QStringLiteral("\n\n") +
+                  tr("&Please try again later");
         break;
     case TMainManagerNotificationType::AppUpdateFailed:
         message = tr("&Update installation failed");

@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-namespace BenchSupport {
+namespace BenchSupport
+{
 
 // A "/proc/self/status" figure in KiB (VmRSS, VmHWM, ...), or -1.
 inline qint64 statusKiB(const char *key)

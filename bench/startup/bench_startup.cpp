@@ -19,7 +19,8 @@
 #include <QThread>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 QString md5(const QByteArray &data)
 {
@@ -43,8 +44,9 @@ void writePen(const QString &bookFolder, int count)
         write(dir.filePath(bookFileName(id, "en", TBookFileType::Thumbnail)), thumb);
         write(dir.filePath(bookFileName(id, "en", TBookFileType::Container)), container);
         write(dir.filePath(bookFileName(id, "en", TBookFileType::Description)),
-              QStringLiteral("Name: Book %1\nPublisher: P\nAuthor: A\nBook Version: 1.0\nURL: https://example.com/%1\n"
-                             "Book Area Code: en\nThumbMD5: %2\nFileMD5: %3\n")
+              QStringLiteral(
+                  "Name: Book %1\nPublisher: P\nAuthor: A\nBook Version: 1.0\nURL: https://example.com/%1\n"
+                  "Book Area Code: en\nThumbMD5: %2\nFileMD5: %3\n")
                   .arg(id)
                   .arg(thumbMD5, fileMD5)
                   .toUtf8());
@@ -114,7 +116,8 @@ double runOnce(int count)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QDir::setCurrent(data.path()); // settings.ini of the first, pen-less start lands here

@@ -77,13 +77,24 @@ void TestLanguages::current_data()
     QTest::addColumn<QString>("expectedName");
     QTest::addColumn<QString>("storedLocale");
     QTest::addColumn<QString>("text");
-    QTest::newRow("fresh pen") << QString() << QString() << QString() << "en_US" << "Error (en)";
-    QTest::newRow("german") << "de_DE" << "Deutsch" << "Deutsch" << "de_DE" << "Fehler";
-    QTest::newRow("name wins over locale") << "de_DE" << "English" << "English" << "en_US" << "Error (en)";
-    QTest::newRow("built-in language code names nothing") << "en_US" << "en" << QString() << QString()
-                                                         << "Error (en)"; // locale emptied by the reconcile
+    QTest::newRow("fresh pen") << QString() << QString() << QString() << "en_US"
+                               << "Error (en)";
+    QTest::newRow("german") << "de_DE"
+                            << "Deutsch"
+                            << "Deutsch"
+                            << "de_DE"
+                            << "Fehler";
+    QTest::newRow("name wins over locale") << "de_DE"
+                                           << "English"
+                                           << "English"
+                                           << "en_US"
+                                           << "Error (en)";
+    QTest::newRow("built-in language code names nothing")
+        << "en_US"
+        << "en" << QString() << QString() << "Error (en)"; // locale emptied by the reconcile
     QTest::newRow("no catalogue falls back to english")
-        << "fr_FR" << QString::fromUtf8("Française") << QString::fromUtf8("Française") << "fr_FR" << "Error (en)";
+        << "fr_FR" << QString::fromUtf8("Française") << QString::fromUtf8("Française") << "fr_FR"
+        << "Error (en)";
 }
 
 void TestLanguages::current()

@@ -45,7 +45,8 @@ void TestLogger::lineLayout()
     const QDateTime before = QDateTime::currentDateTime();
     TLogger::instance()->core(QStringLiteral("Hello"));
     const QByteArray line = lastLine();
-    static const QRegularExpression re(QStringLiteral("^(\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d) Core: Hello\r\n$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d) Core: Hello\r\n$"));
     const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
     QVERIFY2(m.hasMatch(), line.constData());
     const QDateTime stamp = QDateTime::fromString(m.captured(1), QStringLiteral("dd.MM.yyyy hh:mm:ss"));
@@ -75,11 +76,21 @@ void TestLogger::categories()
     QFETCH(QByteArray, expected);
     TLogger *log = TLogger::instance();
     switch (category) {
-    case 0: log->core(message); break;
-    case 1: log->library(message); break;
-    case 2: log->library(42, message); break;
-    case 3: log->network(message); break;
-    case 4: log->fileSystem(message); break;
+    case 0:
+        log->core(message);
+        break;
+    case 1:
+        log->library(message);
+        break;
+    case 2:
+        log->library(42, message);
+        break;
+    case 3:
+        log->network(message);
+        break;
+    case 4:
+        log->fileSystem(message);
+        break;
     }
     const QByteArray line = lastLine();
     QCOMPARE(line.mid(20), expected); // after "dd.MM.yyyy hh:mm:ss "

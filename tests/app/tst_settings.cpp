@@ -65,8 +65,8 @@ void TestSettings::writeBytes()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(BrenaIni::write(buffer, map));
-    const QByteArray expected = QByteArray("\xFE\xFF", 2) +
-                                utf16be("Zeta=upper sorts first\r\nfw=1.0.0\r\nserver=b.example\r\n\r\n");
+    const QByteArray expected =
+        QByteArray("\xFE\xFF", 2) + utf16be("Zeta=upper sorts first\r\nfw=1.0.0\r\nserver=b.example\r\n\r\n");
     QCOMPARE(buffer.data(), expected);
 }
 
@@ -90,17 +90,22 @@ void TestSettings::read_data()
     QTest::newRow("plain with bom") << QByteArray("\xFE\xFF", 2) + utf16be("a=1\r\nb=2\r\n")
                                     << QVariantMap{{"a", "1"}, {"b", "2"}};
     QTest::newRow("no bom is utf-16 be") << utf16be("a=1\n") << QVariantMap{{"a", "1"}};
-    QTest::newRow("utf-8 bom wins") << QByteArray("\xEF\xBB\xBFlocale=de_DE\r\n") << QVariantMap{{"locale", "de_DE"}};
-    QTest::newRow("utf-16 le bom wins") << QByteArray("\xFF\xFE" "a\0=\0x\0", 8) << QVariantMap{{"a", "x"}};
+    QTest::newRow("utf-8 bom wins") << QByteArray("\xEF\xBB\xBFlocale=de_DE\r\n")
+                                    << QVariantMap{{"locale", "de_DE"}};
+    QTest::newRow("utf-16 le bom wins") << QByteArray("\xFF\xFE"
+                                                      "a\0=\0x\0",
+                                                      8)
+                                        << QVariantMap{{"a", "x"}};
     QTest::newRow("comment and trimming") << utf16be("  key  =  some value  ; comment\r\n;only comment\r\n")
                                           << QVariantMap{{"key", "some value"}};
     QTest::newRow("value keeps equals") << utf16be("a=b=c\r\n") << QVariantMap{{"a", "b=c"}};
-    QTest::newRow("general in any case") << utf16be("[GeNeRaL]\r\nlocale=x\r\n") << QVariantMap{{"locale", "x"}};
+    QTest::newRow("general in any case")
+        << utf16be("[GeNeRaL]\r\nlocale=x\r\n") << QVariantMap{{"locale", "x"}};
     QTest::newRow("named section") << utf16be("[ misc ]\r\nlocale=x\r\n")
                                    << QVariantMap{{"misc\\locale", "x"}};
     QTest::newRow("later duplicate wins") << utf16be("a=1\r\na=2\r\n") << QVariantMap{{"a", "2"}};
-    QTest::newRow("junk lines ignored") << utf16be("no equals here\r\n=novalue\r\nok=1\r\n")
-                                        << QVariantMap{{"ok", "1"}};
+    QTest::newRow("junk lines ignored")
+        << utf16be("no equals here\r\n=novalue\r\nok=1\r\n") << QVariantMap{{"ok", "1"}};
 }
 
 void TestSettings::read()

@@ -28,7 +28,8 @@ bool SyncFixture::setUpServer()
     CatalogueGenerator generator(mCatalogueDir->path());
     generator.setBaseUrl(mServer->baseUrl().toString());
     return generator.writeSystemFiles() &&
-           generator.writeVersionFiles(CatalogueGenerator::defaultAppUpdate(), CatalogueGenerator::defaultCdfsUpdate());
+           generator.writeVersionFiles(CatalogueGenerator::defaultAppUpdate(),
+                                       CatalogueGenerator::defaultCdfsUpdate());
 }
 
 bool SyncFixture::setUpPen(qint64 size)

@@ -1,12 +1,12 @@
 // Books synced end to end: the three workers on their threads, the local book server on
 // loopback and a real pen volume, driven through the main manager without the window.
-#include "syncfixture.h"
 #include "cataloguelayout.h"
+#include "syncfixture.h"
 #include "tbookmodel.h"
 #include "tbookmodelmirror.h"
 #include "tcore.h"
-#include "tfilemanager.h"
 #include "testenv.h"
+#include "tfilemanager.h"
 #include "tlibrary.h"
 
 #include <QDir>
@@ -32,7 +32,8 @@ private slots:
     void penPulledDuringCopy();
 
 private:
-    SampleBook sample(int id, qint64 containerSize = 64 * 1024, bool script = true, const QString &version = "1.0");
+    SampleBook sample(int id, qint64 containerSize = 64 * 1024, bool script = true,
+                      const QString &version = "1.0");
     SyncFixture mFix;
 };
 
@@ -124,14 +125,16 @@ void TestBookSync::bookOnPen()
 
     QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(id), 20000);
     // The version question is asked for every book found on the pen.
-    QTRY_COMPARE_WITH_TIMEOUT(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(id, "en", 0)), 1,
-                              5000);
-    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(QStringLiteral("book %1: Book version verified").arg(id).toUtf8()),
-                             5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(id, "en", 0)), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        mFix.log().contains(QStringLiteral("book %1: Book version verified").arg(id).toUtf8()), 5000);
     QCOMPARE(mFix.md5Operations(id), md5Operations);
-    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::containerRequestPath(id, "en", 0)), containerDownloads);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::containerRequestPath(id, "en", 0)),
+             containerDownloads);
     QCOMPARE(SyncFixture::md5Of(mFix.penFile(id, "en", TBookFileType::Container)), digests.fileMD5);
-    QTRY_COMPARE_WITH_TIMEOUT(SyncFixture::md5Of(mFix.penFile(id, "en", TBookFileType::Cache)).isEmpty(), false, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(SyncFixture::md5Of(mFix.penFile(id, "en", TBookFileType::Cache)).isEmpty(),
+                              false, 5000);
     QFile file(mFix.penFile(id, "en", TBookFileType::Cache));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QVERIFY(file.readAll().startsWith("CachedContainerMD5: " + digests.fileMD5.toLatin1() + "\n"));
@@ -146,9 +149,11 @@ void TestBookSync::newBookVersionOnServer()
     QVERIFY(fresh.fileMD5 != old.fileMD5);
     mFix.startManager();
 
-    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains("book 301: Wrong book version, server 2.0 local 1.0"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains("book 301: Wrong book version, server 2.0 local 1.0"),
+                             20000);
     QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(301) && mFix.book(301)->bookVersion == "2.0" &&
-                                 SyncFixture::md5Of(mFix.penFile(301, "en", TBookFileType::Container)) == fresh.fileMD5,
+                                 SyncFixture::md5Of(mFix.penFile(301, "en", TBookFileType::Container)) ==
+                                     fresh.fileMD5,
                              20000);
     QCOMPARE(mFix.book(301)->files[TBookFileType::Script].state, TBookState::Unneeded);
     QVERIFY(!QFile::exists(mFix.penFile(301, "en", TBookFileType::Script)));
@@ -179,11 +184,13 @@ void TestBookSync::wrongDownloadGivesUpAfterThreeRequests()
     mFix.addToCatalogue(sample(403, 64 * 1024, false));
     // The server's thumbnail no longer matches the MD5 its description announces.
     QVERIFY(TestSupport::writeFile(
-        QDir(mFix.catalogueDir()).filePath("books/" + bookFileName(403, "en", TBookFileType::Thumbnail)), "other"));
+        QDir(mFix.catalogueDir()).filePath("books/" + bookFileName(403, "en", TBookFileType::Thumbnail)),
+        "other"));
     QVERIFY(mFix.writeWantedList("403\n"));
     mFix.startManager();
     const QString path = CatalogueLayout::thumbnailRequestPath(403, "en", 0);
-    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains("book 403: MD5 verification failed, giving up on Thumbnail"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains("book 403: MD5 verification failed, giving up on Thumbnail"),
+                             20000);
     QCOMPARE(mFix.server()->requestCount(path), 3);
     QCOMPARE(mFix.log().count("book 403: MD5 verification failed, requesting Thumbnail"), 2);
     QTRY_COMPARE_WITH_TIMEOUT(mFix.progress(403), 100, 5000);
@@ -198,8 +205,8 @@ void TestBookSync::unavailableFile()
     mFix.server()->setFailure(CatalogueLayout::containerRequestPath(401, "en", 0), BookServer::NotFound);
     QVERIFY(mFix.writeWantedList("401\n"));
     mFix.startManager();
-    QTRY_VERIFY_WITH_TIMEOUT(mFix.book(401) &&
-                                 mFix.book(401)->files[TBookFileType::Container].state == TBookState::Unavailable,
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.book(401) && mFix.book(401)->files[TBookFileType::Container].state ==
+                                                   TBookState::Unavailable,
                              20000);
     QCOMPARE(mFix.progress(401), 100);
     QTest::qWait(1000);
@@ -231,9 +238,11 @@ void TestBookSync::copyRefusedForSpaceRetriedAfterDeletion()
     mFix.startManager();
     QSignalSpy notices(mFix.manager(), &TMainManager::notification);
 
-    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains("book 502: Copy to pen failed, book suspended Container"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains("book 502: Copy to pen failed, book suspended Container"),
+                             30000);
     QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 5000);
-    QCOMPARE(notices.at(0).at(0).value<TMainManagerNotificationType>(), TMainManagerNotificationType::OutOfSpace);
+    QCOMPARE(notices.at(0).at(0).value<TMainManagerNotificationType>(),
+             TMainManagerNotificationType::OutOfSpace);
     QCOMPARE(notices.at(0).at(1).toString(), QStringLiteral("502"));
 
     emit mFix.manager()->deleteBook(501);
@@ -272,8 +281,8 @@ void TestBookSync::penPulledDuringCopy()
     // Nothing but book files, the lists and the settings remain in the book folder.
     const QStringList leftovers = QDir(mFix.pen().bookFolderPath()).entryList(QDir::Files | QDir::Hidden);
     for (const QString &name : leftovers)
-        QVERIFY2(bookFileNamePattern().match(name).hasMatch() || name == "tbd.txt" || name == "settings.ini" ||
-                     CatalogueGenerator::systemFileNames().contains(name),
+        QVERIFY2(bookFileNamePattern().match(name).hasMatch() || name == "tbd.txt" ||
+                     name == "settings.ini" || CatalogueGenerator::systemFileNames().contains(name),
                  qPrintable(name));
     QCOMPARE(resets.count(), 1);
     QCOMPARE(suspended.last().at(0).toBool(), false);

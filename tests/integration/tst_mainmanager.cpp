@@ -5,8 +5,8 @@
 #include "tbookmodel.h"
 #include "tbookmodelmirror.h"
 #include "tbookproxymodel.h"
-#include "tfilemanager.h"
 #include "tcore.h"
+#include "tfilemanager.h"
 #include "tlibrary.h"
 #include "tlogger.h"
 
@@ -79,9 +79,15 @@ void TestMainManager::resetAnswersInAnyOrder()
         QCOMPARE(restarts.count(), 0);
         for (int repeat = 0; repeat < 2; ++repeat) { // a repeated answer changes nothing
             switch (order.at(i).toLatin1()) {
-            case 'l': manager.libraryResetComplete(); break;
-            case 'n': manager.networkResetComplete(); break;
-            case 'f': manager.fileManagerResetComplete(); break;
+            case 'l':
+                manager.libraryResetComplete();
+                break;
+            case 'n':
+                manager.networkResetComplete();
+                break;
+            case 'f':
+                manager.fileManagerResetComplete();
+                break;
             }
         }
     }
@@ -101,11 +107,13 @@ void TestMainManager::outOfSpaceNotifications()
     manager.outOfSpace(12);
     manager.outOfSpace(-1);
     QCOMPARE(notices.count(), 1);
-    QCOMPARE(notices.at(0).at(0).value<TMainManagerNotificationType>(), TMainManagerNotificationType::OutOfSpace);
+    QCOMPARE(notices.at(0).at(0).value<TMainManagerNotificationType>(),
+             TMainManagerNotificationType::OutOfSpace);
     QCOMPARE(notices.at(0).at(1).toString(), QStringLiteral("12"));
     manager.deleteBookFinished(7, false);
     QCOMPARE(notices.count(), 2);
-    QCOMPARE(notices.at(1).at(0).value<TMainManagerNotificationType>(), TMainManagerNotificationType::DeleteFailed);
+    QCOMPARE(notices.at(1).at(0).value<TMainManagerNotificationType>(),
+             TMainManagerNotificationType::DeleteFailed);
     QCOMPARE(notices.at(1).at(1).toString(), QStringLiteral("7"));
     manager.outOfSpace(12);
     QCOMPARE(notices.count(), 2); // a failed deletion frees nothing
@@ -136,14 +144,21 @@ void TestMainManager::isNewerVersion_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("newer");
     QTest::addColumn<QByteArray>("logLine");
-    QTest::newRow("patch newer") << "3.0.0" << "3.0.1" << true << QByteArray();
-    QTest::newRow("missing part is zero") << "3.0.0" << "3.0" << false << QByteArray();
-    QTest::newRow("missing local part") << "3.0" << "3.0.0" << false << QByteArray();
-    QTest::newRow("numeric not text") << "3.10" << "3.9" << false << QByteArray();
-    QTest::newRow("older major") << "3.0.0" << "2.99.99" << false << QByteArray();
-    QTest::newRow("malformed server") << "3.0.0" << "3.0.0a" << false
-                                      << QByteArray("Core: Server version has invalid format3.0.0a");
-    QTest::newRow("empty local") << "" << "1.0" << true << QByteArray("Core: Local version has invalid format");
+    QTest::newRow("patch newer") << "3.0.0"
+                                 << "3.0.1" << true << QByteArray();
+    QTest::newRow("missing part is zero") << "3.0.0"
+                                          << "3.0" << false << QByteArray();
+    QTest::newRow("missing local part") << "3.0"
+                                        << "3.0.0" << false << QByteArray();
+    QTest::newRow("numeric not text") << "3.10"
+                                      << "3.9" << false << QByteArray();
+    QTest::newRow("older major") << "3.0.0"
+                                 << "2.99.99" << false << QByteArray();
+    QTest::newRow("malformed server")
+        << "3.0.0"
+        << "3.0.0a" << false << QByteArray("Core: Server version has invalid format3.0.0a");
+    QTest::newRow("empty local") << ""
+                                 << "1.0" << true << QByteArray("Core: Local version has invalid format");
 }
 
 void TestMainManager::isNewerVersion()
@@ -163,8 +178,10 @@ void TestMainManager::cdfsOffer_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("offered");
-    QTest::newRow("305 is 3.5: same version") << "305" << "3.5" << false;
-    QTest::newRow("305 is 3.5: 3.6 is newer") << "305" << "3.6" << true;
+    QTest::newRow("305 is 3.5: same version") << "305"
+                                              << "3.5" << false;
+    QTest::newRow("305 is 3.5: 3.6 is newer") << "305"
+                                              << "3.6" << true;
     QTest::newRow("no stored version") << QString() << "1.0" << true;
 }
 
@@ -173,7 +190,8 @@ void TestMainManager::cdfsOffer()
     QFETCH(QString, stored);
     QFETCH(QString, server);
     QFETCH(bool, offered);
-    TCore::instance()->openSettings(mWork.filePath(QStringLiteral("cdfs-%1.ini").arg(QTest::currentDataTag())));
+    TCore::instance()->openSettings(
+        mWork.filePath(QStringLiteral("cdfs-%1.ini").arg(QTest::currentDataTag())));
     if (!stored.isNull())
         TCore::instance()->setSetting(TSettingKey::CDFSVersion, stored);
     TMainManager manager;

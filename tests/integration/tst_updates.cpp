@@ -97,8 +97,8 @@ void TestUpdates::penImage()
         QCOMPARE(TCore::instance()->getSetting(TSettingKey::CDFSVersion), QStringLiteral("305"));
         const QString temp = QDir(TCore::instance()->tempFolderPath()).filePath(fileName);
         const QByteArray expected =
-            upperCaseMD5 ? ("Core: CDFS update file md5 does not coincide with version_info: " + announced + "  " +
-                            info.md5Checksum)
+            upperCaseMD5 ? ("Core: CDFS update file md5 does not coincide with version_info: " + announced +
+                            "  " + info.md5Checksum)
                                .toUtf8()
                          : ("Core: Invalid file type for cdfs update: " + temp).toUtf8();
         QVERIFY2(mFix.log().contains(expected), expected.constData());
@@ -144,11 +144,13 @@ void TestUpdates::programUpdateRefused_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("logLine");
-    QTest::newRow("msi") << "setup.msi" << true << QByteArray("Core: Downloaded update file is not an executable");
+    QTest::newRow("msi") << "setup.msi" << true
+                         << QByteArray("Core: Downloaded update file is not an executable");
     QTest::newRow("missing file") << "gone.exe" << false
                                   << QByteArray("Core: Downloaded update file is not an executable");
     QTest::newRow("md5 differs") << "setup.exe" << true
-                                 << QByteArray("Core: App update file md5 does not coincide with version_info: ");
+                                 << QByteArray(
+                                        "Core: App update file md5 does not coincide with version_info: ");
 }
 
 void TestUpdates::programUpdateRefused()
@@ -167,7 +169,8 @@ void TestUpdates::programUpdateRefused()
     info.kind = 0;
     info.md5Checksum = QStringLiteral("0123456789abcdef0123456789abcdef");
     const bool mismatch = QByteArray(QTest::currentDataTag()) == "md5 differs";
-    operation->parameters.insert(TFileOperationParameter::MD5, mismatch ? QString(32, 'f') : info.md5Checksum);
+    operation->parameters.insert(TFileOperationParameter::MD5,
+                                 mismatch ? QString(32, 'f') : info.md5Checksum);
     operation->parameters.insert(TFileOperationParameter::VersionInfo, QVariant::fromValue(info));
     manager.checkUpdateMD5(operation);
     QCOMPARE(failed.count(), 1);

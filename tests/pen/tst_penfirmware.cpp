@@ -340,6 +340,5 @@ private:
     SimulatedPen *mPen = nullptr;
 };
 
-
 QTEST_GUILESS_MAIN(TestPenFirmware)
 #include "tst_penfirmware.moc"

@@ -295,6 +295,5 @@ private:
     SimulatedPen *mPen = nullptr;
 };
 
-
 QTEST_GUILESS_MAIN(TestPenStorage)
 #include "tst_penstorage.moc"

@@ -5,9 +5,11 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-namespace TestSupport {
+namespace TestSupport
+{
 
-namespace {
+namespace
+{
 bool &namespaceReady()
 {
     static bool ready = false;

@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace TestSupport {
+namespace TestSupport
+{
 
 // Moves this process into a private mount namespace so tests can mount their own volumes
 // without touching the host. Call first thing in main(), while only one thread runs.
@@ -41,15 +42,15 @@ private:
 
 // Test main for tests that need real volumes: enters the mount namespace before Qt starts and
 // gives the process a log folder of its own.
-#define MIVO_TEST_MAIN_WITH_VOLUMES(TestObject, AppClass)                                                 \
-    int main(int argc, char *argv[])                                                                     \
-    {                                                                                                    \
-        TestSupport::enterPrivateMountNamespace();                                                       \
-        QTemporaryDir mivoTestData;                                                                      \
-        qputenv("XDG_DATA_HOME", mivoTestData.path().toLocal8Bit());                                     \
-        AppClass app(argc, argv);                                                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                         \
-        TestObject tc;                                                                                   \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                       \
-        return QTest::qExec(&tc, argc, argv);                                                            \
+#define MIVO_TEST_MAIN_WITH_VOLUMES(TestObject, AppClass)                                                    \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        TestSupport::enterPrivateMountNamespace();                                                           \
+        QTemporaryDir mivoTestData;                                                                          \
+        qputenv("XDG_DATA_HOME", mivoTestData.path().toLocal8Bit());                                         \
+        AppClass app(argc, argv);                                                                            \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

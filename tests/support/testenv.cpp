@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace TestSupport {
+namespace TestSupport
+{
 
 QString writeScript(const QString &path, const QString &body)
 {

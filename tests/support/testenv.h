@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace TestSupport {
+namespace TestSupport
+{
 
 // Writes an executable shell script (a fake outside program) and returns its path.
 QString writeScript(const QString &path, const QString &body);
