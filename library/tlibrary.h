@@ -62,7 +62,8 @@ private:
     void checkBook(QStandardItem *item);
     void checkFile(QStandardItem *item, TBook &book, TBookFileType type);
     void verifyMD5(int id, TBookFileType type, const QString &md5);
-    void checkVersion(QStandardItem *item, const std::shared_ptr<TNetworkRequest> &request);
+    // The version answer: the downloaded description at the given path.
+    void checkVersion(QStandardItem *item, const QString &downloaded);
     void retryNetworkRequest(const std::shared_ptr<TNetworkRequest> &old);
     void retryFailedCopies();
     bool isComplete(TBook &book) const;

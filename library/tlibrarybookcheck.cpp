@@ -229,7 +229,7 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
         bookUpdated(item);
         break;
     case TRequestType::BookVersion:
-        checkVersion(item, request);
+        checkVersion(item, downloaded);
         bookUpdated(item);
         break;
     default:
@@ -237,15 +237,12 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
     }
 }
 
-void TLibrary::checkVersion(QStandardItem *item, const std::shared_ptr<TNetworkRequest> &request)
+void TLibrary::checkVersion(QStandardItem *item, const QString &downloaded)
 {
     const int id = TBookModel::bookId(item);
     const QString area = TBookModel::areaCode(item);
     const std::shared_ptr<TBook> book = TBookModel::book(item);
     const QString kept = book->bookVersion;
-    const QString downloaded = request->file
-                                   ? request->file->fileName()
-                                   : QDir(TCore::instance()->tempFolderPath()).filePath(request->fileName);
     book->parseDescription(QFileInfo(downloaded));
     mBooks->setBookText(item, book->name);
     if (book->bookVersion == kept) {
