@@ -2,14 +2,14 @@
 
 #include "popupdialog.h"
 #include "tbookproxymodel.h"
+#include "tbookview.h"
 #include "tlogger.h"
 #include "tstyleconstants.h"
 
 #include <QGridLayout>
-#include <QListView>
 
 TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
-    : QWidget(parent), mMainManager(config), mBookView(new QListView(this))
+    : QWidget(parent), mMainManager(config), mBookView(new TBookView(this))
 {
     setObjectName(QStringLiteral("TMainWidget"));
     setWindowTitle(QStringLiteral("Mivo"));
@@ -17,13 +17,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     setMinimumSize(40, 600);
     setStyleSheet(QStringLiteral("#TMainWidget {background-color: white;}"));
 
-    const TStyleConstants &style = TStyleConstants::instance();
     mBookView->setObjectName(QStringLiteral("mBookView"));
-    mBookView->setViewMode(QListView::IconMode);
-    mBookView->setResizeMode(QListView::Adjust);
-    mBookView->setMovement(QListView::Static);
-    mBookView->setSpacing(style.gridSpacing / 2);
-    mBookView->setIconSize(QSize(style.cellWidth() - 16, style.cellWidth() - 16));
     mBookView->setModel(mMainManager.bookModel());
     mMainManager.bookModel()->sort(0, Qt::AscendingOrder);
     auto *layout = new QGridLayout(this);

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class PopupDialog;
-class QListView;
+class TBookView;
 
 // The program's single top-level window. For now a shell around the book grid: it owns the
 // main manager (and through it every worker), shows the books, and turns the manager's
@@ -30,6 +30,6 @@ public slots:
 
 private:
     TMainManager mMainManager;
-    QListView *mBookView;
+    TBookView *mBookView;
     QPointer<PopupDialog> mSuspendPopup;
 };
