@@ -94,6 +94,14 @@ int main(int argc, char *argv[])
     QLocalServer server;
     if (!server.listen(InstanceName))
         return showStartupError(&loading, QT_TRANSLATE_NOOP("QObject", "&Internal Mivo error"), 7);
+    // Every knock is answered and hung up, so no number of later starts fills the backlog and
+    // lets a second instance through.
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server] {
+        while (QLocalSocket *knock = server.nextPendingConnection()) {
+            knock->abort();
+            knock->deleteLater();
+        }
+    });
 
     TLogger::instance();
     QNetworkProxyFactory::setUseSystemConfiguration(true);

@@ -12,6 +12,10 @@
 #include <QStorageInfo>
 #include <QTranslator>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace
 {
 
@@ -50,31 +54,71 @@ TCore::VolumeProvider &volumeProvider()
     return provider;
 }
 
+} // namespace
+
 // QSettings syncs itself from the event loop of the thread it lives on; taking the core's
-// lock there keeps that sync from racing the worker threads' reads and writes.
+// lock there keeps that sync from racing the worker threads' reads and writes. While the pen
+// is away a sync would re-create the book folder in the pen's abandoned mount folder, so it
+// is held back (the values stay in memory) until flushPendingSettings runs.
 class LockedSettings : public QSettings
 {
 public:
-    LockedSettings(const QString &file, Format format, QRecursiveMutex *mutex)
-        : QSettings(file, format), mMutex(mutex)
-    {
-    }
+    LockedSettings(const QString &file, Format format, TCore *core) : QSettings(file, format), mCore(core) {}
     ~LockedSettings() override
     {
-        QMutexLocker lock(mMutex);
-        sync();
+        QMutexLocker lock(&mCore->mMutex);
+        if (mCore->settingsWritable())
+            sync();
     }
 
 protected:
     bool event(QEvent *e) override
     {
-        QMutexLocker lock(mMutex);
+        QMutexLocker lock(&mCore->mMutex);
+        if (e->type() == QEvent::UpdateRequest && !mCore->settingsWritable()) {
+            mCore->mSettingsHeldBack = true;
+            return true;
+        }
         return QSettings::event(e);
     }
 
 private:
-    QRecursiveMutex *mMutex;
+    TCore *mCore;
 };
+
+namespace
+{
+
+quint64 deviceId(const QString &path)
+{
+    // The nearest entry that exists: a file about to be created lies on its folder's volume.
+    QFileInfo info(path);
+    QString existing = info.absoluteFilePath();
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return 0;
+        existing = parent;
+    }
+    if (existing.isEmpty())
+        return 0;
+#ifdef Q_OS_WIN
+    const QByteArray device = QStorageInfo(existing).device();
+    return device.isEmpty() ? 0 : qHash(device) | 1;
+#else
+    struct stat st;
+    if (::stat(QFile::encodeName(existing).constData(), &st) != 0)
+        return 0;
+    return quint64(st.st_dev) + 1; // + 1: 0 stands for "no device"
+#endif
+}
+
+const QRegularExpression &settingsLeftoverPattern()
+{
+    // The toolkit's atomic write goes through "settings.ini.XXXXXX"; its lock is "settings.ini.lock".
+    static const QRegularExpression re(QStringLiteral("^settings\\.ini\\.([A-Za-z0-9]{6}|lock)$"));
+    return re;
+}
 
 } // namespace
 
@@ -97,7 +141,16 @@ TCore::TCore()
 TCore::~TCore()
 {
     // The settings object takes the core's lock while it writes its file back, so it goes
-    // before the lock does.
+    // before the lock does. With the pen away its destructor would still write the held-back
+    // values into the abandoned mount folder; it is left alive (reachable) instead.
+    {
+        QMutexLocker lock(&mMutex);
+        if (mSettings && !settingsWritable()) {
+            static QSettings *abandoned = nullptr;
+            abandoned = mSettings.release();
+            Q_UNUSED(abandoned);
+        }
+    }
     mSettings.reset();
     mTranslator.reset();
 }
@@ -121,14 +174,51 @@ QString TCore::settingDefault(TSettingKey key)
 void TCore::openSettings(const QString &filePath)
 {
     QMutexLocker lock(&mMutex);
+    // The old store writes itself back (or not, see LockedSettings) judged by its own file.
+    mSettings.reset();
     if (!filePath.isEmpty())
         mSettingsPath = filePath;
     else if (mBookFolder)
         mSettingsPath = mBookFolder->filePath(QStringLiteral("settings.ini"));
     else
         mSettingsPath = QDir::current().filePath(QStringLiteral("settings.ini"));
+    mSettingsOnPen =
+        mBookFolder.has_value() && QFileInfo(mSettingsPath).absolutePath() == mBookFolder->absolutePath();
+    mSettingsHeldBack = false;
     mSettings.reset();
-    mSettings = std::make_unique<LockedSettings>(mSettingsPath, BrenaIni::format(), &mMutex);
+    mSettings = std::make_unique<LockedSettings>(mSettingsPath, BrenaIni::format(), this);
+}
+
+bool TCore::settingsWritable() const
+{
+    QMutexLocker lock(&mMutex);
+    return !mSettingsOnPen || isOnPen(QFileInfo(mSettingsPath).absolutePath());
+}
+
+void TCore::flushPendingSettings()
+{
+    QMutexLocker lock(&mMutex);
+    if (!mSettings || !mSettingsHeldBack || !settingsWritable())
+        return;
+    mSettings->sync();
+    mSettingsHeldBack = false;
+}
+
+QStringList TCore::removeSettingsLeftovers()
+{
+    // Under the lock: a sync of the settings object, which writes these names, runs under it too.
+    QMutexLocker lock(&mMutex);
+    QStringList removed;
+    if (!mBookFolder || !isOnPen(mBookFolder->absolutePath()))
+        return removed;
+    const QDir folder(mBookFolder->absolutePath());
+    const QStringList names =
+        folder.entryList({QStringLiteral("settings.ini.*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (settingsLeftoverPattern().match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+            removed.append(folder.filePath(name));
+    }
+    return removed;
 }
 
 QString TCore::settingsFilePath() const
@@ -218,17 +308,36 @@ bool TCore::detectPen()
     }
     findPenRoot();
     const QString root = penRootPath();
-    if (root.isEmpty())
+    if (root.isEmpty()) {
+        QMutexLocker lock(&mMutex);
+        mPenDevice = 0;
         return false;
+    }
     QDir rootDir(root);
-    if (!rootDir.exists(BookFolderName) && !rootDir.mkdir(BookFolderName))
-        return false;
+    const QFileInfo folderInfo(rootDir.filePath(BookFolderName));
+    // A file of that name is no book folder, and nothing may replace it: the pen is unusable.
+    const bool usable = folderInfo.exists() ? folderInfo.isDir() : rootDir.mkdir(BookFolderName);
     QMutexLocker lock(&mMutex);
+    mPenDevice = usable ? deviceId(root) : 0;
+    if (!usable)
+        return false;
     QString path = root;
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     mBookFolder = QDir(path + BookFolderName);
     return true;
+}
+
+bool TCore::isOnPen(const QString &path) const
+{
+    if (path.isEmpty())
+        return false;
+    quint64 pen;
+    {
+        QMutexLocker lock(&mMutex);
+        pen = mPenDevice;
+    }
+    return pen != 0 && deviceId(path) == pen;
 }
 
 QString TCore::penRootPath() const

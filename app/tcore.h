@@ -64,6 +64,11 @@ public:
     void openSettings(const QString &filePath = QString());
     QString settingsFilePath() const;
     bool hasSettings() const;
+    // Writes settings held back while the pen was away; called when the pen is back.
+    void flushPendingSettings();
+    // Removes what an interrupted settings write leaves in the book folder (the toolkit's
+    // "settings.ini.XXXXXX" and "settings.ini.lock"); returns the paths removed.
+    QStringList removeSettingsLeftovers();
 
     // Pen detection and capacity.
     void findPenRoot();
@@ -71,6 +76,10 @@ public:
     QString penRootPath() const;
     QString bookFolderPath() const;
     QString appDirPath() const;
+    // True while path (or the nearest folder above it that exists) lies on the volume the pen
+    // was detected on. A pulled pen often leaves its mount folder behind on the computer's
+    // disk; nothing may be written there, so every write to the pen asks this first.
+    bool isOnPen(const QString &path) const;
     static qint64 totalBytes(const QString &path);
     static qint64 availableBytes(const QString &path);
     static qint64 usedBytes(const QString &path);
@@ -106,7 +115,13 @@ private:
     QString cachedHardwareValue(QString &cache, TSettingKey key, const QString &hwKey);
     static QList<TVolume> mountedVolumes();
 
+    bool settingsWritable() const;
+
     QString mPenRootPath;
+    // Device id of the pen's volume at the last successful detection; 0 while no pen.
+    quint64 mPenDevice = 0;
+    bool mSettingsOnPen = false;
+    bool mSettingsHeldBack = false;
     std::optional<QDir> mBookFolder;
     QString mAppDirPath;
     QString mFirmwareVersion;
@@ -118,4 +133,6 @@ private:
     QString mSettingsPath;
     bool mAppDirOverridden = false;
     mutable QRecursiveMutex mMutex;
+
+    friend class LockedSettings;
 };

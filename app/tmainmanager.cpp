@@ -52,6 +52,9 @@ TMainManager::TMainManager(const Config &config) : mConfig(config)
 
 TMainManager::~TMainManager()
 {
+    // A copy, MD5 or read-back under way ends after its current chunk instead of running to
+    // its end while the program waits to quit; the partial file is removed as it stops.
+    mFileManager->setStopFlag(true);
     for (QThread *thread : {mFileThread, mNetworkThread, mLibraryThread}) {
         if (thread->isRunning()) {
             thread->quit();
@@ -151,6 +154,23 @@ void TMainManager::start()
     emit checkVersion();
     if (driveConnected)
         emit checkSystemFiles();
+    removeOldInstallers();
+}
+
+void TMainManager::removeOldInstallers()
+{
+    // Installers kept for an earlier update have done their work by the time the program runs
+    // again (on Windows a folder still in use simply stays).
+    static const QRegularExpression name(QStringLiteral("^mivo-update-[A-Za-z0-9]{6}$"));
+    const QDir temp(QDir::tempPath());
+    const QStringList folders =
+        temp.entryList({QStringLiteral("mivo-update-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &folder : folders) {
+        if (!name.match(folder).hasMatch())
+            continue;
+        if (QDir(temp.filePath(folder)).removeRecursively())
+            TLogger::instance()->core(QStringLiteral("Removed old update folder ") + temp.filePath(folder));
+    }
 }
 
 void TMainManager::pollDrive()
@@ -167,6 +187,8 @@ void TMainManager::pollDrive()
                         QObject::tr("&Mivo pen has been disconnected, reconnect it to continue."));
     } else if (!absent && !driveConnected) {
         driveConnected = true;
+        // Settings changed while the pen was away were kept in memory until now.
+        core->flushPendingSettings();
         emit isDriveConnected(true);
         if (!libraryResetPending && !fileManagerResetPending && !networkResetPending)
             resetManagers();
@@ -257,6 +279,7 @@ const QRegularExpression &versionPattern()
     static const QRegularExpression re(QStringLiteral("^\\d+(\\.\\d+)*$"));
     return re;
 }
+#ifdef Q_OS_WIN
 // The per-run temporary folder goes when the program quits, which may be before the
 // installer has even opened its own file: the verified installer moves to a folder of its own
 // in the system's temporary folder first, which outlives this run.
@@ -269,12 +292,9 @@ QString keepInstaller(const QString &path)
     const QString target = QDir(folder.path()).filePath(QFileInfo(path).fileName());
     if (!QFile::rename(path, target) && !QFile::copy(path, target))
         return QString();
-#ifndef Q_OS_WIN
-    // A download lands without the execute bit; an .exe on Windows needs nothing of the kind.
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
-#endif
     return target;
 }
+#endif
 
 const QRegularExpression &penImagePattern()
 {
@@ -317,8 +337,16 @@ bool TMainManager::isNewerVersion(const QString &local, const QString &server)
 void TMainManager::receiveVersionInfo(TVersionInfo info)
 {
     appVersionInfo = info;
-    if (isNewerVersion(TCore::appVersion(), info.version))
-        emit updateAvailable(info);
+    if (!isNewerVersion(TCore::appVersion(), info.version))
+        return;
+#ifdef Q_OS_WIN
+    emit updateAvailable(info);
+#else
+    // The server offers a Windows installer; elsewhere the program is updated by its package.
+    TLogger::instance()->core(
+        QStringLiteral("Program update %1 is a Windows installer; not offered on this platform")
+            .arg(info.version));
+#endif
 }
 
 void TMainManager::receiveCDFSInfo(TVersionInfo info)
@@ -330,6 +358,15 @@ void TMainManager::receiveCDFSInfo(TVersionInfo info)
 
 void TMainManager::updateClicked(TVersionInfo info)
 {
+#ifndef Q_OS_WIN
+    // Nothing downloaded here is ever started: a program offer is not followed at all.
+    if (info.kind == 0) {
+        TLogger::instance()->core(
+            QStringLiteral("Program update %1 is a Windows installer; not offered on this platform")
+                .arg(info.version));
+        return;
+    }
+#endif
     emit downloadUpdate(info);
 }
 
@@ -346,6 +383,7 @@ void TMainManager::checkUpdateMD5(std::shared_ptr<TFileOperation> operation)
     // An empty result means the file could not be read: it never counts as verified.
     if (!computed.isEmpty() && computed == info.md5Checksum) {
         if (info.kind == 0) {
+#ifdef Q_OS_WIN
             const QFileInfo file(path);
             if (file.exists() && file.isFile() &&
                 file.fileName().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
@@ -361,8 +399,13 @@ void TMainManager::checkUpdateMD5(std::shared_ptr<TFileOperation> operation)
                 log->core(QStringLiteral("Downloaded update file is not an executable"));
                 emit appUpdateFailed();
             }
+#else
+            log->core(QStringLiteral("Program update %1 is a Windows installer; not offered on this platform")
+                          .arg(info.version));
+            emit appUpdateFailed();
+#endif
         } else if (penImagePattern().match(path).hasMatch()) {
-            emit copyCDFSUpdate(path);
+            emit copyCDFSUpdate(path, info.md5Checksum);
         } else {
             log->core(QStringLiteral("Invalid file type for cdfs update: ") + path);
             emit cdfsUpdateFinished(false);

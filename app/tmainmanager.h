@@ -84,7 +84,7 @@ signals:
     void cdfsUpdateFinished(bool success);
     void deleteBook(int id);
     void checkSystemFiles();
-    void copyCDFSUpdate(QString path);
+    void copyCDFSUpdate(QString path, QString md5);
     void checkVersion();
     void downloadUpdate(TVersionInfo info);
     void suspendManagers();
@@ -106,6 +106,7 @@ public slots:
 
 private:
     void connectWorkers();
+    void removeOldInstallers();
     void finishResetIfDone();
 
     Config mConfig;

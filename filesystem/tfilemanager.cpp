@@ -67,9 +67,12 @@ void TFileManager::checkSystemFiles()
     emit wake();
 }
 
-void TFileManager::copyCDFSUpdate(QString path)
+void TFileManager::copyCDFSUpdate(QString path, QString md5)
 {
-    queue(std::make_shared<TFileOperation>(path, TFileOperationType::CopyCDFSUpdate, 2));
+    auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::CopyCDFSUpdate, 2);
+    if (!md5.isEmpty())
+        operation->parameters.insert(Param::ExpectedMD5, md5);
+    queue(std::move(operation));
     emit wake();
 }
 
@@ -118,8 +121,13 @@ void TFileManager::removeLeftovers()
     const QString bookFolder = core->bookFolderPath();
     const QString penRoot = core->penRootPath();
     QStringList failed;
-    QStringList removed = TPartialFile::removeLeftovers(bookFolder, &failed);
-    removed += TPartialFile::removeLeftovers(penRoot, &failed);
+    QStringList removed;
+    // Only on the pen itself: a pulled pen's mount folder on the computer's disk is left alone.
+    for (const QString &folder : {bookFolder, penRoot}) {
+        if (core->isOnPen(folder))
+            removed += TPartialFile::removeLeftovers(folder, &failed);
+    }
+    removed += core->removeSettingsLeftovers();
     for (const QString &path : std::as_const(removed))
         mLogger->fileSystem(QStringLiteral("Removed leftover temporary file ") + path);
     for (const QString &path : std::as_const(failed))
@@ -188,6 +196,7 @@ void TFileManager::copyFile(TFileOperation &operation)
     const QString destination = QDir(folder).filePath(QFileInfo(source).fileName());
     mLogger->fileSystem(QStringLiteral("Copying ") + source + QStringLiteral(" to ") + destination);
     operation.success = false;
+    operation.parameters.remove(Param::MD5);
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -202,14 +211,21 @@ void TFileManager::copyFile(TFileOperation &operation)
         emit outOfSpace(isBookFile ? operation.parameters.value(Param::BookId).toInt() : -1);
         return;
     }
-    // Written under a temporary name and moved over the destination only when complete, so
-    // the pen keeps either the old file or the whole new one.
+    if (!core->isOnPen(folder)) {
+        mLogger->fileSystem(QStringLiteral("Pen volume not present, not writing ") + destination);
+        return;
+    }
+    // Written under a temporary name and moved over the destination only when complete and
+    // verified, so the pen keeps either the old file or the whole new one.
     TPartialFile out;
     if (!out.open(folder)) {
         mLogger->fileSystem(QStringLiteral("Could not open destinationFile ") + destination);
         return;
     }
 
+    // The bytes are hashed as they are written: what lands on the pen is what was verified,
+    // even if the downloaded file changed after its MD5 was taken.
+    QCryptographicHash hash(QCryptographicHash::Md5);
     QByteArray buffer(CopyChunkSize, Qt::Uninitialized);
     qint64 copied = 0;
     while (!in.atEnd()) {
@@ -230,6 +246,7 @@ void TFileManager::copyFile(TFileOperation &operation)
                                 QStringLiteral(" on writing"));
             return;
         }
+        hash.addData(QByteArrayView(buffer.constData(), read));
         copied += read;
         switch (operation.kind) {
         case TFileOperationType::CopyBookFile:
@@ -244,12 +261,38 @@ void TFileManager::copyFile(TFileOperation &operation)
         }
     }
     in.close();
-    if (!out.commit(destination)) {
+    const QByteArray written = hash.result().toHex();
+    const QByteArray expected =
+        operation.parameters.value(Param::ExpectedMD5).toString().toLatin1().toLower();
+    if (!expected.isEmpty() && written != expected) {
+        mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source + QStringLiteral(": md5 ") +
+                            QString::fromLatin1(written) + QStringLiteral(" instead of ") +
+                            QString::fromLatin1(expected));
+        return;
+    }
+    if (!core->isOnPen(folder)) {
+        mLogger->fileSystem(QStringLiteral("Pen volume not present, not writing ") + destination);
+        return;
+    }
+    switch (out.commitVerified(destination, written, &mStopFlag)) {
+    case TPartialFile::Verdict::Committed:
+        break;
+    case TPartialFile::Verdict::Stopped:
+        mLogger->fileSystem(QStringLiteral("Copy operation stopped for ") + source);
+        return;
+    case TPartialFile::Verdict::Mismatch:
+    case TPartialFile::Verdict::ReadFailed:
+        mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source +
+                            QStringLiteral(": the pen does not read back what was written to ") +
+                            destination);
+        return;
+    default:
         mLogger->fileSystem(QStringLiteral("Could not replace destinationFile ") + destination);
         return;
     }
     mLogger->fileSystem(QStringLiteral("Successfully copied ") + source + QStringLiteral(" to ") +
                         destination);
+    operation.parameters.insert(Param::MD5, QString::fromLatin1(written));
     operation.success = true;
 }
 
@@ -298,12 +341,15 @@ void TFileManager::deleteBookFiles(TFileOperation &operation)
 {
     const int id = operation.parameters.value(Param::BookId).toInt();
     // An empty path would name the working folder; never delete anything there.
+    // Nor anywhere but on the pen: a pulled pen's mount folder may still hold a copy.
+    const bool onPen = !operation.path.isEmpty() && TCore::instance()->isOnPen(operation.path);
     const QStringList names =
-        operation.path.isEmpty()
-            ? QStringList()
-            : QDir(operation.path).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        onPen ? QDir(operation.path).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)
+              : QStringList();
     mLogger->fileSystem(QStringLiteral("Deleting book file for id %1").arg(id));
-    operation.success = !operation.path.isEmpty();
+    operation.success = onPen;
+    if (!onPen)
+        mLogger->fileSystem(QStringLiteral("Pen volume not present, not deleting in ") + operation.path);
     const QDir folder(operation.path);
     for (const QString &name : names) {
         if (mStopFlag.load()) {
@@ -331,25 +377,21 @@ void TFileManager::writeCache(TFileOperation &operation)
     mLogger->fileSystem(QStringLiteral("Updating book cache at ") + path);
     operation.success = false;
     TPartialFile out;
-    // Text mode: the platform's line end (CR LF on Windows).
-    if (path.isEmpty() || !out.open(QFileInfo(path).absolutePath(), QIODevice::Text)) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (path.isEmpty() || !TCore::instance()->isOnPen(folder) || !out.open(folder)) {
         mLogger->fileSystem(QStringLiteral("Could not open cache file for writing ") + path);
         return;
     }
     const auto value = [&operation](Param key) { return operation.parameters.value(key).toString(); };
-    {
-        QTextStream stream(&out.file());
-        stream << "CachedContainerMD5"
-               << ": " << value(Param::CachedContainerMD5) << '\n'
-               << "CachedThumbMD5"
-               << ": " << value(Param::CachedThumbMD5) << '\n'
-               << "CachedScriptMD5"
-               << ": " << value(Param::CachedScriptMD5) << '\n';
-        stream.flush();
-        if (stream.status() != QTextStream::Ok) {
-            mLogger->fileSystem(QStringLiteral("Could not write cache file ") + path);
-            return;
-        }
+    // CR LF on every platform: the pen and other computers read this file as Windows writes it.
+    const QString text = QStringLiteral("CachedContainerMD5: ") + value(Param::CachedContainerMD5) +
+                         QStringLiteral("\r\nCachedThumbMD5: ") + value(Param::CachedThumbMD5) +
+                         QStringLiteral("\r\nCachedScriptMD5: ") + value(Param::CachedScriptMD5) +
+                         QStringLiteral("\r\n");
+    const QByteArray bytes = text.toUtf8();
+    if (out.file().write(bytes) != bytes.size()) {
+        mLogger->fileSystem(QStringLiteral("Could not write cache file ") + path);
+        return;
     }
     if (!out.commit(path)) {
         mLogger->fileSystem(QStringLiteral("Could not write cache file ") + path);

@@ -52,7 +52,7 @@ public slots:
     void checkSystemFiles();
     void reset();
     void restart();
-    void copyCDFSUpdate(QString path);
+    void copyCDFSUpdate(QString path, QString md5 = QString());
 
 signals:
     void resumed();

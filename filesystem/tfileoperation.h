@@ -31,8 +31,10 @@ enum Key : int {
     CachedThumbMD5 = 2,     // QString
     CachedScriptMD5 = 3,    // QString, absent when the book needs no script
     CachedContainerMD5 = 4, // QString
-    MD5 = 5,                // QString result of BookFileMD5 and UpdateMD5
-    VersionInfo = 6,        // TVersionInfo of an update
+    MD5 = 5,         // QString result of BookFileMD5 and UpdateMD5; of a copy, the MD5 verified on the pen
+    VersionInfo = 6, // TVersionInfo of an update
+    ExpectedMD5 = 7, // QString a copy must hash to, written and read back; absent: read back only
+    Generation = 8,  // quint64: which download of a book file the operation belongs to
 };
 }
 

@@ -1,5 +1,6 @@
 #include "tpartialfile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -10,6 +11,7 @@
 #else
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -27,6 +29,16 @@ bool syncToDevice(QFile &file)
 #else
     // File systems without fsync say so (EINVAL and the like); only a failed write-back fails.
     return ::fsync(file.handle()) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+#endif
+}
+
+// Drops the file's pages from the cache, so that a later read comes from the device.
+void dropFromCache(QFile &file)
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
+#else
+    Q_UNUSED(file);
 #endif
 }
 
@@ -83,12 +95,60 @@ bool TPartialFile::commit(const QString &destination)
     return true;
 }
 
+TPartialFile::Verdict TPartialFile::commitVerified(const QString &destination, const QByteArray &md5Hex,
+                                                   const std::atomic<bool> *stop)
+{
+    if (!mOpen)
+        return Verdict::SyncFailed;
+    if (!syncToDevice(mFile)) {
+        discard();
+        return Verdict::SyncFailed;
+    }
+    dropFromCache(mFile);
+    mFile.close();
+
+    QFile back(mFile.fileName());
+    if (!back.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        discard();
+        return Verdict::ReadFailed;
+    }
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QByteArray buffer(1048576, Qt::Uninitialized);
+    for (;;) {
+        if (stop && stop->load()) {
+            back.close();
+            discard();
+            return Verdict::Stopped;
+        }
+        const qint64 read = back.read(buffer.data(), buffer.size());
+        if (read < 0) {
+            back.close();
+            discard();
+            return Verdict::ReadFailed;
+        }
+        if (read == 0)
+            break;
+        hash.addData(QByteArrayView(buffer.constData(), read));
+    }
+    back.close();
+    if (hash.result().toHex() != md5Hex) {
+        discard();
+        return Verdict::Mismatch;
+    }
+    if (!replaceFile(mFile.fileName(), destination)) {
+        discard();
+        return Verdict::RenameFailed;
+    }
+    mOpen = false;
+    return Verdict::Committed;
+}
+
 void TPartialFile::discard()
 {
     if (!mOpen)
         return;
     mFile.close();
-    mFile.remove();
+    mFile.remove(); // also after commitVerified closed it
     mOpen = false;
 }
 

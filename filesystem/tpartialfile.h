@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <atomic>
 
 // A file being written into a folder under a temporary name, moved over its final name only
 // when complete: the final file is always either the old one or the whole new one. The
@@ -25,6 +27,13 @@ public:
     // Flushes the data to the device and moves the file over destination, replacing any
     // file of that name in one step. On failure the temporary file is removed.
     bool commit(const QString &destination);
+    enum class Verdict { Committed, SyncFailed, ReadFailed, Mismatch, Stopped, RenameFailed };
+    // Like commit, but first drops the file's pages from the system's cache and reads it back
+    // from the device: only when the bytes there hash to md5Hex (32 lower-case hex digits) is
+    // the file moved over destination. Otherwise it is removed. A set stop flag ends the
+    // read-back early (Stopped).
+    Verdict commitVerified(const QString &destination, const QByteArray &md5Hex,
+                           const std::atomic<bool> *stop = nullptr);
     // Closes and removes the temporary file.
     void discard();
 

@@ -51,6 +51,12 @@ struct TBookFile {
     QString cachedMD5;
     QString calculatedMD5;
     qint32 requestCount = 0;
+    // Which download or MD5 check is the file's current one: results of any other are stale.
+    quint64 generation = 0;
+    // The current download in the temporary folder, until its copy onto the pen succeeds.
+    QString downloadPath;
+    // No further attempt this run: the book keeps its broken picture.
+    bool givenUp = false;
 };
 
 // One book. Held through std::shared_ptr<TBook>; written only by the library's thread.

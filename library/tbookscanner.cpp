@@ -5,6 +5,7 @@
 #include "tbookmodelpublisher.h"
 #include "tcore.h"
 #include "tlogger.h"
+#include "tpartialfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,7 +143,9 @@ void TBookScanner::addBookById(int id)
 {
     if (mBooks.bookItem(id))
         return;
-    addBookById(id, TCore::instance()->currentLanguage().language);
+    // Without a language setting nothing matches yet, and English is in effect.
+    const QString language = TCore::instance()->currentLanguage().language;
+    addBookById(id, language.isEmpty() ? TCore::settingDefault(TSettingKey::Area) : language);
 }
 
 void TBookScanner::addBookById(int id, const QString &areaCode)
@@ -188,19 +191,21 @@ bool TBookScanner::removeFromTbdFile(int id, const QString &bookFolderPath)
         return false;
     }
 
-    // The new list replaces the old one only once it is completely written.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    // The new list replaces the old one only once it is completely written, and only on the
+    // pen: a pulled pen's mount folder on the computer's disk is never written to.
+    TPartialFile out;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!TCore::instance()->isOnPen(folder) || !out.open(folder)) {
         mLogger->library(id, QStringLiteral("Could not open tbd file for writing during id removal"));
         return false;
     }
-    QTextStream stream(&out);
+    // CR LF on every platform, as a Windows computer writes the list.
+    QByteArray bytes;
     for (const QString &text : std::as_const(kept))
-        stream << text << '\n';
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || !out.commit()) {
-        mLogger->library(id,
-                         QStringLiteral("Could not write tbd file during id removal: ") + out.errorString());
+        bytes += text.toUtf8() + "\r\n";
+    if (out.file().write(bytes) != bytes.size() || !out.commit(path)) {
+        mLogger->library(id, QStringLiteral("Could not write tbd file during id removal: ") +
+                                 out.file().errorString());
         return false;
     }
     mLogger->library(id, QStringLiteral("Successfully removed from TBD id %1"));

@@ -7,6 +7,7 @@
 #include "tlogger.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardItem>
 #include <QTimer>
 
@@ -97,9 +98,10 @@ void TLibrary::deleteBook(int id)
 void TLibrary::updateBookProgressBar(int id, qlonglong bytesRead, qlonglong bytesTotal)
 {
     QStandardItem *item = mBooks->bookItem(id);
-    if (!item || bytesTotal == 0)
+    // Without a known total (0, or -1 for a body of unknown length) there is no percentage.
+    if (!item || bytesTotal <= 0)
         return;
-    mBooks->setBookProgress(item, int(qint64(bytesRead) * 100 / qint64(bytesTotal)));
+    mBooks->setBookProgress(item, int(qBound(qint64(0), qint64(bytesRead) * 100 / qint64(bytesTotal), qint64(100))));
 }
 
 // ---- requests and operations ------------------------------------------------------------
@@ -120,9 +122,16 @@ void TLibrary::sendBookRequest(QStandardItem *item, TBookFileType type, TRequest
     // place there (the version check only asks and keeps the description where it is).
     if (requestType != TRequestType::BookVersion)
         file.fileInfo = QFileInfo();
+    // From now on only this request's answer counts; an earlier download still on its way is
+    // dropped when it arrives, and no MD5 taken before is judged any more.
+    file.generation = ++mNextGeneration;
+    file.calculatedMD5.clear();
+    discardDownload(file.downloadPath);
+    file.downloadPath.clear();
     QHash<int, QVariant> parameters;
     parameters.insert(TRequestParameter::BookId, id);
     parameters.insert(TRequestParameter::Area, area);
+    parameters.insert(TRequestParameter::Generation, file.generation);
     auto request = std::make_shared<TNetworkRequest>(requestType, parameters, priority);
     request->fileName = bookFileName(id, area, type);
     mLogger->library(id, QStringLiteral("Sending network request for ") + bookFileTypeName(type));
@@ -135,22 +144,40 @@ void TLibrary::sendFileRequest(QStandardItem *item, TBookFileType type)
     sendBookRequest(item, type, c.request, c.requestPriority);
 }
 
-void TLibrary::sendMD5Request(const QString &path, int id, TBookFileType type, int priority)
+void TLibrary::sendMD5Request(const QString &path, int id, TBookFileType type, int priority,
+                              quint64 generation)
 {
     auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::BookFileMD5, priority);
     operation->parameters.insert(TFileOperationParameter::FileType, QVariant::fromValue(type));
     operation->parameters.insert(TFileOperationParameter::BookId, id);
+    operation->parameters.insert(TFileOperationParameter::Generation, generation);
     mLogger->library(id, QStringLiteral("Sending md5 calculation request for ") + bookFileTypeName(type));
     emit sendFileOperation(operation);
 }
 
 void TLibrary::sendCopyRequest(int id, const QString &areaCode, TBookFileType type, int priority)
 {
-    const QString source =
-        QDir(TCore::instance()->tempFolderPath()).filePath(bookFileName(id, areaCode, type));
+    QStandardItem *item = mBooks->bookItem(id);
+    const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
+    QString source = QDir(TCore::instance()->tempFolderPath()).filePath(bookFileName(id, areaCode, type));
+    QString expected;
+    quint64 generation = 0;
+    if (book) {
+        const TBookFile &file = book->files[type];
+        if (!file.downloadPath.isEmpty())
+            source = file.downloadPath;
+        generation = file.generation;
+        // The copy must land exactly the bytes that were verified; a description has no MD5 of
+        // its own and is only read back.
+        if (type != TBookFileType::Description)
+            expected = file.serverMD5;
+    }
     auto operation = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, priority);
     operation->parameters.insert(TFileOperationParameter::FileType, QVariant::fromValue(type));
     operation->parameters.insert(TFileOperationParameter::BookId, id);
+    operation->parameters.insert(TFileOperationParameter::Generation, generation);
+    if (!expected.isEmpty())
+        operation->parameters.insert(TFileOperationParameter::ExpectedMD5, expected);
     emit sendFileOperation(operation);
 }
 
@@ -160,6 +187,35 @@ void TLibrary::sendDeleteRequest(int id)
                                                       TFileOperationType::DeleteBook, 2);
     operation->parameters.insert(TFileOperationParameter::BookId, id);
     emit sendFileOperation(operation);
+}
+
+void TLibrary::discardDownload(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    // Only a download of ours: a file in its own numbered folder, never one in the book folder.
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    static const QRegularExpression numbered(QStringLiteral("^\\d+$"));
+    if (!numbered.match(QFileInfo(folder).fileName()).hasMatch() ||
+        folder == QDir(TCore::instance()->bookFolderPath()).absolutePath())
+        return;
+    QFile::remove(info.absoluteFilePath());
+    QDir().rmdir(folder);
+}
+
+bool TLibrary::isStale(int id, TBookFileType type, const QVariant &generation, const QString &what,
+                       const QString &path)
+{
+    QStandardItem *item = mBooks->bookItem(id);
+    if (item && generation.isValid() &&
+        generation.toULongLong() == TBookModel::book(item)->files[type].generation)
+        return false;
+    if (item)
+        mLogger->library(id, QStringLiteral("Dropping stale ") + what + QStringLiteral(" for ") +
+                                 bookFileTypeName(type));
+    discardDownload(path);
+    return true;
 }
 
 void TLibrary::finishBookProgress(QStandardItem *item)

@@ -72,10 +72,14 @@ private:
     // Requests and operations.
     void sendBookRequest(QStandardItem *item, TBookFileType type, TRequestType requestType, int priority);
     void sendFileRequest(QStandardItem *item, TBookFileType type);
-    void sendMD5Request(const QString &path, int id, TBookFileType type, int priority);
+    void sendMD5Request(const QString &path, int id, TBookFileType type, int priority, quint64 generation);
     void sendCopyRequest(int id, const QString &areaCode, TBookFileType type, int priority = 0);
     void sendDeleteRequest(int id);
     void finishBookProgress(QStandardItem *item);
+    // Removes a download of ours from the temporary folder once nothing needs it any more.
+    void discardDownload(const QString &path);
+    bool isStale(int id, TBookFileType type, const QVariant &generation, const QString &what,
+                 const QString &path);
     void bookUpdated(QStandardItem *item);
 
     static QString bookFolderFile(int id, const QString &areaCode, TBookFileType type);
@@ -85,4 +89,6 @@ private:
     TBookScanner mScanner;
     bool mSuspended = false;
     int mRetryIntervalMs = 10000;
+    // Never reset, so a result from before a reset cannot pass for a later request's.
+    quint64 mNextGeneration = 0;
 };

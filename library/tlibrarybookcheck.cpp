@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QStandardItem>
 #include <QTimer>
+#include <algorithm>
 
 using namespace TLibraryConstants;
 
@@ -73,7 +74,9 @@ void TLibrary::checkFile(QStandardItem *item, TBook &book, TBookFileType type)
     if (file.state == TBookState::New) {
         if (file.cachedMD5.isEmpty()) {
             file.state = TBookState::CheckingExistingMD5;
-            sendMD5Request(file.fileInfo.absoluteFilePath(), id, type, c.md5Priority);
+            file.generation = ++mNextGeneration;
+            file.calculatedMD5.clear();
+            sendMD5Request(file.fileInfo.absoluteFilePath(), id, type, c.md5Priority, file.generation);
         } else if (file.cachedMD5 == expectedMD5(book, type)) {
             file.state = TBookState::Ready;
             mLogger->library(id, QString::fromLatin1(c.readyMessage));
@@ -93,7 +96,10 @@ void TLibrary::checkFile(QStandardItem *item, TBook &book, TBookFileType type)
             verifyMD5(id, type, file.calculatedMD5);
     }
 
-    if (type == TBookFileType::Thumbnail && file.state != TBookState::Ready)
+    // A book given up on keeps its broken picture.
+    const bool givenUp =
+        std::any_of(book.files.cbegin(), book.files.cend(), [](const TBookFile &f) { return f.givenUp; });
+    if (type == TBookFileType::Thumbnail && file.state != TBookState::Ready && !givenUp)
         mBooks->setBookIcon(item, DefaultBookIcon);
 
     if (file.state == TBookState::Unknown || file.state == TBookState::Abscent ||
@@ -165,6 +171,9 @@ void TLibrary::verifyMD5(int id, TBookFileType type, const QString &md5)
     } else if (file.requestCount >= MaxRequests) {
         // The server keeps sending a file that does not match its description: stop asking.
         file.state = TBookState::Requested;
+        file.givenUp = true;
+        discardDownload(file.downloadPath);
+        file.downloadPath.clear();
         mLogger->library(id,
                          QStringLiteral("MD5 verification failed, giving up on ") + bookFileTypeName(type));
         mBooks->setBookIcon(item, BrokenBookIcon);
@@ -187,6 +196,13 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
         return;
     const std::shared_ptr<TBook> book = TBookModel::book(item);
     const QString area = TBookModel::areaCode(item);
+    const QString downloaded = request->file ? request->file->fileName() : QString();
+    // Only the file's current request counts: an answer to an earlier one (a new edition, a
+    // retry from before a reset) must not move the file back to an earlier state.
+    if (isStale(id, chargedType(request->type), request->parameters.value(TRequestParameter::Generation),
+                QStringLiteral("response"),
+                request->status == TRequestStatus::Success ? downloaded : QString()))
+        return;
 
     if (request->status != TRequestStatus::Success) {
         mBooks->setBookIcon(item, BrokenBookIcon);
@@ -194,23 +210,23 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
         if (request->status == TRequestStatus::NotFound) {
             finishBookProgress(item);
             file.state = TBookState::Unavailable;
+            file.givenUp = true;
         } else if (file.requestCount < MaxRequests) {
             file.requestCount += 1;
             QTimer::singleShot(mRetryIntervalMs, this, [this, request] { retryNetworkRequest(request); });
         } else {
+            file.givenUp = true;
             finishBookProgress(item);
         }
         bookUpdated(item);
         return;
     }
 
-    const QString downloaded = request->file
-                                   ? request->file->fileName()
-                                   : QDir(TCore::instance()->tempFolderPath()).filePath(request->fileName);
     switch (request->type) {
     case TRequestType::BookDescription:
         book->parseDescription(QFileInfo(downloaded));
         mBooks->setBookText(item, book->name);
+        book->files[TBookFileType::Description].downloadPath = downloaded;
         book->files[TBookFileType::Description].state = TBookState::CopyingToPen;
         sendCopyRequest(id, area, TBookFileType::Description);
         bookUpdated(item);
@@ -219,9 +235,10 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
     case TRequestType::BookContainer:
     case TRequestType::BookScript: {
         const TBookFileType type = chargedType(request->type);
-        book->files[type].state = TBookState::CheckingDownloadedMD5;
-        sendMD5Request(QDir(TCore::instance()->tempFolderPath()).filePath(request->fileName), id, type,
-                       constantsFor(type).md5Priority);
+        TBookFile &file = book->files[type];
+        file.state = TBookState::CheckingDownloadedMD5;
+        file.downloadPath = downloaded;
+        sendMD5Request(downloaded, id, type, constantsFor(type).md5Priority, file.generation);
         bookUpdated(item);
         break;
     }
@@ -247,6 +264,7 @@ void TLibrary::checkVersion(QStandardItem *item, const QString &downloaded)
     mBooks->setBookText(item, book->name);
     if (book->bookVersion == kept) {
         mLogger->library(id, QStringLiteral("Book version verified"));
+        discardDownload(downloaded);
         return;
     }
     mLogger->library(id, QStringLiteral("Wrong book version, server ") + book->bookVersion +
@@ -271,6 +289,7 @@ void TLibrary::checkVersion(QStandardItem *item, const QString &downloaded)
     book->files[TBookFileType::Thumbnail].state = TBookState::Abscent;
     book->files[TBookFileType::Script].state = TBookState::Abscent;
     book->files[TBookFileType::Description].state = TBookState::CopyingToPen;
+    book->files[TBookFileType::Description].downloadPath = downloaded;
     sendCopyRequest(id, area, TBookFileType::Description, 2);
     book->ready = false;
     checkBook(item);
@@ -286,13 +305,19 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
         const auto type =
             operation->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>();
         QStandardItem *item = mBooks->bookItem(id);
-        if (!item)
+        if (!item || isStale(id, type, operation->parameters.value(TFileOperationParameter::Generation),
+                             QStringLiteral("copy result"), operation->path))
             return;
         TBookFile &file = TBookModel::book(item)->files[type];
         if (operation->success) {
             file.state = TBookState::Ready;
             mLogger->library(id, QStringLiteral("Copy to pen successful, marked ready ") +
                                      bookFileTypeName(type));
+            // What the pen read back; the cache file records it.
+            if (type != TBookFileType::Description)
+                file.calculatedMD5 = operation->parameters.value(TFileOperationParameter::MD5).toString();
+            discardDownload(file.downloadPath);
+            file.downloadPath.clear();
             const QString onPen = bookFolderFile(id, TBookModel::areaCode(item), type);
             file.fileInfo = QFileInfo(onPen);
             if (type == TBookFileType::Thumbnail)
@@ -310,7 +335,8 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
         const auto type =
             operation->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>();
         QStandardItem *item = mBooks->bookItem(id);
-        if (!item)
+        if (!item || isStale(id, type, operation->parameters.value(TFileOperationParameter::Generation),
+                             QStringLiteral("md5 result"), operation->path))
             return;
         TBookModel::book(item)->files[type].calculatedMD5 =
             operation->parameters.value(TFileOperationParameter::MD5).toString();
@@ -331,6 +357,12 @@ void TLibrary::retryNetworkRequest(const std::shared_ptr<TNetworkRequest> &old)
     QHash<int, QVariant> parameters;
     parameters.insert(TRequestParameter::BookId, old->parameters.value(TRequestParameter::BookId));
     parameters.insert(TRequestParameter::Area, old->parameters.value(TRequestParameter::Area).toString());
+    const int id = old->parameters.value(TRequestParameter::BookId).toInt();
+    const QVariant generation = old->parameters.value(TRequestParameter::Generation);
+    // A retry of a request that has since been replaced (a new edition, a reset) is not sent.
+    if (isStale(id, chargedType(old->type), generation, QStringLiteral("retry"), QString()))
+        return;
+    parameters.insert(TRequestParameter::Generation, generation);
     auto request = std::make_shared<TNetworkRequest>(old->type, parameters, old->priority);
     request->fileName = old->fileName;
     mLogger->library(old->parameters.value(TRequestParameter::BookId).toInt(),

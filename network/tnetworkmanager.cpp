@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 
 namespace
 {
@@ -27,6 +28,41 @@ QString errorName(QNetworkReply::NetworkError error)
 }
 
 } // namespace
+
+// A folder no download of this run has used; an existing one is never reused.
+QString TNetworkManager::newDownloadFolder(const QString &folder)
+{
+    static std::atomic<quint64> serial{0};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString candidate = QDir(folder).filePath(QString::number(++serial));
+        if (QDir().mkdir(candidate))
+            return candidate;
+        if (!QFileInfo::exists(candidate))
+            break; // the folder itself cannot be written
+    }
+    return QString();
+}
+
+qint64 TNetworkManager::sizeLimit(TRequestType type)
+{
+    constexpr qint64 MiB = 1048576;
+    switch (type) {
+    case TRequestType::BookVersion:
+    case TRequestType::BookDescription:
+    case TRequestType::BookConfirm:
+    case TRequestType::AppVersionInfo:
+    case TRequestType::CDFSVersionInfo:
+        return MiB;
+    case TRequestType::BookThumbnail:
+        return 32 * MiB;
+    case TRequestType::SystemFile:
+        return 64 * MiB;
+    case TRequestType::BookScript:
+        return 1024 * MiB;
+    default: // containers and updates
+        return 16 * 1024 * MiB;
+    }
+}
 
 TNetworkManager::TNetworkManager() : TNetworkManager(Config()) {}
 
@@ -157,23 +193,29 @@ void TNetworkManager::startDownload(const std::shared_ptr<TNetworkRequest> &requ
     mCurrent = request;
     mWriteFailed = false;
     mStalled = false;
+    mOverLimit = false;
     mBytesWritten = 0;
     mOpenError.clear();
 
     const QUrl url =
         isUpdate(request->type) ? QUrl(request->url, QUrl::TolerantMode) : serverUrl(request->url);
 
-    // The local file is emptied on opening, so a shorter download never keeps the tail of an
-    // earlier file of that name.
+    // Every download gets a folder of its own, so a second request for the same name never
+    // empties a file that the file manager is still hashing or copying.
     const QString folder = tempFolder();
-    request->file.reset();
-    request->file = std::make_unique<QFile>(folder.isEmpty() ? request->fileName
-                                                             : QDir(folder).filePath(request->fileName));
+    QString own;
     if (folder.isEmpty())
         mOpenError = QStringLiteral("No temporary folder");
     else if (!isPlainFileName(request->fileName))
         mOpenError = QStringLiteral("Invalid local file name \"%1\"").arg(request->fileName);
-    else if (!request->file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+    else if ((own = newDownloadFolder(folder)).isEmpty())
+        mOpenError = QStringLiteral("Could not create a download folder in ") + folder;
+    request->file.reset();
+    request->file = std::make_unique<QFile>(
+        own.isEmpty() ? (folder.isEmpty() ? request->fileName : QDir(folder).filePath(request->fileName))
+                      : QDir(own).filePath(request->fileName));
+    if (mOpenError.isEmpty() &&
+        !request->file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
         mOpenError = request->file->errorString();
 
     mLogger->network(QStringLiteral("Downloading ") + requestTypeName(request->type) +
@@ -195,13 +237,29 @@ void TNetworkManager::startDownload(const std::shared_ptr<TNetworkRequest> &requ
     mStallTimer->start(mConfig.stallTimeoutMs);
 }
 
+qint64 TNetworkManager::bodyLimit() const
+{
+    qint64 limit = sizeLimit(mCurrent->type);
+    const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = mReply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (length.isValid() && (encoding.isEmpty() || encoding == "identity"))
+        limit = qMin(limit, length.toLongLong());
+    return limit;
+}
+
 bool TNetworkManager::writeAvailable()
 {
     QFile *file = mCurrent->file.get();
+    const qint64 limit = bodyLimit();
     while (mReply->bytesAvailable() > 0) {
         const qint64 n = mReply->read(mReadBuffer.data(), mReadBuffer.size());
         if (n <= 0)
             break;
+        if (n > limit - mBytesWritten) {
+            // More than announced, or more than such a file can be: never stored, never trusted.
+            mOverLimit = true;
+            return false;
+        }
         // A short write (a volume filling up) is retried, so the second attempt reports why.
         for (qint64 done = 0; done < n;) {
             const qint64 written = file->write(mReadBuffer.constData() + done, n - done);
@@ -221,9 +279,15 @@ void TNetworkManager::dataArrive()
     mStallTimer->start(mConfig.stallTimeoutMs);
     if (writeAvailable())
         return;
-    mLogger->network(QStringLiteral("Device error occured for ") + currentTypeName() +
-                     QStringLiteral(" from ") + mCurrent->url);
-    mWriteFailed = true;
+    if (mOverLimit) {
+        mLogger->network(QStringLiteral("Download too large for ") + currentTypeName() +
+                         QStringLiteral(" from ") + mCurrent->url +
+                         QStringLiteral(", more than %1 bytes").arg(bodyLimit()));
+    } else {
+        mLogger->network(QStringLiteral("Device error occured for ") + currentTypeName() +
+                         QStringLiteral(" from ") + mCurrent->url);
+        mWriteFailed = true;
+    }
     mReply->abort(); // ends the download at once; nothing of this reply may be touched after it
 }
 
@@ -252,8 +316,29 @@ void TNetworkManager::onStalled()
 // A reply closed by the server is whole only when all of an announced length arrived, or no
 // length was announced. A chunked body would have ended normally had its last chunk come, and
 // an encoded body cannot be counted against its announced length.
+bool TNetworkManager::hasStatusLine() const
+{
+    return mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+// A reply the toolkit ended without an error: whole when it had a status line and, unless the
+// body was encoded (then it cannot be counted), all of an announced length arrived.
+bool TNetworkManager::answerComplete() const
+{
+    if (!hasStatusLine())
+        return false;
+    const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = mReply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!length.isValid() || (!encoding.isEmpty() && encoding != "identity"))
+        return true;
+    return mBytesWritten == length.toLongLong();
+}
+
 bool TNetworkManager::bodyComplete() const
 {
+    // A connection closed before any status line delivered no answer at all.
+    if (!hasStatusLine())
+        return false;
     if (mReply->rawHeader("Transfer-Encoding").toLower().contains("chunked"))
         return false;
     const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
@@ -279,7 +364,7 @@ void TNetworkManager::finishedFileDownload()
     QFile *file = request->file.get();
 
     // Whatever the reply still holds is stored before judging whether the body is whole.
-    if (!mWriteFailed && file->isOpen() && !writeAvailable())
+    if (!mWriteFailed && !mOverLimit && file->isOpen() && !writeAvailable() && !mOverLimit)
         mWriteFailed = true;
 
     const QNetworkReply::NetworkError error = mStalled ? QNetworkReply::TimeoutError : reply->error();
@@ -293,6 +378,18 @@ void TNetworkManager::finishedFileDownload()
         status = TRequestStatus::DeviceError;
         mLogger->network(QStringLiteral("Device error:") + file->errorString());
         mWriteFailed = false;
+    } else if (mOverLimit) {
+        status = TRequestStatus::ConnectionFailed;
+    } else if (error == QNetworkReply::NoError && !answerComplete()) {
+        // The toolkit sometimes ends a reply cut short without an error: only a status line and
+        // the whole announced body make an answer.
+        status = TRequestStatus::ConnectionFailed;
+        mLogger->network(
+            QStringLiteral("Incomplete answer for ") + name + QStringLiteral(" from ") + request->url +
+            (hasStatusLine() ? QStringLiteral(": %1 of %2 bytes")
+                                   .arg(mBytesWritten)
+                                   .arg(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong())
+                             : QStringLiteral(": no status line")));
     } else if (error == QNetworkReply::NoError ||
                (error == QNetworkReply::RemoteHostClosedError && bodyComplete())) {
         status = TRequestStatus::Success;
@@ -326,6 +423,8 @@ void TNetworkManager::finishedFileDownload()
     mReply = nullptr;
     reply->deleteLater();
     handOn(request);
+    if (status != TRequestStatus::Success)
+        discardFile(request);
     mCurrent.reset();
     emit finished();
 }
@@ -338,8 +437,20 @@ void TNetworkManager::finishUnstarted()
     request->status = TRequestStatus::DeviceError;
     mLogger->network(QStringLiteral("Device error:") + mOpenError);
     handOn(request);
+    discardFile(request);
     mCurrent.reset();
     emit finished();
+}
+
+void TNetworkManager::discardFile(const std::shared_ptr<TNetworkRequest> &request)
+{
+    // What a failed download left behind is no use to anyone; its own folder goes with it.
+    if (!request->file || request->file->fileName().isEmpty())
+        return;
+    const QFileInfo info(request->file->fileName());
+    QFile::remove(info.absoluteFilePath());
+    if (!tempFolder().isEmpty() && info.absolutePath() != QDir(tempFolder()).absolutePath())
+        QDir().rmdir(info.absolutePath());
 }
 
 void TNetworkManager::handOn(const std::shared_ptr<TNetworkRequest> &request)
@@ -357,7 +468,10 @@ void TNetworkManager::handOn(const std::shared_ptr<TNetworkRequest> &request)
                request->type == TRequestType::CDFSVersionInfo) {
         emitVersionInfo(request);
     } else if (isUpdate(request->type)) {
-        const QString path = QDir(tempFolder()).filePath(request->fileName);
+        // Without a usable name nothing was fetched: the MD5 of the folder itself cannot match.
+        const QString path = request->file && isPlainFileName(request->fileName)
+                                 ? QFileInfo(*request->file).absoluteFilePath()
+                                 : QDir(tempFolder()).filePath(request->fileName);
         auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::UpdateMD5, 2);
         operation->parameters.insert(TFileOperationParameter::VersionInfo,
                                      request->parameters.value(TRequestParameter::VersionInfo));

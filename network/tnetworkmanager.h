@@ -51,6 +51,9 @@ public:
     };
 
     static constexpr qint64 ReadBufferSize = 1048576;
+    // The most a download of this type may bring, announced or not; a bigger body is cut off
+    // and the download fails, so a broken or hostile server cannot fill memory or disk.
+    static qint64 sizeLimit(TRequestType type);
 
     TNetworkManager();
     explicit TNetworkManager(const Config &config);
@@ -112,6 +115,11 @@ private:
     void startDownload(const std::shared_ptr<TNetworkRequest> &request);
     bool writeAvailable();
     bool bodyComplete() const;
+    bool hasStatusLine() const;
+    bool answerComplete() const;
+    qint64 bodyLimit() const;
+    void discardFile(const std::shared_ptr<TNetworkRequest> &request);
+    static QString newDownloadFolder(const QString &folder);
     void handOn(const std::shared_ptr<TNetworkRequest> &request);
     void emitVersionInfo(const std::shared_ptr<TNetworkRequest> &request);
     void abortCurrent();
@@ -144,6 +152,7 @@ private:
     bool mStalled = false;                  // the current reply was ended for receiving nothing
     bool mShutDown = false;                 // the thread has finished; nothing runs any more
     qint64 mBytesWritten = 0;               // body bytes of the current download stored so far
+    bool mOverLimit = false;                // the current body grew past its limit
     QString mOpenError;                     // why the current request's local file could not be opened
     std::optional<QString> mRejectedScheme; // last "urlscheme" value refused, logged once
     QByteArray mReadBuffer;

@@ -4,6 +4,7 @@
 #include "tnetworkmanager.h"
 
 #include <QTimer>
+#include <algorithm>
 
 void TNetworkManager::appendRequest(std::shared_ptr<TNetworkRequest> request)
 {
@@ -49,6 +50,17 @@ void TNetworkManager::deleteBook(int id)
 
 void TNetworkManager::downloadSystemFile(QString fileName)
 {
+    // A check that runs again while the file is still on its way asks for it once only.
+    auto same = [&fileName](const std::shared_ptr<TNetworkRequest> &request) {
+        return request && request->type == TRequestType::SystemFile && request->fileName == fileName;
+    };
+    bool pending = same(mCurrent);
+    for (const auto &level : mQueue)
+        pending = pending || std::any_of(level.cbegin(), level.cend(), same);
+    if (pending) {
+        mLogger->network(QStringLiteral("System file already requested: ") + fileName);
+        return;
+    }
     appendRequest(std::make_shared<TNetworkRequest>(
         TRequestType::SystemFile, QHash<int, QVariant>{{TRequestParameter::FileName, fileName}}, 2));
 }

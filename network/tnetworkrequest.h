@@ -44,6 +44,7 @@ enum Key : int {
     FileName = 3,    // QString: system files and updates
     Url = 4,         // QString: absolute download link of an update
     VersionInfo = 5, // TVersionInfo that announced an update
+    Generation = 6,  // quint64: which request of a book file this is (the library's own count)
 };
 }
 

@@ -1,5 +1,6 @@
 // Start-up of the real mivo binary: window without a pen, single instance, endpoint failure.
 #include <QDir>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +12,7 @@ private slots:
     void init();
     void cleanup();
     void startsWithoutPen();
+    void secondInstanceExitsWith6_data();
     void secondInstanceExitsWith6();
     void blockedEndpointExitsWith7();
 
@@ -71,12 +73,29 @@ void TestStartup::startsWithoutPen()
     QVERIFY(QFile::exists(mEnv->filePath("work/settings.ini")));
 }
 
+void TestStartup::secondInstanceExitsWith6_data()
+{
+    QTest::addColumn<int>("knocks");
+    QTest::newRow("right after the first") << 0;
+    // Connections that are never used must not fill the endpoint's backlog.
+    QTest::newRow("after 200 connections to the endpoint") << 200;
+}
+
 void TestStartup::secondInstanceExitsWith6()
 {
+    QFETCH(int, knocks);
     auto *first = new QProcess;
     mRunning << first;
     startMivo(*first);
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("Starting main on"), 10000);
+
+    std::vector<std::unique_ptr<QLocalSocket>> sockets;
+    for (int i = 0; i < knocks; ++i) {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(mEnv->filePath("tmp/MivoAppServer"));
+        QVERIFY(socket->waitForConnected(1000));
+        sockets.push_back(std::move(socket));
+    }
 
     QProcess second;
     startMivo(second);

@@ -5,6 +5,7 @@
 #include "tpartialfile.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QStorageInfo>
 #include <QTest>
 #include <sys/mount.h>
@@ -173,6 +174,69 @@ private slots:
         QVERIFY(logContains("Copy operation stopped for " + source));
     }
 
+    // A copy lands exactly the bytes that were verified, hashed as they are written and read
+    // back from the pen; a source changed after its MD5 was taken never replaces the old file.
+    void verifiedCopy_data()
+    {
+        QTest::addColumn<bool>("alter");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("bytes as verified") << false << true;
+        QTest::newRow("source altered after its md5") << true << false;
+    }
+
+    void verifiedCopy()
+    {
+        QFETCH(bool, alter);
+        QFETCH(bool, success);
+        const QString destination = QDir(mVolume->bookFolderPath()).filePath("00042_en.ouf");
+        QVERIFY(writeFile(destination, "old content"));
+        const QByteArray data = randomData(3 * TFileManager::CopyChunkSize + 17);
+        const QString md5 =
+            QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+        QByteArray onDisk = data;
+        if (alter)
+            onDisk[100] = char(onDisk[100] ^ 1);
+        const QString source = writeSource("00042_en.ouf", onDisk);
+        start();
+        auto op = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
+        op->parameters.insert(Param::BookId, 42);
+        op->parameters.insert(Param::ExpectedMD5, md5);
+        append(op);
+        QVERIFY(waitReady() == op);
+        QCOMPARE(op->success, success);
+        QCOMPARE(readFile(destination), success ? data : QByteArray("old content"));
+        QCOMPARE(op->parameters.value(Param::MD5).toString(), success ? md5 : QString());
+        QCOMPARE(partialFiles(), QStringList());
+        if (!success)
+            QVERIFY(logContains("Copy operation failed for " + source + ": md5 "));
+    }
+
+    // A pulled pen leaves its mount folder behind on the computer's disk: no copy, cache write
+    // or deletion may touch it, even when a book folder of that name is there.
+    void nothingWrittenOncePenIsGone()
+    {
+        const QString folder = mVolume->bookFolderPath();
+        const QString source = writeSource("00042_en.ouf", "new content");
+        QVERIFY(mVolume->unplug());
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(QDir(folder).filePath("00042_en.png"), "left on the computer"));
+        start();
+        auto copy = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
+        copy->parameters.insert(Param::BookId, 42);
+        auto cache = std::make_shared<TFileOperation>(QDir(folder).filePath("00042_en.cache"),
+                                                      TFileOperationType::WriteCache, 0);
+        for (const OperationPtr &op : {copy, cache}) {
+            append(op);
+            QVERIFY(waitReady() == op);
+            QVERIFY(!op->success);
+        }
+        post([m = mManager] { m->deleteBook(42); });
+        OperationPtr deletion = waitReady();
+        QVERIFY(deletion && !deletion->success);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"00042_en.png"});
+        QVERIFY(logContains("Pen volume not present, not writing " + QDir(folder).filePath("00042_en.ouf")));
+    }
+
     void md5_data()
     {
         QTest::addColumn<TFileOperationType>("kind");
@@ -269,13 +333,13 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("with script")
             << true << false
-            << QByteArray("CachedContainerMD5: cccc\nCachedThumbMD5: tttt\nCachedScriptMD5: ssss\n");
+            << QByteArray("CachedContainerMD5: cccc\r\nCachedThumbMD5: tttt\r\nCachedScriptMD5: ssss\r\n");
         QTest::newRow("without script")
             << false << false
-            << QByteArray("CachedContainerMD5: cccc\nCachedThumbMD5: tttt\nCachedScriptMD5: \n");
+            << QByteArray("CachedContainerMD5: cccc\r\nCachedThumbMD5: tttt\r\nCachedScriptMD5: \r\n");
         QTest::newRow("replaces an old cache")
             << true << true
-            << QByteArray("CachedContainerMD5: cccc\nCachedThumbMD5: tttt\nCachedScriptMD5: ssss\n");
+            << QByteArray("CachedContainerMD5: cccc\r\nCachedThumbMD5: tttt\r\nCachedScriptMD5: ssss\r\n");
     }
 
     void writeCache()

@@ -94,12 +94,20 @@ private slots:
         const QString partial = TPartialFile::PartialFilePrefix + "abc123";
         QVERIFY(writeFile(book.filePath(partial), "half"));
         QVERIFY(writeFile(root.filePath(partial), "half"));
+        // What a pull during a settings write leaves behind.
+        const QStringList settingsLeftovers = {book.filePath("settings.ini.Ab12Cd"),
+                                               book.filePath("settings.ini.lock")};
+        for (const QString &path : settingsLeftovers)
+            QVERIFY(writeFile(path, "half"));
         const QStringList keep = {book.filePath("01234_de.ouf"), book.filePath(".mivo-partial"),
-                                  root.filePath("cdfs_00.iso")};
+                                  root.filePath("cdfs_00.iso"), book.filePath("settings.ini"),
+                                  book.filePath("settings.ini.bak")};
         for (const QString &path : keep)
             QVERIFY(writeFile(path, "keep"));
         start();
         QTRY_COMPARE_WITH_TIMEOUT(partialFiles(), QStringList(), 2000);
+        for (const QString &path : settingsLeftovers)
+            QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(path), qPrintable(path), 2000);
         for (const QString &path : keep)
             QVERIFY2(QFileInfo::exists(path), qPrintable(path));
 

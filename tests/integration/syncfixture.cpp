@@ -141,6 +141,12 @@ int SyncFixture::progress(int id) const
     return item ? item->data(TBookModel::ProgressRole).toInt() : -1;
 }
 
+QString SyncFixture::iconPath(int id) const
+{
+    QStandardItem *item = mManager ? mManager->bookMirror()->model().bookItem(id) : nullptr;
+    return item ? item->data(TBookModel::IconPathRole).toString() : QString();
+}
+
 bool SyncFixture::bookReady(int id) const
 {
     const std::shared_ptr<TBook> b = book(id);

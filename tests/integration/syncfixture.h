@@ -28,6 +28,10 @@ public:
     bool setUpPen(qint64 size = 64 * 1024 * 1024);
     void startManager(const TMainManagerConfig &config = shortConfig());
     void tearDown();
+    // Ends the main manager (and its threads) as quitting the program does.
+    void tearDownManager() { mManager.reset(); }
+    // File or resource path of the book's picture as the GUI thread sees it.
+    QString iconPath(int id) const;
     static TMainManagerConfig shortConfig();
 
     // Writes a book into the server's catalogue.

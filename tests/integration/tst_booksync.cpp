@@ -86,14 +86,15 @@ void TestBookSync::wantedBookEndToEnd()
     QCOMPARE(SyncFixture::md5Of(mFix.penFile(12345, "en", TBookFileType::Script)), digests.scriptMD5);
     QVERIFY(QFile::exists(mFix.penFile(12345, "en", TBookFileType::Description)));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mFix.penFile(12345, "en", TBookFileType::Cache)), 5000);
+    // The pen's files carry CR LF whoever writes them.
     QFile cache(mFix.penFile(12345, "en", TBookFileType::Cache));
-    QVERIFY(cache.open(QIODevice::ReadOnly | QIODevice::Text));
+    QVERIFY(cache.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(cache.readAll()),
-             QStringLiteral("CachedContainerMD5: %1\nCachedThumbMD5: %2\nCachedScriptMD5: %3\n")
+             QStringLiteral("CachedContainerMD5: %1\r\nCachedThumbMD5: %2\r\nCachedScriptMD5: %3\r\n")
                  .arg(digests.fileMD5, digests.thumbMD5, digests.scriptMD5));
     QFile tbd(QDir(mFix.pen().bookFolderPath()).filePath("tbd.txt"));
     QVERIFY(tbd.open(QIODevice::ReadOnly));
-    QCOMPARE(tbd.readAll(), QByteArray("7\n\n")); // both spellings of 12345 struck, the rest kept
+    QCOMPARE(tbd.readAll(), QByteArray("7\r\n\r\n")); // both spellings of 12345 struck, the rest kept
     QVERIFY(mFix.log().contains("Library: book 12345: Book ready!"));
     QCOMPARE(mFix.progress(12345), 100);
 }
@@ -196,6 +197,8 @@ void TestBookSync::wrongDownloadGivesUpAfterThreeRequests()
     QTRY_COMPARE_WITH_TIMEOUT(mFix.progress(403), 100, 5000);
     QTest::qWait(500);
     QCOMPARE(mFix.server()->requestCount(path), 3);
+    // The book check that follows does not paint over the broken picture.
+    QCOMPARE(mFix.iconPath(403), QStringLiteral(":/data/icons/broken_book.png"));
     QVERIFY(!QFile::exists(mFix.penFile(403, "en", TBookFileType::Thumbnail)));
 }
 

@@ -29,6 +29,7 @@ private slots:
     void cdfsOffer_data();
     void cdfsOffer();
     void guiReadsWhileLibraryBuildsBooks();
+    void bookFolderNameTakenByAFile();
 
 private:
     QByteArray lastLogLine();
@@ -268,6 +269,24 @@ void TestMainManager::guiReadsWhileLibraryBuildsBooks()
     // Sorted by id, and book 0 is not a row.
     QCOMPARE(mirror.proxyModel().index(0, 0).data(TBookModel::BookIdRole).toInt(), 1);
     QCOMPARE(mirror.proxyModel().index(1999, 0).data(TBookModel::BookIdRole).toInt(), 2000);
+    TCore::setVolumeProvider([] { return QList<TVolume>(); });
+}
+
+// A regular file named like the book folder is no book folder, and nothing may replace it:
+// the pen is found but unusable, and nothing counts as being on it.
+void TestMainManager::bookFolderNameTakenByAFile()
+{
+    QTemporaryDir pen;
+    QFile file(QDir(pen.path()).filePath("$mivo"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a folder");
+    file.close();
+    const QString root = pen.path();
+    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    QVERIFY(!TCore::instance()->detectPen());
+    QCOMPARE(TCore::instance()->penRootPath(), root);
+    QVERIFY(!TCore::instance()->isOnPen(root));
+    QVERIFY(QFileInfo(file.fileName()).isFile());
     TCore::setVolumeProvider([] { return QList<TVolume>(); });
 }
 

@@ -1,5 +1,6 @@
 // Program and pen updates end to end: offer, download from the local book server, MD5 check,
 // then the pen image copied to the pen or the installer started.
+#include "cataloguelayout.h"
 #include "syncfixture.h"
 #include "tcore.h"
 #include "testenv.h"
@@ -18,7 +19,11 @@ private slots:
     void cleanup();
     void penImage_data();
     void penImage();
+#ifdef Q_OS_WIN
     void programUpdateStartsInstaller();
+#else
+    void programUpdateNotOffered();
+#endif
     void programUpdateRefused_data();
     void programUpdateRefused();
 
@@ -95,16 +100,47 @@ void TestUpdates::penImage()
     } else {
         QVERIFY(!QFile::exists(onPen));
         QCOMPARE(TCore::instance()->getSetting(TSettingKey::CDFSVersion), QStringLiteral("305"));
-        const QString temp = QDir(TCore::instance()->tempFolderPath()).filePath(fileName);
+        // Each download lies in a numbered folder of its own inside the temporary folder.
         const QByteArray expected =
-            upperCaseMD5 ? ("Core: CDFS update file md5 does not coincide with version_info: " + announced +
-                            "  " + info.md5Checksum)
-                               .toUtf8()
-                         : ("Core: Invalid file type for cdfs update: " + temp).toUtf8();
+            upperCaseMD5
+                ? ("Core: CDFS update file md5 does not coincide with version_info: " + announced + "  " +
+                   info.md5Checksum)
+                      .toUtf8()
+                : ("Core: Invalid file type for cdfs update: " + TCore::instance()->tempFolderPath() + "/")
+                      .toUtf8();
         QVERIFY2(mFix.log().contains(expected), expected.constData());
+        if (!upperCaseMD5)
+            QVERIFY(mFix.log().contains(("/" + fileName).toUtf8()));
     }
 }
 
+#ifndef Q_OS_WIN
+// The server's program update is a Windows installer: here it is logged and offered nowhere,
+// and not even a forced click downloads it.
+void TestUpdates::programUpdateNotOffered()
+{
+    SampleUpdate app = CatalogueGenerator::defaultAppUpdate();
+    app.version = QStringLiteral("3.0.1");
+    QVERIFY(mFix.writeUpdates(app, CatalogueGenerator::defaultCdfsUpdate()));
+    TCore::instance()->setSetting(TSettingKey::Server, mFix.server()->authority());
+    TMainManager manager(SyncFixture::shortConfig());
+    QSignalSpy offers(&manager, &TMainManager::updateAvailable);
+    manager.start();
+    const QByteArray line = "Core: Program update 3.0.1 is a Windows installer; not offered on this platform";
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(line), 10000);
+    QCOMPARE(manager.appVersionInfo.version, QStringLiteral("3.0.1"));
+    for (const auto &args : std::as_const(offers))
+        QVERIFY(args.at(0).value<TVersionInfo>().kind != 0);
+
+    const int before = mFix.log().count(line);
+    manager.updateClicked(manager.appVersionInfo);
+    QTest::qWait(500);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::updateRequestPath(app.fileName)), 0);
+    QCOMPARE(mFix.log().count(line), before + 1);
+}
+#endif
+
+#ifdef Q_OS_WIN
 void TestUpdates::programUpdateStartsInstaller()
 {
     // The installer run quits the application, so a child process of this test plays the
@@ -138,16 +174,23 @@ void TestUpdates::programUpdateStartsInstaller()
     QCOMPARE(kept.size(), 1);
     QVERIFY(QFile::exists(childTemp.filePath(kept.first() + "/setup.EXE")));
 }
+#endif
 
 void TestUpdates::programUpdateRefused_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("logLine");
+#ifdef Q_OS_WIN
     QTest::newRow("msi") << "setup.msi" << true
                          << QByteArray("Core: Downloaded update file is not an executable");
     QTest::newRow("missing file") << "gone.exe" << false
                                   << QByteArray("Core: Downloaded update file is not an executable");
+#else
+    // A verified installer is never started here either.
+    QTest::newRow("verified installer")
+        << "setup.exe" << true << QByteArray("Core: Program update  is a Windows installer; not offered");
+#endif
     QTest::newRow("md5 differs") << "setup.exe" << true
                                  << QByteArray(
                                         "Core: App update file md5 does not coincide with version_info: ");

@@ -1,5 +1,7 @@
 #include "networkfixture.h"
 
+#include <algorithm>
+
 #include "cataloguelayout.h"
 #include "networktesthelpers.h"
 #include "tcore.h"
@@ -262,7 +264,22 @@ TNetworkManager::Config ServerFixture::config(int probeIntervalMs) const
 
 QString ServerFixture::tempPath(const QString &name) const
 {
-    return QDir(temp->path()).filePath(name);
+    // Every download has a numbered folder of its own; the newest one holding the name wins.
+    const QDir dir(temp->path());
+    QList<qulonglong> numbers;
+    for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qulonglong n = sub.toULongLong(&ok);
+        if (ok)
+            numbers << n;
+    }
+    std::sort(numbers.begin(), numbers.end(), std::greater<>());
+    for (qulonglong n : std::as_const(numbers)) {
+        const QString path = dir.filePath(QString::number(n) + QLatin1Char('/') + name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return dir.filePath(name);
 }
 
 QByteArray ServerFixture::readAll(const QString &path)

@@ -98,19 +98,20 @@ void TestNetworkDownloads::outcome()
     if (failure == BookServer::Stall || failure == BookServer::StallMidBody)
         QVERIFY(clock.elapsed() >= 900); // ended by the stall time-out, not earlier
 
-    // The request's file is the one in the temporary folder, closed.
+    // The request's file lies in a folder of its own in the temporary folder, closed; what a
+    // failed download left is removed.
     QVERIFY(request->file);
     QVERIFY(!request->file->isOpen());
-    QCOMPARE(QFileInfo(request->file->fileName()).absoluteFilePath(),
-             QFileInfo(mF.tempPath("12345_en.ouf")).absoluteFilePath());
-    const QByteArray stored = ServerFixture::readAll(mF.tempPath("12345_en.ouf"));
+    const QFileInfo stored(request->file->fileName());
+    QCOMPARE(stored.fileName(), QStringLiteral("12345_en.ouf"));
+    QCOMPARE(QFileInfo(stored.absolutePath()).absolutePath(), QFileInfo(mF.temp->path()).absoluteFilePath());
     if (wholeFile) {
-        QVERIFY(stored == mF.catalogue->container);
+        QVERIFY(ServerFixture::readAll(stored.absoluteFilePath()) == mF.catalogue->container);
         QVERIFY(!h.recorder->bookProgress.isEmpty());
         QCOMPARE(h.recorder->bookProgress.last().at(0), qlonglong(BookA));
         QCOMPARE(h.recorder->bookProgress.last().at(1), qlonglong(mF.catalogue->container.size()));
     } else {
-        QVERIFY(stored != mF.catalogue->container);
+        QVERIFY(!stored.exists());
     }
 
     const QString expected = "Network: " + QString(logLine).replace("%1", path).replace("%2", url);
@@ -128,14 +129,27 @@ void TestNetworkDownloads::outcome()
 
 void TestNetworkDownloads::shorterDownloadEmptiesOldFile()
 {
-    // An earlier, longer file of the same name must not keep its tail.
-    QVERIFY(TestSupport::writeFile(mF.tempPath("12345_en.png"), QByteArray(1024 * 1024, 'x')));
+    // A second download of the same file never touches the first one's file, which the file
+    // manager may still be hashing or copying: here it stalls halfway while the first is read.
     ManagerHarness h(mF.config());
-    const auto request = bookRequest(TRequestType::BookThumbnail, BookA, 2);
-    h.append(request);
+    const auto first = bookRequest(TRequestType::BookContainer, BookA, 1);
+    h.append(first);
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
-    QCOMPARE(request->status, TRequestStatus::Success);
-    QVERIFY(ServerFixture::readAll(mF.tempPath("12345_en.png")) == mF.catalogue->thumbA);
+    QCOMPARE(first->status, TRequestStatus::Success);
+    const QString firstPath = first->file->fileName();
+
+    mF.server->setFailure(requestPath(TRequestType::BookContainer, BookA), BookServer::StallMidBody);
+    const auto second = bookRequest(TRequestType::BookContainer, BookA, 1);
+    h.append(second);
+    QTRY_COMPARE_WITH_TIMEOUT(mF.server->stalledConnections(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(second->file && QFileInfo(second->file->fileName()).size() > 0, 5000);
+    QVERIFY(second->file->fileName() != firstPath);
+    QVERIFY(ServerFixture::readAll(firstPath) == mF.catalogue->container);
+    mF.server->clearFailures();
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 10000);
+    QCOMPARE(second->status, TRequestStatus::Success);
+    QVERIFY(ServerFixture::readAll(firstPath) == mF.catalogue->container);
+    QVERIFY(ServerFixture::readAll(second->file->fileName()) == mF.catalogue->container);
 }
 
 void TestNetworkDownloads::temporaryVolumeFull()
@@ -156,13 +170,13 @@ void TestNetworkDownloads::temporaryVolumeFull()
              qPrintable(log.dump()));
     QVERIFY2(log.hasLine("Network: Device error:No space left on device"), qPrintable(log.dump()));
 
-    // The manager goes on with the next request once room is made.
-    QVERIFY(QFile::remove(QDir(volume.rootPath()).filePath("12345_en.ouf")));
+    // What the failed download wrote is removed, which makes room: the next request succeeds.
+    QVERIFY(!QFileInfo::exists(container->file->fileName()));
     const auto thumb = bookRequest(TRequestType::BookThumbnail, BookA, 2);
     h.append(thumb);
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 10000);
     QCOMPARE(thumb->status, TRequestStatus::Success);
-    QVERIFY(ServerFixture::readAll(QDir(volume.rootPath()).filePath("12345_en.png")) == mF.catalogue->thumbA);
+    QVERIFY(ServerFixture::readAll(thumb->file->fileName()) == mF.catalogue->thumbA);
 }
 
 void TestNetworkDownloads::systemFileHandOff_data()
