@@ -11,7 +11,11 @@ namespace BrenaIni
 
 bool read(QIODevice &device, QSettings::SettingsMap &map)
 {
-    const QByteArray bytes = device.readAll();
+    // Twelve short keys: a file over a megabyte is broken, and is not read into memory.
+    constexpr qint64 MaxSize = 1048576;
+    const QByteArray bytes = device.read(MaxSize + 1);
+    if (bytes.size() > MaxSize)
+        return false;
     // A byte-order mark decides the encoding; without one the file is UTF-16 big-endian.
     const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(bom.value_or(QStringConverter::Utf16BE));

@@ -412,7 +412,7 @@ std::optional<QHash<QString, QString>> TCore::readHardwareInfo()
     static const QRegularExpression lineRe(QStringLiteral("(\\w+):\\s*(.+)"));
     QHash<QString, QString> result;
     const QStringList lines =
-        QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QString::fromUtf8(process.read(65536)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QRegularExpressionMatch m = lineRe.match(line.trimmed());
         if (m.hasMatch())

@@ -1,5 +1,6 @@
 #include "tbook.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTextStream>
 
@@ -134,15 +135,26 @@ const DescriptionKey DescriptionKeys[] = {
 
 } // namespace
 
+bool readSmallFile(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.read(MaxTextFileSize + 1);
+    return bytes.size() <= MaxTextFileSize && file.error() == QFileDevice::NoError;
+}
+
 bool readDescriptionFile(TBook &book, const QFileInfo &file)
 {
     // A fresh info: the caller's may carry a stale cache from a folder listing.
     const QFileInfo current(file.absoluteFilePath());
     if (file.filePath().isEmpty() || !current.exists() || !current.isFile())
         return false;
-    QFile device(current.absoluteFilePath());
-    if (!device.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (!readSmallFile(current.absoluteFilePath(), bytes))
         return false;
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly | QIODevice::Text);
     const auto entries = parseKeyValueLines(device);
     for (const auto &[key, value] : entries) {
         for (const DescriptionKey &entry : DescriptionKeys) {
@@ -168,9 +180,11 @@ bool readCacheFile(const std::shared_ptr<TBook> &book, const QFileInfo &file)
 {
     if (!book || file.filePath().isEmpty())
         return false;
-    QFile device(file.absoluteFilePath());
-    if (!device.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (!readSmallFile(file.absoluteFilePath(), bytes))
         return false;
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly | QIODevice::Text);
     const auto entries = parseKeyValueLines(device);
     for (const auto &[key, value] : entries) {
         if (key == QLatin1String("CachedContainerMD5"))

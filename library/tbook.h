@@ -91,6 +91,12 @@ bool readCacheFile(const std::shared_ptr<TBook> &book, const QFileInfo &file);
 // The line format shared by description and cache files: each line trimmed, empty lines and
 // lines without ':' skipped, split at the first ':', key and value trimmed. Later lines win.
 QList<std::pair<QString, QString>> parseKeyValueLines(QIODevice &device);
+// The most a description, cache file or wanted list may hold; a bigger one is broken or
+// hostile and is not read at all.
+inline constexpr qint64 MaxTextFileSize = 1048576;
+// Reads a whole file of at most MaxTextFileSize bytes into bytes; false when it cannot be
+// opened or is bigger.
+bool readSmallFile(const QString &path, QByteArray &bytes);
 
 // "%1_%2.%3": the id padded to five digits, the area code, the type's extension; empty for
 // types without an extension.

@@ -7,6 +7,7 @@
 #include "tlogger.h"
 #include "tpartialfile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -108,11 +109,13 @@ void TBookScanner::parseTbdFile(const QString &bookFolderPath)
         return;
     }
     mLogger->library(QStringLiteral("Parsing ") + QFileInfo(path).fileName());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray bytes;
+    if (!readSmallFile(path, bytes)) {
         mLogger->library(QStringLiteral("Could not open tbd file for reading"));
         return;
     }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly | QIODevice::Text);
     QTextStream stream(&file);
     QString line;
     while (stream.readLineInto(&line)) {
@@ -167,11 +170,13 @@ bool TBookScanner::removeFromTbdFile(int id, const QString &bookFolderPath)
         mLogger->library(id, QStringLiteral("TBD file not found for removal"));
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray bytes;
+    if (!readSmallFile(path, bytes)) {
         mLogger->library(id, QStringLiteral("Could not open tbd file for reading during id removal"));
         return false;
     }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly | QIODevice::Text);
     // Lines are compared as numbers, so "123" and "00123" are both struck for book 123.
     QStringList kept;
     QTextStream in(&file);
@@ -184,12 +189,7 @@ bool TBookScanner::removeFromTbdFile(int id, const QString &bookFolderPath)
             continue;
         kept.append(text);
     }
-    const bool readFailed = file.error() != QFileDevice::NoError;
     file.close();
-    if (readFailed) {
-        mLogger->library(id, QStringLiteral("Could not open tbd file for reading during id removal"));
-        return false;
-    }
 
     // The new list replaces the old one only once it is completely written, and only on the
     // pen: a pulled pen's mount folder on the computer's disk is never written to.
@@ -200,10 +200,10 @@ bool TBookScanner::removeFromTbdFile(int id, const QString &bookFolderPath)
         return false;
     }
     // CR LF on every platform, as a Windows computer writes the list.
-    QByteArray bytes;
+    QByteArray list;
     for (const QString &text : std::as_const(kept))
-        bytes += text.toUtf8() + "\r\n";
-    if (out.file().write(bytes) != bytes.size() || !out.commit(path)) {
+        list += text.toUtf8() + "\r\n";
+    if (out.file().write(list) != list.size() || !out.commit(path)) {
         mLogger->library(id, QStringLiteral("Could not write tbd file during id removal: ") +
                                  out.file().errorString());
         return false;

@@ -101,7 +101,8 @@ void TLibrary::updateBookProgressBar(int id, qlonglong bytesRead, qlonglong byte
     // Without a known total (0, or -1 for a body of unknown length) there is no percentage.
     if (!item || bytesTotal <= 0)
         return;
-    mBooks->setBookProgress(item, int(qBound(qint64(0), qint64(bytesRead) * 100 / qint64(bytesTotal), qint64(100))));
+    mBooks->setBookProgress(
+        item, int(qBound(qint64(0), qint64(bytesRead) * 100 / qint64(bytesTotal), qint64(100))));
 }
 
 // ---- requests and operations ------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "tlogger.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,13 +14,23 @@ TVersionInfo readVersionFile(const QString &filePath)
     QFile file(filePath);
     if (filePath.isEmpty() || !file.exists())
         return info;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // A version file is a few lines; anything over a megabyte is no announcement.
+    constexpr qint64 MaxSize = 1048576;
+    if (!file.open(QIODevice::ReadOnly)) {
         TLogger::instance()->network(QStringLiteral("Failed to open version file ") +
                                      QFileInfo(file).absoluteFilePath());
         return info;
     }
+    QByteArray bytes = file.read(MaxSize + 1);
+    if (bytes.size() > MaxSize) {
+        TLogger::instance()->network(QStringLiteral("Version file too large ") +
+                                     QFileInfo(file).absoluteFilePath());
+        return info;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
     static const QRegularExpression entry(QStringLiteral("^(\\S+)\\s+(.*)$"));
-    QTextStream stream(&file);
+    QTextStream stream(&buffer);
     QString line;
     while (stream.readLineInto(&line)) {
         line = line.trimmed();

@@ -198,7 +198,12 @@ void TestBookFiles::description()
 
 void TestBookFiles::descriptionMissingOrNotAFile()
 {
-    const QStringList paths = {mDir.filePath("missing.txt"), mDir.path(), QString()};
+    // Past the size limit a description is not read at all, however it starts.
+    QByteArray huge = "Name: Too big\n";
+    huge += QByteArray(MaxTextFileSize, ' ');
+    const QString tooBig = writeTemp(huge);
+    QVERIFY(!tooBig.isEmpty());
+    const QStringList paths = {mDir.filePath("missing.txt"), mDir.path(), QString(), tooBig};
     for (const QString &path : paths) {
         TBook book;
         book.name = "kept";

@@ -65,6 +65,11 @@ void TestBookScanner::init()
 {
     mFolder = std::make_unique<QTemporaryDir>();
     QVERIFY(mFolder->isValid());
+    // The wanted list is rewritten only on the pen's volume: the folder's volume is the pen.
+    const QString root = mFolder->path();
+    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    QVERIFY(TCore::instance()->detectPen());
+    QVERIFY(TCore::instance()->isOnPen(root));
     mBooks = std::make_unique<TBookModelPublisher>();
     mMirror = std::make_unique<TBookModelMirror>();
     mMirror->attach(mBooks.get());
@@ -273,13 +278,15 @@ void TestBookScanner::removal_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("id");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("padded and unpadded lines")
-        << QByteArray("123\n00123\n 0123 \n1234\n\n  77  \n12a\n") << 123 << QByteArray("1234\n\n77\n12a\n");
-    QTest::newRow("id not listed") << QByteArray("5\n6") << 7 << QByteArray("5\n6\n");
-    QTest::newRow("book zero") << QByteArray("0\n00000\n1\n") << 0 << QByteArray("1\n");
-    QTest::newRow("blank lines kept empty") << QByteArray("1\n   \n\t\n2\n") << 1 << QByteArray("\n\n2\n");
-    QTest::newRow("CR LF lines") << QByteArray("1\r\n2\r\n") << 1 << QByteArray("2\n");
-    QTest::newRow("six digits") << QByteArray("123456\n12345\n") << 123456 << QByteArray("12345\n");
+    QTest::newRow("padded and unpadded lines") << QByteArray("123\n00123\n 0123 \n1234\n\n  77  \n12a\n")
+                                               << 123 << QByteArray("1234\r\n\r\n77\r\n12a\r\n");
+    QTest::newRow("id not listed") << QByteArray("5\n6") << 7 << QByteArray("5\r\n6\r\n");
+    QTest::newRow("book zero") << QByteArray("0\n00000\n1\n") << 0 << QByteArray("1\r\n");
+    QTest::newRow("blank lines kept empty")
+        << QByteArray("1\n   \n\t\n2\n") << 1 << QByteArray("\r\n\r\n2\r\n");
+    // Written back with CR LF whatever the lines had: the bytes a Windows computer writes.
+    QTest::newRow("CR LF lines") << QByteArray("1\r\n2\r\n") << 1 << QByteArray("2\r\n");
+    QTest::newRow("six digits") << QByteArray("123456\n12345\n") << 123456 << QByteArray("12345\r\n");
     QTest::newRow("only the id") << QByteArray("00009\n") << 9 << QByteArray("");
 }
 
@@ -302,7 +309,7 @@ void TestBookScanner::removalUpperCaseOnly()
     QVERIFY(writeFile(path("TBD.TXT"), "00031\n32\n"));
     QVERIFY(mScanner->removeFromTbdFile(31, folder()));
     QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{"TBD.TXT"});
-    QCOMPARE(TestSupport::readFile(path("TBD.TXT")), QByteArray("32\n"));
+    QCOMPARE(TestSupport::readFile(path("TBD.TXT")), QByteArray("32\r\n"));
 }
 
 void TestBookScanner::removalWithoutListOrUnreadable()
@@ -322,6 +329,9 @@ void TestBookScanner::failedRewriteKeepsList()
         QSKIP("needs root to mount a tmpfs volume");
     const QString folder = volume.bookFolderPath();
     const QString list = QDir(folder).filePath("tbd.txt");
+    const QString root = volume.rootPath();
+    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    QVERIFY(TCore::instance()->detectPen());
     const QByteArray content = "123\n00123\n456\n\n789\n";
     QVERIFY(writeFile(list, content));
 
@@ -344,7 +354,7 @@ void TestBookScanner::failedRewriteKeepsList()
     // Once there is room again the same removal goes through.
     QVERIFY(filler.remove());
     QVERIFY(mScanner->removeFromTbdFile(123, folder));
-    QCOMPARE(TestSupport::readFile(list), QByteArray("456\n\n789\n"));
+    QCOMPARE(TestSupport::readFile(list), QByteArray("456\r\n\r\n789\r\n"));
 }
 
 void TestBookScanner::noBookFolder()

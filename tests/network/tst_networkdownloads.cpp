@@ -22,6 +22,8 @@ private slots:
     void outcome();
     void shorterDownloadEmptiesOldFile();
     void temporaryVolumeFull();
+    void oversizedBody_data();
+    void oversizedBody();
     void systemFileHandOff_data();
     void systemFileHandOff();
     void versionFiles_data();
@@ -177,6 +179,52 @@ void TestNetworkDownloads::temporaryVolumeFull()
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 10000);
     QCOMPARE(thumb->status, TRequestStatus::Success);
     QVERIFY(ServerFixture::readAll(thumb->file->fileName()) == mF.catalogue->thumbA);
+}
+
+void TestNetworkDownloads::oversizedBody_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("success");
+    const qint64 limit = TNetworkManager::sizeLimit(TRequestType::BookDescription);
+    QCOMPARE(limit, qint64(1048576));
+    QTest::newRow("description of exactly 1 MiB") << int(BookServer::None) << limit << true;
+    QTest::newRow("description announced past 1 MiB") << int(BookServer::None) << limit + 1 << false;
+    // Without a length the body is cut off at the description's limit.
+    QTest::newRow("description without length past 1 MiB")
+        << int(BookServer::CloseAfterBody) << 4 * limit << false;
+}
+
+// A broken or hostile server cannot fill memory or the temporary folder with a description.
+void TestNetworkDownloads::oversizedBody()
+{
+    QFETCH(int, failure);
+    QFETCH(qint64, size);
+    QFETCH(bool, success);
+    constexpr int Book = 777;
+    const QString file = QDir(mF.catalogue->path())
+                             .filePath(CatalogueLayout::booksFolder() + "/" +
+                                       CatalogueLayout::bookFileName(Book, "en", "txt"));
+    QVERIFY(TestSupport::writeFile(file, QByteArray(size, 'd')));
+    const QString path = CatalogueLayout::descriptionRequestPath(Book, "en", SerialNumber);
+    if (failure != BookServer::None)
+        mF.server->setFailure(path, BookServer::Failure(failure));
+    ManagerHarness h(mF.config());
+    LogView log;
+    const auto request = bookRequest(TRequestType::BookDescription, Book, 2);
+    h.append(request);
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
+    QCOMPARE(request->status == TRequestStatus::Success, success);
+    if (success) {
+        QCOMPARE(QFileInfo(request->file->fileName()).size(), size);
+    } else {
+        QCOMPARE(statusName(request->status), QStringLiteral("ConnectionFailed"));
+        QVERIFY(!QFileInfo::exists(request->file->fileName()));
+        QVERIFY2(log.hasLine("Network: Download too large for BookDescription from " + path +
+                             ", more than 1048576 bytes"),
+                 qPrintable(log.dump()));
+    }
+    QFile::remove(file);
 }
 
 void TestNetworkDownloads::systemFileHandOff_data()
