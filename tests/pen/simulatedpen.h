@@ -17,7 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-class SimulatedPen final : public PenPlatform
+class SimulatedPen : public PenPlatform
 {
 public:
     struct UsbDevice {
