@@ -235,6 +235,19 @@ bool finishTarget(int fd, bool ok)
     return error == 0;
 }
 
+// Makes the new directory entry durable too: the pen reads the file as soon as it is told.
+bool syncFolder(const std::string &path)
+{
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool synced = fsync(folder) == 0;
+    const int error = errno;
+    close(folder);
+    errno = error;
+    return synced;
+}
+
 } // namespace
 
 LinuxPenPlatform::LinuxPenPlatform() : LinuxPenPlatform(Paths{}) {}
@@ -574,7 +587,7 @@ bool LinuxPenPlatform::copyFile(const std::wstring &source, const std::wstring &
         unlink(to.c_str()); // the pen is told the copy failed; leave it no half file
         return fail("cannot copy " + from + " to " + to, error);
     }
-    return true;
+    return syncFolder(to.substr(0, to.rfind('/'))) || fail("cannot sync the folder of " + to, errno);
 }
 
 bool LinuxPenPlatform::writeFile(const std::wstring &target, const std::string &content)
@@ -587,7 +600,7 @@ bool LinuxPenPlatform::writeFile(const std::wstring &target, const std::string &
         return fail("cannot write " + to, errno);
     if (!finishTarget(output, writeAll(output, content.data(), content.size())))
         return fail("cannot write " + to, errno);
-    return true;
+    return syncFolder(to.substr(0, to.rfind('/'))) || fail("cannot sync the folder of " + to, errno);
 }
 
 bool LinuxPenPlatform::narrowToWide(const char *text, std::wstring &wide)
