@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds the 32-bit Windows pen libraries pen_firmware.dll and pen_storage.dll into
-# build-pen-dlls/ and checks their export tables: every FW_ / FS_ function under its
-# undecorated name and nothing else, FW_IsReady the same entry point as FW_Initialize, and
-# no runtime DLL (libgcc, libstdc++, winpthread) needed beside them.
+# Cross-builds the 32-bit Windows pen libraries pen_firmware.dll and pen_storage.dll and the
+# MivoHWA.exe helper into build-pen-dlls/ and checks them: every FW_ / FS_ function exported
+# under its undecorated name and nothing else, FW_IsReady the same entry point as
+# FW_Initialize, no runtime DLL (libgcc, libstdc++, winpthread) needed beside them, MivoHWA.exe
+# a 32-bit program that needs nothing but Windows' own DLLs and the two pen DLLs, and a
+# 64-bit Windows configuration of the pen libraries refused.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-pen-dlls"
@@ -92,8 +94,37 @@ if [ -z "$initialize_rva" ] || [ "$initialize_rva" != "$is_ready_rva" ]; then
   fail "FW_IsReady (${is_ready_rva:-missing}) is not the entry point of FW_Initialize (${initialize_rva:-missing})"
 fi
 
+if [ ! -f "$build/MivoHWA.exe" ]; then
+  fail "$build/MivoHWA.exe was not built"
+else
+  if ! "$objdump" -f "$build/MivoHWA.exe" | grep -q 'file format pei-i386'; then
+    fail "MivoHWA.exe is not a 32-bit Windows program"
+  fi
+  helper_dlls="$("$objdump" -p "$build/MivoHWA.exe" | awk '/DLL Name:/ { print $3 }')"
+  for dll in pen_firmware.dll pen_storage.dll; do
+    grep -qx "$dll" <<<"$helper_dlls" || fail "MivoHWA.exe does not use $dll"
+  done
+  while read -r dll; do
+    case "${dll,,}" in
+    "" | pen_firmware.dll | pen_storage.dll | kernel32.dll | msvcrt.dll) ;;
+    *) fail "MivoHWA.exe needs $dll beside it" ;;
+    esac
+  done <<<"$helper_dlls"
+fi
+
+# The host compiler posing as a 64-bit Windows one is enough to see the configuration refused;
+# nothing is compiled.
+refused="$(mktemp -d)"
+if cmake -S "$root/pen" -B "$refused" -G Ninja -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_CXX_COMPILER=g++ \
+  -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY >"$refused/configure.log" 2>&1; then
+  fail "a 64-bit Windows configuration of the pen libraries was accepted"
+elif ! grep -q "The pen libraries are 32-bit Windows libraries" "$refused/configure.log"; then
+  fail "a 64-bit Windows configuration failed for another reason: $(tail -5 "$refused/configure.log")"
+fi
+rm -rf "$refused"
+
 if [ "$failed" -ne 0 ]; then
   echo "pen-dlls: export check FAILED" >&2
   exit 1
 fi
-echo "pen-dlls: pen_firmware.dll (${#firmware_exports[@]} exports) and pen_storage.dll (${#storage_exports[@]} exports) OK in $build"
+echo "pen-dlls: pen_firmware.dll (${#firmware_exports[@]} exports), pen_storage.dll (${#storage_exports[@]} exports) and MivoHWA.exe OK in $build; 64-bit Windows refused"

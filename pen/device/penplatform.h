@@ -3,13 +3,15 @@
 // which drive letter, what is sent and when) and asks the platform only for the system
 // calls: walk the USB devices, read volume names, open the drive, pass a SCSI request
 // through, copy or write a file on the pen, dismount, sleep. The Windows backend makes the
-// real calls; the native backend finds no pen; tests put a simulated pen here.
+// real calls; the Linux backend answers the same questions from sysfs, the mount table and
+// SG_IO; the native backend of other systems finds no pen; tests put a simulated pen here.
 // Used on the caller's thread only; the layer does not own the platform it is given.
 #pragma once
 
 #include <string>
 
-// An opened drive as the system hands it out (a Windows HANDLE); null when not open.
+// An opened drive as the backend hands it out (a Windows HANDLE, the Linux backend's own
+// record); null when not open.
 using PenHandle = void *;
 
 enum class UsbDeviceLookup {
@@ -42,10 +44,11 @@ public:
     // Opens a drive such as \\.\E: for reading and writing; null on failure.
     virtual PenHandle openDrive(const std::wstring &path) = 0;
     virtual void closeDrive(PenHandle handle) = 0;
-    // IOCTL_SCSI_PASS_THROUGH with one buffer for input and output.
+    // IOCTL_SCSI_PASS_THROUGH with one buffer for input and output (the 32-bit Windows
+    // request, which other backends translate).
     virtual bool scsiPassThrough(PenHandle handle, unsigned char *buffer, unsigned inputSize,
                                  unsigned outputSize) = 0;
-    // FSCTL_DISMOUNT_VOLUME.
+    // FSCTL_DISMOUNT_VOLUME: makes the system drop its cached view of the pen's volume.
     virtual bool dismountVolume(PenHandle handle) = 0;
 
     // Copies a file onto the pen, replacing the target.
@@ -60,5 +63,5 @@ public:
     virtual unsigned long long monotonicMs() = 0;
 };
 
-// The backend of this build: the Windows calls on Windows, a pen-less one elsewhere.
+// The backend of this build: Windows, Linux, or a pen-less one elsewhere.
 PenPlatform *defaultPenPlatform();

@@ -1,5 +1,6 @@
-// The backend outside Windows: the pen's vendor commands cannot be reached here, so it sees
-// no USB devices and never finds a pen; every call that needs an opened pen fails.
+// The backend of systems other than Windows and Linux: the pen's vendor commands cannot be
+// reached there, so it sees no USB devices and never finds a pen; every call that needs an
+// opened pen fails.
 #include "penplatform.h"
 
 #include <chrono>

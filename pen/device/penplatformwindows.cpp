@@ -20,12 +20,12 @@ namespace
 GUID kUsbDeviceInterface = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 GUID kVolumeInterface = {0x53F5630D, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
 
-#ifndef _WIN64
-// The device layer writes the request byte by byte in the 32-bit layout.
+// The device layer writes the request byte by byte in the 32-bit layout, which a 64-bit
+// driver would read differently (pen/CMakeLists.txt refuses such a build already).
+static_assert(sizeof(void *) == 4, "the pen libraries are 32-bit");
 static_assert(sizeof(SCSI_PASS_THROUGH) == 44, "32-bit SCSI_PASS_THROUGH");
 static_assert(offsetof(SCSI_PASS_THROUGH, DataTransferLength) == 12, "32-bit SCSI_PASS_THROUGH");
 static_assert(offsetof(SCSI_PASS_THROUGH, Cdb) == 28, "32-bit SCSI_PASS_THROUGH");
-#endif
 
 // "\\?\Volume{GUID}\" and its terminating zero.
 constexpr DWORD kVolumeNameLength = 50;

@@ -37,6 +37,11 @@ QString SimulatedPen::Request::command() const
     return QString::fromLatin1(buffer.mid(kCdbOffset, 2).toHex().toUpper());
 }
 
+unsigned SimulatedPen::Request::dataLength() const
+{
+    return getLe32(reinterpret_cast<const unsigned char *>(buffer.constData()) + kTransferLengthOffset);
+}
+
 SimulatedPen::SimulatedPen() = default;
 
 void SimulatedPen::plugIn(wchar_t letter)
@@ -68,7 +73,7 @@ QStringList SimulatedPen::commands() const
 {
     QStringList list;
     for (const Request &request : requests)
-        list << request.command();
+        list << request.command() + QLatin1Char('/') + QString::number(request.dataLength());
     return list;
 }
 

@@ -17,7 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-class SimulatedPen final : public PenPlatform
+class SimulatedPen : public PenPlatform
 {
 public:
     struct UsbDevice {
@@ -44,7 +44,8 @@ public:
         unsigned inputSize = 0;
         unsigned outputSize = 0;
         PenHandle handle = nullptr;
-        QString command() const; // bytes 0 and 1 in hex, such as "C202"
+        QString command() const;     // bytes 0 and 1 in hex, such as "C202"
+        unsigned dataLength() const; // the DataTransferLength asked for
     };
 
     SimulatedPen();
@@ -58,8 +59,9 @@ public:
     void script(quint16 command, const QList<Answer> &answers);
     void setStandingAnswer(quint16 command, const Answer &answer);
 
-    QStringList commands() const; // every command sent, in order
-    QString rootPath() const;     // the folder that plays the pen's drive root
+    // Every command sent, in order, with the data length it asked for, such as "C202/4".
+    QStringList commands() const;
+    QString rootPath() const; // the folder that plays the pen's drive root
     QByteArray fileOnPen(const QString &name) const;
     bool hasFileOnPen(const QString &name) const;
 

@@ -99,9 +99,9 @@ private slots:
     {
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("command");
-        QTest::newRow("0") << 0 << "D400";
-        QTest::newRow("255") << 255 << "D4FF";
-        QTest::newRow("second byte carries into the opcode") << 0x1234 << "E634";
+        QTest::newRow("0") << 0 << "D400/4";
+        QTest::newRow("255") << 255 << "D4FF/4";
+        QTest::newRow("second byte carries into the opcode") << 0x1234 << "E634/4";
     }
 
     void activeSecondFirmware()
@@ -110,19 +110,18 @@ private slots:
         QFETCH(QString, command);
         QVERIFY(FW_ActiveSecondFW(nullptr, value));
         QCOMPARE(mPen->commands(), QStringList{command});
-        QCOMPARE(mPen->requests.first().buffer[12], char(4));
     }
 
     void retriedCommands()
     {
         mPen->script(0xD400, {status(2), status(2)});
         QVERIFY(FW_ActiveSecondFW(nullptr, 0));
-        QCOMPARE(mPen->commands(), QStringList(3, "D400"));
+        QCOMPARE(mPen->commands(), QStringList(3, "D400/4"));
 
         mPen->requests.clear();
         mPen->setStandingAnswer(0xE000, status(2));
         QVERIFY(!FW_Restart());
-        QCOMPARE(mPen->commands(), QStringList(kAttempts, "E000"));
+        QCOMPARE(mPen->commands(), QStringList(kAttempts, "E000/4"));
     }
 
     void secondFirmwareActive()
@@ -131,7 +130,7 @@ private slots:
         mPen->script(0xD300, {status(2), data(QByteArray::fromHex("fe000000"))});
         QVERIFY(FW_IsSecondFWActived(nullptr, &state));
         QCOMPARE(state, 254);
-        QCOMPARE(mPen->commands(), QStringList(2, "D300"));
+        QCOMPARE(mPen->commands(), QStringList(2, "D300/4"));
 
         state = -1;
         mPen->setStandingAnswer(0xD300, status(2));
@@ -153,18 +152,18 @@ private slots:
         const QByteArray ready = QByteArray::fromHex("00000000");
         const QByteArray changed = QByteArray::fromHex("ff000000");
         QTest::newRow("first firmware") << FirmwareWriter(FW_WriteFirstFW) << "2.DAT" << true << false
-                                        << ready << QStringList{"C200", "C202", "C300"} << true << 0;
+                                        << ready << QStringList{"C200/4", "C202/4", "C300/4"} << true << 0;
         QTest::newRow("first firmware, missing source")
             << FirmwareWriter(FW_WriteFirstFW) << "2.DAT" << false << false << ready
-            << QStringList{"C200", "C212", "C300"} << false << 0;
+            << QStringList{"C200/4", "C212/4", "C300/4"} << false << 0;
         QTest::newRow("first firmware, volume changed")
             << FirmwareWriter(FW_WriteFirstFW) << "2.DAT" << true << false << changed
-            << QStringList{"C200", "C202", "C300"} << true << 1;
+            << QStringList{"C200/4", "C202/4", "C300/4"} << true << 1;
         QTest::newRow("second firmware") << FirmwareWriter(FW_WriteSecondFW) << "1.DAT" << true << false
-                                         << ready << QStringList{"C200", "C201", "C300"} << true << 0;
+                                         << ready << QStringList{"C200/4", "C201/4", "C300/4"} << true << 0;
         QTest::newRow("second firmware, copy fails")
             << FirmwareWriter(FW_WriteSecondFW) << "1.DAT" << true << true << changed
-            << QStringList{"C200", "C211", "C300"} << false << 1;
+            << QStringList{"C200/4", "C211/4", "C300/4"} << false << 1;
     }
 
     void writeFirmware()
@@ -203,7 +202,7 @@ private slots:
         // The pen never takes the announcement: nothing is copied.
         mPen->setStandingAnswer(0xC200, status(2));
         QVERIFY(!FW_WriteFirstFW(nullptr, "/nonexistent/first.bin"));
-        QCOMPARE(mPen->commands(), QStringList(kAttempts, "C200"));
+        QCOMPARE(mPen->commands(), QStringList(kAttempts, "C200/4"));
         QVERIFY(mPen->copiedTargets.isEmpty());
 
         // The confirmation is refused: no ready wait, and no success.
@@ -211,7 +210,7 @@ private slots:
         mPen->setStandingAnswer(0xC200, SimulatedPen::Answer());
         mPen->script(0xC212, {status(2)});
         QVERIFY(!FW_WriteFirstFW(nullptr, "/nonexistent/first.bin"));
-        QCOMPARE(mPen->commands(), (QStringList{"C200", "C212"}));
+        QCOMPARE(mPen->commands(), (QStringList{"C200/4", "C212/4"}));
 
         // Copied, but the pen never reports ready: not a success.
         mPen->requests.clear();
@@ -224,14 +223,14 @@ private slots:
         file.close();
         QVERIFY(!FW_WriteSecondFW(nullptr, QFile::encodeName(source).constData()));
         QVERIFY(mPen->hasFileOnPen("1.DAT"));
-        QCOMPARE(mPen->commands().mid(0, 3), (QStringList{"C200", "C201", "C300"}));
+        QCOMPARE(mPen->commands().mid(0, 3), (QStringList{"C200/4", "C201/4", "C300/4"}));
         QCOMPARE(mPen->commands().size(), 2 + 3000);
         mPen->setStandingAnswer(0xC300, SimulatedPen::Answer());
 
         // No path at all counts as a failed copy.
         mPen->requests.clear();
         QVERIFY(!FW_WriteSecondFW(nullptr, nullptr));
-        QCOMPARE(mPen->commands(), (QStringList{"C200", "C211", "C300"}));
+        QCOMPARE(mPen->commands(), (QStringList{"C200/4", "C211/4", "C300/4"}));
     }
 
     void firmwareVersion_data()
@@ -253,14 +252,13 @@ private slots:
         int number = -1;
         QVERIFY(FW_GetFWVersion(nullptr, &number));
         QCOMPARE(number, version);
-        QCOMPARE(mPen->commands(), QStringList{"C103"});
-        QCOMPARE(mPen->requests.first().buffer[12], char(16));
+        QCOMPARE(mPen->commands(), QStringList{"C103/16"});
     }
 
     void firmwareVersionWithoutOutput()
     {
         QVERIFY(FW_GetFWVersion(nullptr, nullptr));
-        QCOMPARE(mPen->commands(), QStringList{"C103"});
+        QCOMPARE(mPen->commands(), QStringList{"C103/16"});
     }
 
     void oidCode()
@@ -274,7 +272,7 @@ private slots:
         code.fill(char(0xAA));
         QVERIFY(FW_GetOIDCode(nullptr, code.data()));
         QCOMPARE(code, QByteArray(4, char(0xAA)));
-        QCOMPARE(mPen->commands(), QStringList(2, "D500"));
+        QCOMPARE(mPen->commands(), QStringList(2, "D500/4"));
     }
 
     void ispSentOnce()
@@ -282,7 +280,7 @@ private slots:
         QVERIFY(FW_GoIntoISP());
         mPen->script(0xD000, {status(2)});
         QVERIFY(!FW_GoIntoISP());
-        QCOMPARE(mPen->commands(), QStringList(2, "D000"));
+        QCOMPARE(mPen->commands(), QStringList(2, "D000/4"));
     }
 
     void ispDeviceAndOid4()

@@ -75,13 +75,13 @@ private slots:
         const QByteArray ready = QByteArray::fromHex("00000000");
         const QByteArray changed = QByteArray::fromHex("ff000000");
         QTest::newRow("image 0") << 0 << true << false << ready << "3.DAT"
-                                 << QStringList{"C200", "C203", "C300"} << true << 0;
-        QTest::newRow("image 1, volume changed")
-            << 1 << true << false << changed << "4.DAT" << QStringList{"C200", "C204", "C300"} << true << 1;
-        QTest::newRow("image 0, missing source")
-            << 0 << false << false << ready << "3.DAT" << QStringList{"C200", "C213", "C300"} << false << 0;
-        QTest::newRow("image 1, copy fails")
-            << 1 << true << true << changed << "4.DAT" << QStringList{"C200", "C214", "C300"} << false << 1;
+                                 << QStringList{"C200/4", "C203/4", "C300/4"} << true << 0;
+        QTest::newRow("image 1, volume changed") << 1 << true << false << changed << "4.DAT"
+                                                 << QStringList{"C200/4", "C204/4", "C300/4"} << true << 1;
+        QTest::newRow("image 0, missing source") << 0 << false << false << ready << "3.DAT"
+                                                 << QStringList{"C200/4", "C213/4", "C300/4"} << false << 0;
+        QTest::newRow("image 1, copy fails") << 1 << true << true << changed << "4.DAT"
+                                             << QStringList{"C200/4", "C214/4", "C300/4"} << false << 1;
     }
 
     void writeImage()
@@ -143,8 +143,8 @@ private slots:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("command");
-        QTest::newRow("0") << 0 << "D200";
-        QTest::newRow("1") << 1 << "D201";
+        QTest::newRow("0") << 0 << "D200/4";
+        QTest::newRow("1") << 1 << "D201/4";
     }
 
     void activateImage()
@@ -164,8 +164,7 @@ private slots:
         mPen->script(0xD101, {status(2), data(QByteArray::fromHex("01020000"))});
         QVERIFY(FS_GetActiveCDFS(&active));
         QCOMPARE(active, 0x0201);
-        QCOMPARE(mPen->commands(), QStringList(2, "D101"));
-        QCOMPARE(mPen->requests.first().buffer[12], char(4));
+        QCOMPARE(mPen->commands(), QStringList(2, "D101/4"));
 
         // Two hundred failed reads leave 0.
         active = -1;
@@ -181,12 +180,11 @@ private slots:
         QByteArray buffer(8, '\0');
         QVERIFY(FS_ReadSerialNumber(buffer.data(), 8));
         QCOMPARE(buffer, serial);
-        QCOMPARE(mPen->commands(), QStringList(2, "C101"));
-        QCOMPARE(mPen->requests.first().buffer[12], char(8));
+        QCOMPARE(mPen->commands(), QStringList(2, "C101/8"));
 
         QByteArray full(64, '\0');
         QVERIFY(FS_ReadSerialNumber(full.data(), 64));
-        QCOMPARE(mPen->requests.last().buffer[12], char(64));
+        QCOMPARE(mPen->commands().last(), QString("C101/64"));
     }
 
     void writeSerialNumber_data()
@@ -212,7 +210,7 @@ private slots:
         QCOMPARE(mPen->writtenTargets, QStringList{"\\\\?\\F:\\5.DAT"});
         QVERIFY(mPen->hasFileOnPen("5.DAT"));
         QCOMPARE(mPen->fileOnPen("5.DAT"), text);
-        QCOMPARE(mPen->commands(), (QStringList{"C200", "C205"}));
+        QCOMPARE(mPen->commands(), (QStringList{"C200/4", "C205/4"}));
     }
 
     void writeSerialNumberFailures()
@@ -221,19 +219,19 @@ private slots:
 
         mPen->writeFails = true;
         QVERIFY(!FS_WriteSerialNumber(serial, 2));
-        QCOMPARE(mPen->commands(), (QStringList{"C200", "C215"}));
+        QCOMPARE(mPen->commands(), (QStringList{"C200/4", "C215/4"}));
 
         mPen->requests.clear();
         mPen->writeFails = false;
         mPen->script(0xC205, {status(2)});
         QVERIFY(!FS_WriteSerialNumber(serial, 2));
-        QCOMPARE(mPen->commands(), (QStringList{"C200", "C205"}));
+        QCOMPARE(mPen->commands(), (QStringList{"C200/4", "C205/4"}));
 
         mPen->requests.clear();
         mPen->writtenTargets.clear();
         mPen->setStandingAnswer(0xC200, status(2));
         QVERIFY(!FS_WriteSerialNumber(serial, 2));
-        QCOMPARE(mPen->commands(), QStringList(kAttempts, "C200"));
+        QCOMPARE(mPen->commands(), QStringList(kAttempts, "C200/4"));
         QVERIFY(mPen->writtenTargets.isEmpty());
     }
 
