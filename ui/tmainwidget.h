@@ -1,5 +1,6 @@
 #pragma once
 
+#include "popupdialog.h"
 #include "tmainmanager.h"
 #include "tversioninfo.h"
 
@@ -13,7 +14,6 @@ class TMainWidget;
 }
 class AboutDialog;
 class HardwareInfoReader;
-class PopupDialog;
 class TBookView;
 class UpdateDialog;
 
