@@ -569,6 +569,17 @@ void TestMainWidget::chooseGerman()
     QVERIFY(
         update->findChild<QTextEdit *>("FeatureText")->toPlainText().startsWith("Stift-Softwareversion 3.6"));
 
+    // A language change keeps the badge's synchronising state as the main manager last
+    // reported it, whatever the busy flags say.
+    TMainManager &manager = mWindow->mainManager();
+    emit manager.isSynchronising(true);
+    manager.networkBusy = false;
+    manager.fileSystemBusy = false;
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(mWindow.get(), &change);
+    child<QWidget>("mConnectionWidget")->repaint();
+    QCOMPARE(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Synchronisierung"));
+
     // The next start speaks German too.
     QCOMPARE(core->currentLanguage().locale, QStringLiteral("de_DE"));
 }
