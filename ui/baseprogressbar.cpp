@@ -9,14 +9,10 @@
 BaseProgressBar::BaseProgressBar(QWidget *parent) : QProgressBar(parent)
 {
     setRange(0, 100);
-    setValue(0);
     setTextVisible(false);
 }
 
-int BaseProgressBar::fillWidth() const
-{
-    return value() * width() / 100;
-}
+BaseProgressBar::~BaseProgressBar() = default;
 
 void BaseProgressBar::paintEvent(QPaintEvent *event)
 {
@@ -25,15 +21,15 @@ void BaseProgressBar::paintEvent(QPaintEvent *event)
     if (!painter.isActive())
         return;
     const TStyleConstants &style = TStyleConstants::instance();
-    painter.setRenderHint(QPainter::Antialiasing);
+    const int v = value();
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()), 5, 5);
     painter.setPen(style.barBackgroundColor);
-    painter.setBrush(QBrush(style.barBackgroundColor, Qt::SolidPattern));
+    painter.setBrush(style.barBackgroundColor);
     painter.drawPath(outline);
     painter.setClipPath(outline);
-    if (value() > 0)
-        painter.fillRect(QRect(0, 0, fillWidth(), height()), style.barFillColor);
+    if (v != 0)
+        painter.fillRect(QRect(0, 0, v * width() / 100, height()), style.barFillColor);
 }
 
 void BaseProgressBar::resizeEvent(QResizeEvent *event)

@@ -4,8 +4,11 @@
 
 ButtonWidget::ButtonWidget(QWidget *parent) : QWidget(parent) {}
 
+ButtonWidget::~ButtonWidget() = default;
+
 void ButtonWidget::mousePressEvent(QMouseEvent *event)
 {
+    // Taken here: the press must not reach the book view underneath the card.
     event->accept();
     emit pressedSignal();
 }

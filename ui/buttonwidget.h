@@ -2,13 +2,14 @@
 
 #include <QWidget>
 
-// A plain container that emits pressedSignal() when pressed; the rows of the book controls.
-// Presses on its child labels reach it, as labels do not take presses. GUI thread.
+// A plain container that reports a press anywhere on it (its labels take no presses
+// themselves): the rows of the book controls. GUI thread.
 class ButtonWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit ButtonWidget(QWidget *parent = nullptr);
+    ~ButtonWidget() override;
 
 signals:
     void pressedSignal();

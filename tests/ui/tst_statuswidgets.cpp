@@ -57,16 +57,15 @@ void TestStatusWidgets::barFill()
     BaseProgressBar bar;
     bar.resize(width, 20);
     bar.setValue(value);
-    QCOMPARE(bar.fillWidth(), filled);
 
     const QImage image = bar.grab().toImage();
     const TStyleConstants &style = TStyleConstants::instance();
     const int y = 10; // middle row: clear of the rounded corners
-    // Columns inside the fill are lilac, columns past it the track's grey.
-    if (filled > 2)
-        QCOMPARE(image.pixelColor(filled - 2, y), style.barFillColor);
-    if (filled + 1 < width - 2)
-        QCOMPARE(image.pixelColor(filled + 1, y), style.barBackgroundColor);
+    // The fill's last column is lilac, the next one the track's grey.
+    if (filled > 0)
+        QCOMPARE(image.pixelColor(filled - 1, y), style.barFillColor);
+    if (filled < width)
+        QCOMPARE(image.pixelColor(filled, y), style.barBackgroundColor);
     // No text, whatever the text settings say.
     bar.setTextVisible(true);
     QCOMPARE(bar.grab().toImage(), image);
