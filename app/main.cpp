@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QNetworkProxyFactory>
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(applicationPalette());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/data/icons/mivo.png")));
 
     QApplication::installTranslator(TCore::instance()->translator());
     applyApplicationFont();

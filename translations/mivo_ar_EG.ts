@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>متاح</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>فتح مجلد السجل</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

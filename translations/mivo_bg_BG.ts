@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>налична</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>Отваряне на папката с дневника</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

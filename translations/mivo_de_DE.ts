@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>verfügbar</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>Protokollordner öffnen</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>available</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>Open the log folder</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>disponible</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>Abrir la carpeta del registro</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

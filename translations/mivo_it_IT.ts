@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>disponibile</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>Apri la cartella del registro</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>dostępna</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>Otwórz folder dziennika</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>disponível</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>Abrir a pasta do log</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

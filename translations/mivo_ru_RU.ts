@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>доступна</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>Открыть папку журнала</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>mevcut</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>Günlük klasörünü aç</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

@@ -39,6 +39,10 @@
         <source>&amp;available</source>
         <translation>可用</translation>
     </message>
+    <message>
+        <source>&amp;Open the log folder</source>
+        <translation>打开日志文件夹</translation>
+    </message>
 </context>
 <context>
     <name>BookControls</name>

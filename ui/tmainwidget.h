@@ -1,16 +1,27 @@
 #pragma once
 
+#include "popupdialog.h"
 #include "tmainmanager.h"
+#include "tversioninfo.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
-class PopupDialog;
+namespace Ui
+{
+class TMainWidget;
+}
+class AboutDialog;
+class HardwareInfoReader;
 class TBookView;
+class UpdateDialog;
 
-// The program's single top-level window. For now a shell around the book grid: it owns the
-// main manager (and through it every worker), shows the books, and turns the manager's
-// suspension and notifications into popups. GUI thread.
+// The program's single top-level window: title bar with the logo and the update, restart and
+// about icons; the book grid; the info bar with the language selector, the pen's capacity and
+// the server's state. Owns the main manager (and through it every worker), turns its
+// notifications into popups, opens the about and update dialogs and locks itself while the
+// program is suspended. GUI thread.
 class TMainWidget : public QWidget
 {
     Q_OBJECT
@@ -19,17 +30,66 @@ public:
     ~TMainWidget() override;
 
     TMainManager &mainManager() { return mMainManager; }
-    void openLogLocation();
+    AboutDialog *aboutDialog() const { return mAboutDialog; }
+    UpdateDialog *updateDialog() const { return mUpdateDialog; }
+    PopupDialog *suspendPopup() const { return mSuspendPopup; }
+    TVersionInfo appUpdateInfo() const { return mAppUpdateInfo; }
+    TVersionInfo penUpdateInfo() const { return mPenUpdateInfo; }
+
+    // A byte count as shown in the info bar, in the application's default locale.
+    static QString formatCapacity(qint64 bytes);
+    // The initial window size on a screen of the given size.
+    static QSize initialSize(const QSize &screen);
 
 signals:
     void startMainManager();
 
-public slots:
-    void suspend(bool suspend, QString messageTitle = QString(), QString message = QString());
+protected:
+    void changeEvent(QEvent *event) override;
+
+private slots:
     void notification(TMainManagerNotificationType type, QString text);
+    void synchronizeStatus(bool synchronizing);
+    void connectionStatus(TServerStatus status);
+    void updateControlPanel();
+    void openAboutDialog();
+    void closeAboutDialog();
+    void updateAboutDialog(TVersionInfo info);
+    void aboutMivoUpdateClicked();
+    void aboutCDFSUpdateClicked();
+    void openSWUpdateDialog();
+    void openCDFSUpdateDialog();
+    void openUpdateDialog(TVersionInfo info);
+    void closeUpdateDialog();
+    void fillUpdateDialog(TVersionInfo info);
+    void openLogLocation();
+    void applyBooksBlur(bool val = false);
+    void updateSystemDownloadProgress(qlonglong received, qlonglong total);
+    void updateProgress(qlonglong received, qlonglong total);
+    void suspend(bool on, QString messageTitle = QString(), QString message = QString());
+    void receiveUpdate(TVersionInfo info);
+    void appUpdateFailed();
+    void cdfsUpdateFinished(bool success);
 
 private:
+    void retranslate();
+    void loadPixmaps();
+    void connectTitleBar();
+    void showResultPopup(const QString &title, const QString &message);
+    void hardwareInfoRead(const QString &firmwareVersion, const QString &serialNumber);
+
     TMainManager mMainManager;
-    TBookView *mBookView;
+    std::unique_ptr<Ui::TMainWidget> mUi;
+    TBookView *mBookView = nullptr;
+    AboutDialog *mAboutDialog = nullptr;
+    UpdateDialog *mUpdateDialog = nullptr;
     QPointer<PopupDialog> mSuspendPopup;
+    TVersionInfo mAppUpdateInfo;
+    TVersionInfo mPenUpdateInfo;
+    // The pen's hardware facts for the about dialog, read off the GUI thread.
+    HardwareInfoReader *mHardwareReader = nullptr;
+    bool mHardwareKnown = false;
+    QString mFirmwareVersion;
+    QString mSerialNumber;
+    bool mSynchronising = false;
 };

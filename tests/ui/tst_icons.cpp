@@ -19,6 +19,7 @@ const QList<QPair<QString, QSize>> &shownIcons()
         {":/data/icons/Buch.png", {192, 192}},
         {":/data/icons/broken_book.png", {192, 192}},
         {":/data/icons/Logo_Mivo_100x51.png", {100, 51}},
+        {":/data/icons/mivo.png", {256, 256}},
         {":/data/icons/penupdate30.png", {30, 30}},
         {":/data/icons/download.png", {30, 30}},
         {":/data/icons/restart.png", {30, 30}},

@@ -117,4 +117,28 @@ void drawLogo(QPainter &painter)
     painter.drawEllipse(ring.center(), 3, 3);
 }
 
+void drawAppIcon(QPainter &painter)
+{
+    // A white tile with the lilac border of the program's panels.
+    painter.setPen(line(Lilac, 2.5));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(3, 3, 42, 42), 9, 9);
+
+    // Lines of a page, and the reading pen touching it.
+    painter.setPen(line(Lilac, 2.2));
+    painter.drawLine(QPointF(10, 30), QPointF(17, 30));
+    painter.drawLine(QPointF(25, 30), QPointF(38, 30));
+    painter.drawLine(QPointF(10, 36), QPointF(38, 36));
+    const QPointF tip(20.5, 29.5);
+    painter.setPen(line(Ink, 6.5));
+    painter.drawLine(QPointF(36.5, 10.5), QPointF(26, 22));
+    painter.setPen(line(Ink, 2.6));
+    painter.drawLine(QPointF(26, 22), tip);
+    // The sound the pen plays: two lilac arcs beside its tip.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(line(Lilac, 2));
+    painter.drawArc(QRectF(tip.x() - 7, tip.y() - 7, 14, 14), 100 * 16, 70 * 16);
+    painter.drawArc(QRectF(tip.x() - 12, tip.y() - 12, 24, 24), 100 * 16, 70 * 16);
+}
+
 } // namespace BookIcons

@@ -14,7 +14,8 @@ namespace
 constexpr int BookSize = 192;    // cell width: 64 × 3
 constexpr int TitleBarSize = 30; // title-bar, log and book-control labels
 constexpr int LanguageSize = 50;
-constexpr int StatusSize = 25; // the connection badge's icon label
+constexpr int StatusSize = 25;   // the connection badge's icon label
+constexpr int AppIconSize = 256; // window and desktop icon; scaled down by the system
 const QSizeF BookGrid(48, 48);
 const QSizeF LineGrid(24, 24);
 
@@ -29,6 +30,7 @@ QList<IconCatalogue::Entry> IconCatalogue::entries()
         {"Buch.png", book, BookGrid, BookIcons::drawBook},
         {"broken_book.png", book, BookGrid, BookIcons::drawBrokenBook},
         {"Logo_Mivo_100x51.png", QSize(100, 51), QSizeF(100, 51), BookIcons::drawLogo},
+        {"mivo.png", QSize(AppIconSize, AppIconSize), BookGrid, BookIcons::drawAppIcon},
         {"penupdate30.png", small, LineGrid, ControlIcons::drawPenUpdate},
         {"download.png", small, LineGrid, ControlIcons::drawDownload},
         {"restart.png", small, LineGrid, ControlIcons::drawRestart},

@@ -1,0 +1,600 @@
+// The main window on a real pen volume (tmpfs) against the local book server: form, capacity
+// figures, notifications, update offers and dialogs, blur, suspension, the language menu and
+// the hardware facts that are read off the GUI thread. Real forms, real compiled catalogues.
+#include "aboutdialog.h"
+#include "bookserver.h"
+#include "cataloguegenerator.h"
+#include "clickablelabel.h"
+#include "languagemenu.h"
+#include "languagemenuwidget.h"
+#include "languagemenuwidgetaction.h"
+#include "penvolume.h"
+#include "popupdialog.h"
+#include "tbookview.h"
+#include "tconnectionwidget.h"
+#include "tcore.h"
+#include "testenv.h"
+#include "tmainprogressbar.h"
+#include "tmainwidget.h"
+#include "updatedialog.h"
+
+#include <QApplication>
+#include <QGraphicsBlurEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QtTest>
+
+class TestMainWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void hardwareInfoOffGuiThread(); // first: the hardware facts are read once per process
+    void form();
+    void initialSize_data();
+    void initialSize();
+    void formatCapacity_data();
+    void formatCapacity();
+    void capacityOfRealVolume();
+    void capacityWithoutVolume();
+    void notifications_data();
+    void notifications();
+    void offersAndDialogs();
+    void endOfUpdate();
+    void suspendAndResume();
+    void languageMenuOpensAndCloses();
+    void chooseGerman();
+    void freshPenShowsLanguageInEffect();
+
+private:
+    template <typename T> T *child(const QString &name) const
+    {
+        T *found = mWindow->findChild<T *>(name);
+        if (!found)
+            qWarning("no child %s", qPrintable(name));
+        return found;
+    }
+    QList<PopupDialog *> visiblePopups() const;
+    void setEnglish();
+
+    QTemporaryDir mWork;
+    QTemporaryDir mCatalogue;
+    std::unique_ptr<BookServer> mServer;
+    TestSupport::PenVolume mPen;
+    std::unique_ptr<TMainWidget> mWindow;
+};
+
+void TestMainWidget::initTestCase()
+{
+    if (!TestSupport::canMountVolumes())
+        QSKIP("needs root for a private tmpfs pen");
+    QVERIFY(QDir::setCurrent(mWork.path()));
+    mServer = std::make_unique<BookServer>(mCatalogue.path());
+    QVERIFY(mServer->listen());
+    CatalogueGenerator generator(mCatalogue.path());
+    generator.setBaseUrl(mServer->baseUrl().toString());
+    QVERIFY(generator.writeSystemFiles());
+    // No version files: no update offers unless a test makes them.
+    qputenv("MIVO_SERVER", mServer->authority().toUtf8());
+
+    // The program folder: a slow fake hardware-info program and the compiled catalogues.
+    const QString appDir = mWork.filePath("app");
+    QVERIFY(QDir().mkpath(appDir));
+    QVERIFY(QFile::link(qEnvironmentVariable("MIVO_BIN_DIR") + "/translations", appDir + "/translations"));
+    TestSupport::writeScript(appDir + "/MivoHWA",
+                             "sleep 1\necho 'FWVersion: 2.5.1'\necho 'SN: 0A:1B:2C:3D:4E:5F'\n");
+
+    QVERIFY(mPen.mount(512 * 1024 * 1024));
+    TCore *core = TCore::instance();
+    core->setAppDirPath(appDir);
+    QVERIFY(core->detectPen());
+    QCOMPARE(core->penRootPath(), QDir(mPen.rootPath()).absolutePath());
+    core->openSettings(QDir(mPen.bookFolderPath()).filePath("settings.ini"));
+    core->setSetting(TSettingKey::CDFSVersion, "305");
+    core->buildLanguageList(); // as the start-up code does
+    setEnglish();
+    QApplication::installTranslator(core->translator());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestMainWidget::setEnglish()
+{
+    TCore *core = TCore::instance();
+    core->setSetting(TSettingKey::Locale, "en_US");
+    core->setSetting(TSettingKey::Language, "English");
+    core->loadTranslation(core->languageByLocale("en_US"));
+}
+
+void TestMainWidget::init()
+{
+    TMainManagerConfig config;
+    config.drivePollMs = 3600 * 1000; // the pen stays as the test sets it
+    mWindow = std::make_unique<TMainWidget>(nullptr, config);
+    mWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+}
+
+void TestMainWidget::cleanup()
+{
+    mWindow.reset();
+    setEnglish();
+}
+
+QList<PopupDialog *> TestMainWidget::visiblePopups() const
+{
+    QList<PopupDialog *> shown;
+    for (PopupDialog *popup : mWindow->findChildren<PopupDialog *>())
+        if (popup->isVisible())
+            shown << popup;
+    return shown;
+}
+
+void TestMainWidget::hardwareInfoOffGuiThread()
+{
+    // The fake program needs a second; the window was built and shown without waiting for it.
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
+    AboutDialog *about = mWindow->aboutDialog();
+    QVERIFY(about && about->isVisible());
+    QCOMPARE(about->findChild<QLabel *>("penFWVersion")->text(), QStringLiteral("…"));
+    QCOMPARE(about->findChild<QLabel *>("serialNumber")->text(), QStringLiteral("…"));
+    QTRY_COMPARE_WITH_TIMEOUT(about->findChild<QLabel *>("penFWVersion")->text(), QStringLiteral("2.5.1"),
+                              15000);
+    QCOMPARE(about->findChild<QLabel *>("serialNumber")->text(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
+}
+
+void TestMainWidget::form()
+{
+    QCOMPARE(mWindow->objectName(), QStringLiteral("TMainWidget"));
+    QCOMPARE(mWindow->windowTitle(), QStringLiteral("Mivo"));
+    QCOMPARE(mWindow->minimumSize(), QSize(40, 600));
+    QVERIFY(mWindow->styleSheet().contains("#TMainWidget {background-color: white;}"));
+    QVERIFY(!mWindow->windowIcon().isNull());
+    QVERIFY(child<TBookView>("mBookView")->styleSheet().contains("rgb(163,162,202)"));
+    QCOMPARE(child<TBookView>("mBookView")->viewMode(), QListView::IconMode);
+    QCOMPARE(child<QWidget>("TitleBar")->maximumHeight(), 50);
+    QCOMPARE(child<QWidget>("infoBar")->maximumHeight(), 100);
+
+    // Texts from the catalogue, pixmaps at their labels' sizes; update icons hidden.
+    QCOMPARE(child<QLabel>("mCapacityLabel")->text(), QStringLiteral("Used"));
+    QCOMPARE(child<QLabel>("mFreeLabel")->text(), QStringLiteral("Free"));
+    QCOMPARE(child<ClickableLabel>("AboutIcon")->toolTip(), QStringLiteral("About"));
+    QCOMPARE(child<ClickableLabel>("RestartIcon")->toolTip(), QStringLiteral("Restart"));
+    QCOMPARE(child<ClickableLabel>("UpdateSWIcon")->toolTip(), QStringLiteral("App update available"));
+    QCOMPARE(child<ClickableLabel>("UpdateCDFSIcon")->toolTip(), QStringLiteral("Pen update available"));
+    QCOMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("English"));
+    for (const char *name : {"AboutIcon", "RestartIcon", "UpdateSWIcon", "UpdateCDFSIcon"})
+        QCOMPARE(child<QLabel>(name)->pixmap().size(), QSize(30, 30));
+    QCOMPARE(child<QLabel>("TitleBarIcon")->pixmap().size(), QSize(100, 51));
+    QCOMPARE(child<QLabel>("languageIcon")->pixmap().size(), QSize(50, 50));
+    QVERIFY(!child<QLabel>("UpdateSWIcon")->isVisible());
+    QVERIFY(!child<QLabel>("UpdateCDFSIcon")->isVisible());
+    QVERIFY(!child<QPushButton>("pushButton")->isEnabled());
+
+    // The badge reaches "Connected" with the local server up.
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Connected"), 20000);
+
+    // The restart icon starts a reset cycle in the main manager.
+    QSignalSpy reset(&mWindow->mainManager(), &TMainManager::resetSignal);
+    QTest::mousePress(child<QLabel>("RestartIcon"), Qt::LeftButton);
+    QCOMPARE(reset.count(), 1);
+}
+
+void TestMainWidget::initialSize_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("full HD: height raised") << QSize(1920, 1080) << QSize(1200, 648);
+    QTest::newRow("twice as large: both raised") << QSize(3840, 2160) << QSize(1536, 1296);
+    QTest::newRow("small screen: never below the form") << QSize(800, 600) << QSize(1200, 600);
+}
+
+void TestMainWidget::initialSize()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, size);
+    QCOMPARE(TMainWidget::initialSize(screen), size);
+    QCOMPARE(mWindow->size(), TMainWidget::initialSize(QGuiApplication::primaryScreen()->size()));
+}
+
+void TestMainWidget::formatCapacity_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    const qint64 gib = qint64(1) << 30;
+    QTest::newRow("1023") << qint64(1023) << "1,023 B";
+    QTest::newRow("1024") << qint64(1024) << "1 KB";
+    QTest::newRow("KB truncated") << qint64(2047) << "1 KB";
+    QTest::newRow("999") << qint64(999) << "999 B";
+    QTest::newRow("negative") << qint64(-1) << "-1 B";
+    QTest::newRow("1 MiB") << qint64(1048576) << "1.0 MB";
+    QTest::newRow("just below 1 GiB rounds up") << gib - 1 << "1,024.0 MB";
+    QTest::newRow("1 GiB") << gib << "1.00 GB";
+    QTest::newRow("1.5 GiB") << gib + gib / 2 << "1.50 GB";
+    QTest::newRow("1 TiB") << (gib << 10) << "1.000 TB";
+    QTest::newRow("5000 TiB grouped") << (gib << 10) * 5000 << "5,000.000 TB";
+}
+
+void TestMainWidget::formatCapacity()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(TMainWidget::formatCapacity(bytes), text);
+}
+
+void TestMainWidget::capacityOfRealVolume()
+{
+    const QString root = TCore::instance()->penRootPath();
+    QCOMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+    // Free and used move while system files arrive; the window follows each copy.
+    QTRY_COMPARE(child<QLabel>("mFreeSize")->text(),
+                 TMainWidget::formatCapacity(TCore::availableBytes(root)));
+    QTRY_COMPARE(child<QLabel>("mCapacityUsed")->text(), TMainWidget::formatCapacity(TCore::usedBytes(root)));
+    QVERIFY(child<QLabel>("mFreeSize")->text().endsWith(" MB"));
+    QCOMPARE(child<QLabel>("mCapacitySlash")->text(), QStringLiteral("/"));
+    const qint64 total = TCore::totalBytes(root);
+    QTRY_COMPARE(child<TMainProgressBar>("mBrenaStatusBar")->value(),
+                 int(float(TCore::usedBytes(root)) / float(total) * 100));
+    QVERIFY(child<TMainProgressBar>("mBrenaStatusBar")->value() >= 37); // the 200 MB reserve alone
+}
+
+void TestMainWidget::capacityWithoutVolume()
+{
+    TCore *core = TCore::instance();
+    TCore::setVolumeProvider([] { return QList<TVolume>(); });
+    core->detectPen();
+    QVERIFY(core->penRootPath().isEmpty());
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "updateControlPanel"));
+    TCore::setVolumeProvider(nullptr);
+    QVERIFY(core->detectPen());
+
+    for (const char *name : {"mCapacityUsed", "mCapacitySize", "mFreeSize"})
+        QCOMPARE(child<QLabel>(name)->text(), QStringLiteral("–"));
+    QCOMPARE(child<TMainProgressBar>("mBrenaStatusBar")->value(), 0);
+
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "updateControlPanel"));
+    QCOMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+}
+
+void TestMainWidget::notifications_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("0 out of space") << 0 << "12"
+                                    << "Not enough space"
+                                    << "Not enough free space to copy book 12\n\nPlease delete some books by "
+                                       "selecting them and pressing Delete";
+    QTest::newRow("1 file not writable") << 1 << "a.mp3"
+                                         << "Error"
+                                         << "File a.mp3 can not be written.";
+    QTest::newRow("2 delete failed") << 2 << "7"
+                                     << "Error"
+                                     << "Could not remove files for book 7\n\nPlease try again later";
+    QTest::newRow("3 app update failed") << 3 << ""
+                                         << "Error"
+                                         << "Update installation failed";
+    QTest::newRow("4 pen update failed") << 4 << ""
+                                         << "Error"
+                                         << "Pen update failed";
+    QTest::newRow("5 pen update complete")
+        << 5 << ""
+        << "Success"
+        << "Pen update complete\n\nPlease reconnect the pen and restart at your earliest convenience";
+    QTest::newRow("6 unknown: nothing") << 6 << "x"
+                                        << ""
+                                        << "";
+    QTest::newRow("-1 unknown: nothing") << -1 << "x"
+                                         << ""
+                                         << "";
+}
+
+void TestMainWidget::notifications()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    const qsizetype before = visiblePopups().size();
+    emit mWindow->mainManager().notification(TMainManagerNotificationType(type), text);
+    const QList<PopupDialog *> popups = visiblePopups();
+    if (title.isEmpty()) {
+        QCOMPARE(popups.size(), before);
+        return;
+    }
+    QCOMPARE(popups.size(), before + 1);
+    PopupDialog *popup = popups.last();
+    QCOMPARE(popup->findChild<QLabel *>("Title")->text(), title);
+    QCOMPARE(popup->findChild<QLabel *>("Textbox")->text(), message);
+    QCOMPARE(popup->mode(), 0);
+    QVERIFY(popup->isModal());
+    QVERIFY(popup->findChild<QPushButton *>("OKButton")->isVisible());
+    QVERIFY(!popup->findChild<QPushButton *>("CancelButton")->isVisible());
+}
+
+void TestMainWidget::offersAndDialogs()
+{
+    TBookView *books = child<TBookView>("mBookView");
+    TVersionInfo app;
+    app.kind = 0;
+    app.version = "3.1.0";
+    app.releaseDate = "2026-12-01";
+    app.size = "40";
+    app.features = "New";
+    emit mWindow->mainManager().updateAvailable(app);
+    QVERIFY(child<QLabel>("UpdateSWIcon")->isVisible());
+    QVERIFY(!child<QLabel>("UpdateCDFSIcon")->isVisible());
+    QCOMPARE(mWindow->appUpdateInfo(), app);
+
+    // The offer came before the about dialog existed: the dialog does not show it.
+    QTest::mousePress(child<QLabel>("AboutIcon"), Qt::LeftButton);
+    AboutDialog *about = mWindow->aboutDialog();
+    QVERIFY(about && about->isVisible());
+    QVERIFY(!about->findChild<QPushButton *>("UpdateMivo")->isVisible());
+    QCOMPARE(about->findChild<QLabel *>("swVersion")->text(), QStringLiteral("3.0.0"));
+    auto *blur = qobject_cast<QGraphicsBlurEffect *>(books->graphicsEffect());
+    QVERIFY(blur);
+    QCOMPARE(blur->blurRadius(), 4.0);
+    QCOMPARE(blur->blurHints(), QGraphicsBlurEffect::PerformanceHint);
+    QTest::mouseClick(about->findChild<QPushButton *>("OkButton"), Qt::LeftButton);
+    QVERIFY(!about->isVisible());
+    QVERIFY(!books->graphicsEffect());
+
+    // A pen offer while the dialog exists: shown in it.
+    TVersionInfo pen;
+    pen.kind = 2;
+    pen.version = "3.6";
+    pen.releaseDate = "2026-12-02";
+    pen.size = "12";
+    pen.features = "Fixes";
+    emit mWindow->mainManager().updateAvailable(pen);
+    QVERIFY(child<QLabel>("UpdateCDFSIcon")->isVisible());
+    QVERIFY(about->findChild<QPushButton *>("UpdateCDFS")->isHidden() == false);
+    QCOMPARE(about->findChild<QLabel *>("penSWVersion")->text(), QStringLiteral("3.5 (3.6 available)"));
+
+    // Reopening reuses the dialog: the values are fresh, the offer button stays.
+    QTest::mousePress(child<QLabel>("AboutIcon"), Qt::LeftButton);
+    QCOMPARE(mWindow->aboutDialog(), about);
+    QCOMPARE(about->findChild<QLabel *>("penSWVersion")->text(), QStringLiteral("3.5"));
+    QPushButton *updateCDFS = about->findChild<QPushButton *>("UpdateCDFS");
+    QVERIFY(updateCDFS->isVisible());
+
+    // Accepting the offer from the about dialog closes it and opens the update dialog.
+    QTest::mouseClick(updateCDFS, Qt::LeftButton);
+    QVERIFY(!about->isVisible());
+    QCOMPARE(about->result(), int(QDialog::Accepted));
+    UpdateDialog *update = mWindow->updateDialog();
+    QVERIFY(update && update->isVisible());
+    QCOMPARE(update->versionInfo(), pen);
+    QCOMPARE(update->findChild<QTextEdit *>("FeatureText")->toPlainText(),
+             QStringLiteral("Pen SW Version 3.6 (2026-12-02, 12MB) Available :\n\nFixes"));
+    QVERIFY(qobject_cast<QGraphicsBlurEffect *>(books->graphicsEffect()));
+    QTest::mouseClick(update->findChild<QPushButton *>("CloseButton"), Qt::LeftButton);
+    QVERIFY(!update->isVisible());
+    QVERIFY(!books->graphicsEffect());
+
+    // The title-bar icon opens the program offer in the same dialog.
+    QTest::mousePress(child<QLabel>("UpdateSWIcon"), Qt::LeftButton);
+    QCOMPARE(mWindow->updateDialog(), update);
+    QCOMPARE(update->versionInfo(), app);
+    QVERIFY(
+        update->findChild<QTextEdit *>("FeatureText")->toPlainText().startsWith("Mivo App Version 3.1.0"));
+}
+
+void TestMainWidget::endOfUpdate()
+{
+    TVersionInfo pen;
+    pen.kind = 2;
+    pen.version = "3.6";
+    emit mWindow->mainManager().updateAvailable(pen);
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openCDFSUpdateDialog"));
+    UpdateDialog *update = mWindow->updateDialog();
+    auto *bar = update->findChild<QWidget *>("progressBar");
+
+    emit mWindow->mainManager().updateProgress(512, 1024);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(update->findChild<QProgressBar *>("progressBar")->value(), 50);
+
+    // A failed pen update: dialog rejected, error popup, the offer stays.
+    emit mWindow->mainManager().cdfsUpdateFinished(false);
+    QVERIFY(!update->isVisible());
+    QCOMPARE(update->result(), int(QDialog::Rejected));
+    QCOMPARE(visiblePopups().last()->findChild<QLabel *>("Textbox")->text(),
+             QStringLiteral("Pen update failed"));
+    QVERIFY(child<QLabel>("UpdateCDFSIcon")->isVisible());
+
+    // Progress while the dialog is closed does not reopen it.
+    emit mWindow->mainManager().updateProgress(100, 1024);
+    QVERIFY(!update->isVisible());
+
+    // A successful one: dialog accepted, success popup, icon and about offer gone.
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openCDFSUpdateDialog"));
+    emit mWindow->mainManager().cdfsUpdateFinished(true);
+    QVERIFY(!update->isVisible());
+    QCOMPARE(update->result(), int(QDialog::Accepted));
+    QCOMPARE(visiblePopups().last()->findChild<QLabel *>("Title")->text(), QStringLiteral("Success"));
+    QVERIFY(!child<QLabel>("UpdateCDFSIcon")->isVisible());
+    QCOMPARE(mWindow->penUpdateInfo().kind, 3);
+    QVERIFY(mWindow->aboutDialog()->findChild<QPushButton *>("UpdateCDFS")->isHidden());
+    // What is left cannot be started.
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openCDFSUpdateDialog"));
+    QVERIFY(!update->findChild<QPushButton *>("UpdateButton")->isEnabled());
+
+    // A failed program update: dialog rejected, error popup.
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openSWUpdateDialog"));
+    emit mWindow->mainManager().appUpdateFailed();
+    QVERIFY(!update->isVisible());
+    QCOMPARE(visiblePopups().last()->findChild<QLabel *>("Textbox")->text(),
+             QStringLiteral("Update installation failed"));
+    QVERIFY(!child<TBookView>("mBookView")->graphicsEffect());
+}
+
+void TestMainWidget::suspendAndResume()
+{
+    ClickableLabel *aboutIcon = child<ClickableLabel>("AboutIcon");
+    QSignalSpy clicked(aboutIcon, &ClickableLabel::clicked);
+    emit mWindow->mainManager().suspendApp(true, "Error", "Gone");
+    QVERIFY(!mWindow->isEnabled());
+    QPointer<PopupDialog> first = mWindow->suspendPopup();
+    QVERIFY(first && first->isVisible());
+    QCOMPARE(first->mode(), 2);
+    QCOMPARE(first->findChild<QLabel *>("Textbox")->text(), QStringLiteral("Gone"));
+    QTest::mouseClick(aboutIcon, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 0);
+    QVERIFY(!mWindow->aboutDialog());
+
+    // A second suspension replaces the popup; the first one goes too.
+    emit mWindow->mainManager().suspendApp(true, "Error", "Still gone");
+    QVERIFY(first.isNull() || !first->isVisible());
+    QPointer<PopupDialog> second = mWindow->suspendPopup();
+    QVERIFY(second && second != first && second->isVisible());
+
+    emit mWindow->mainManager().suspendApp(false, "", "");
+    QVERIFY(mWindow->isEnabled());
+    QVERIFY(second.isNull() || !second->isVisible());
+    QVERIFY(!mWindow->suspendPopup());
+    QTest::mousePress(aboutIcon, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(mWindow->aboutDialog() && mWindow->aboutDialog()->isVisible());
+}
+
+void TestMainWidget::languageMenuOpensAndCloses()
+{
+    auto *selector = child<LanguageMenuWidget>("Language");
+    QTest::mousePress(selector, Qt::LeftButton);
+    QPointer<LanguageMenu> menu = selector->menu();
+    QVERIFY(menu && menu->isVisible());
+    QCOMPARE(menu->styleSheet(), LanguageMenu::MenuStyle);
+    QVERIFY(menu->windowFlags() & Qt::NoDropShadowWindowHint);
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 14);
+    auto *first = qobject_cast<LanguageMenuWidgetAction *>(actions.first());
+    QVERIFY(first && first->entryWidget());
+    QCOMPARE(first->entryWidget()->findChild<QLabel *>("Icon")->text(), QStringLiteral("EN"));
+    QCOMPARE(first->entryWidget()->findChild<QLabel *>("Language")->text(), QStringLiteral("English"));
+    QCOMPARE(first->entryWidget()->size(), QSize(200, 40));
+    // Opens upwards: 14 entries of 40 pixels and 10 more above the info bar's top edge.
+    const QPoint infoBarTop = child<QWidget>("infoBar")->mapToGlobal(QPoint(0, 0));
+    // (The offscreen platform gives every window a 2-pixel frame, which may shift the menu.)
+    const QPoint offset = menu->pos() - (infoBarTop - QPoint(0, 570));
+    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+             qPrintable(QString("off by %1,%2").arg(offset.x()).arg(offset.y())));
+
+    // Hover style on an entry.
+    LanguageMenuAction *entry = first->entryWidget();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(entry, &enter);
+    QCOMPARE(entry->styleSheet(), LanguageMenuAction::HoverStyle);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(entry, &leave);
+    QCOMPARE(entry->styleSheet(), LanguageMenuAction::NormalStyle);
+
+    // A second press on the selector closes the menu and opens none.
+    QTest::mousePress(selector, Qt::LeftButton);
+    QVERIFY(!selector->menu());
+    QTRY_VERIFY(menu.isNull());
+
+    // A press on the menu's border closes it without switching; the menu goes.
+    QTest::mousePress(selector, Qt::LeftButton);
+    menu = selector->menu();
+    QVERIFY(menu);
+    QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(1, 1));
+    QTRY_VERIFY(menu.isNull());
+    QVERIFY(!selector->menu());
+    QCOMPARE(TCore::instance()->getSetting(TSettingKey::Locale), QStringLiteral("en_US"));
+}
+
+void TestMainWidget::chooseGerman()
+{
+    // Both dialogs open, so every window's texts can be checked.
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
+    TVersionInfo pen;
+    pen.kind = 2;
+    pen.version = "3.6";
+    emit mWindow->mainManager().updateAvailable(pen);
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openCDFSUpdateDialog"));
+    AboutDialog *about = mWindow->aboutDialog();
+    UpdateDialog *update = mWindow->updateDialog();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Connected"), 20000);
+
+    auto *selector = child<LanguageMenuWidget>("Language");
+    QTest::mousePress(selector, Qt::LeftButton);
+    QPointer<LanguageMenu> menu = selector->menu();
+    QVERIFY(menu);
+    LanguageMenuWidgetAction *german = nullptr;
+    for (QAction *action : menu->actions()) {
+        auto *entry = qobject_cast<LanguageMenuWidgetAction *>(action);
+        if (entry && entry->languageRecord().locale == "de_DE")
+            german = entry;
+    }
+    QVERIFY(german);
+    QCOMPARE(german->entryWidget()->findChild<QLabel *>("Icon")->text(), QStringLiteral("DE"));
+    QTest::mousePress(german->entryWidget()->findChild<QLabel *>("Language"), Qt::LeftButton);
+
+    TCore *core = TCore::instance();
+    QCOMPARE(core->getSetting(TSettingKey::Locale), QStringLiteral("de_DE"));
+    QCOMPARE(core->getSetting(TSettingKey::Language), QStringLiteral("Deutsch"));
+    QCOMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("Deutsch"));
+    QTRY_VERIFY(menu.isNull());
+
+    // The change reaches every window in the same turn of the event loop.
+    QCoreApplication::processEvents();
+    QCOMPARE(child<QLabel>("mCapacityLabel")->text(), QStringLiteral("Belegt"));
+    QCOMPARE(child<QLabel>("mFreeLabel")->text(), QStringLiteral("Frei"));
+    QCOMPARE(child<QLabel>("AboutIcon")->toolTip(), QStringLiteral("Info"));
+    QCOMPARE(child<QLabel>("RestartIcon")->toolTip(), QStringLiteral("Neu starten"));
+    QCOMPARE(child<QLabel>("UpdateSWIcon")->toolTip(), QStringLiteral("App-Update verfügbar"));
+    QCOMPARE(child<QLabel>("UpdateCDFSIcon")->toolTip(), QStringLiteral("Stift-Update verfügbar"));
+    child<QWidget>("mConnectionWidget")->repaint();
+    QCOMPARE(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Verbunden"));
+    QCOMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+
+    QCOMPARE(about->windowTitle(), QStringLiteral("Info"));
+    QCOMPARE(about->findChild<QLabel *>("SWLabel")->text(), QStringLiteral("Mivo-App-Version:"));
+    QCOMPARE(about->findChild<QLabel *>("PenSWLabel")->text(), QStringLiteral("Stift-Softwareversion:"));
+    QCOMPARE(about->findChild<QLabel *>("PenFWLabel")->text(), QStringLiteral("Stift-Firmwareversion:"));
+    QCOMPARE(about->findChild<QLabel *>("SerialLabel")->text(), QStringLiteral("Stift-Seriennummer:"));
+    QCOMPARE(about->findChild<QPushButton *>("UpdateMivo")->text(), QStringLiteral("Mivo aktualisieren"));
+    QCOMPARE(about->findChild<QPushButton *>("UpdateCDFS")->text(), QStringLiteral("Stift aktualisieren"));
+    QCOMPARE(about->findChild<QPushButton *>("OkButton")->text(), QStringLiteral("OK"));
+    QCOMPARE(about->findChild<QLabel *>("penSWVersion")->text(), QStringLiteral("3.5 (3.6 verfügbar)"));
+
+    QCOMPARE(update->findChild<QPushButton *>("UpdateButton")->text(), QStringLiteral("Aktualisieren"));
+    QCOMPARE(update->findChild<QPushButton *>("CloseButton")->text(), QStringLiteral("Schließen"));
+    QVERIFY(
+        update->findChild<QTextEdit *>("FeatureText")->toPlainText().startsWith("Stift-Softwareversion 3.6"));
+
+    // A language change keeps the badge's synchronising state as the main manager last
+    // reported it, whatever the busy flags say.
+    TMainManager &manager = mWindow->mainManager();
+    emit manager.isSynchronising(true);
+    manager.networkBusy = false;
+    manager.fileSystemBusy = false;
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(mWindow.get(), &change);
+    child<QWidget>("mConnectionWidget")->repaint();
+    QCOMPARE(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Synchronisierung"));
+
+    // The next start speaks German too.
+    QCOMPARE(core->currentLanguage().locale, QStringLiteral("de_DE"));
+}
+
+void TestMainWidget::freshPenShowsLanguageInEffect()
+{
+    TCore *core = TCore::instance();
+    core->setSetting(TSettingKey::Locale, "");
+    core->setSetting(TSettingKey::Language, "");
+    mWindow.reset();
+    init();
+    QCOMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("English"));
+    QCOMPARE(core->getSetting(TSettingKey::Locale), QString());
+    QCOMPARE(core->getSetting(TSettingKey::Language), QString());
+}
+
+MIVO_TEST_MAIN_WITH_VOLUMES(TestMainWidget, QApplication)
+#include "tst_mainwidget.moc"

@@ -1,0 +1,96 @@
+#include "aboutdialog.h"
+
+#include "tcore.h"
+#include "ui_aboutdialog.h"
+
+#include <QPixmap>
+
+AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), mUi(std::make_unique<Ui::AboutDialog>())
+{
+    mUi->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    mUi->MivoIcon->setPixmap(
+        QPixmap(QStringLiteral(":/data/icons/Logo_Mivo_100x51.png"))
+            .scaled(mUi->MivoIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    mUi->LogIcon->setPixmap(QPixmap(QStringLiteral(":/data/icons/log-file-icon.png"))
+                                .scaled(mUi->LogIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    refreshVersions();
+    mUi->UpdateMivo->hide();
+    mUi->UpdateCDFS->hide();
+    connect(mUi->UpdateMivo, &QPushButton::clicked, this, &AboutDialog::updateMivoClicked);
+    connect(mUi->UpdateCDFS, &QPushButton::clicked, this, &AboutDialog::updateCDFSClicked);
+    connect(mUi->LogIcon, &ClickableLabel::clicked, this, &AboutDialog::openLogClicked);
+    connect(mUi->OkButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+AboutDialog::~AboutDialog() = default;
+
+QString AboutDialog::pendingValue()
+{
+    return QStringLiteral("…");
+}
+
+void AboutDialog::refreshVersions()
+{
+    TCore *core = TCore::instance();
+    mUi->serialNumber->setText(mHardwareKnown ? mSerialNumber : pendingValue());
+    mUi->penFWVersion->setText(mHardwareKnown ? mFirmwareVersion : pendingValue());
+    mUi->penSWVersion->setText(core->cdfsVersion());
+    mUi->swVersion->setText(TCore::appVersion());
+    mAppOfferNote.clear();
+    mPenOfferNote.clear();
+}
+
+QString AboutDialog::offerNote(const QString &local, const QString &version)
+{
+    return local + QStringLiteral(" (") + version + QLatin1Char(' ') + tr("&available") + QLatin1Char(')');
+}
+
+void AboutDialog::offerAppUpdate(const QString &version)
+{
+    mUi->UpdateMivo->show();
+    mAppOfferNote = version;
+    mUi->swVersion->setText(offerNote(TCore::appVersion(), version));
+}
+
+void AboutDialog::offerPenUpdate(const QString &version)
+{
+    mUi->UpdateCDFS->show();
+    mPenOfferNote = version;
+    mUi->penSWVersion->setText(offerNote(TCore::instance()->cdfsVersion(), version));
+}
+
+void AboutDialog::withdrawPenUpdate()
+{
+    mUi->UpdateCDFS->hide();
+    mPenOfferNote.clear();
+    mUi->penSWVersion->setText(TCore::instance()->cdfsVersion());
+}
+
+void AboutDialog::setHardwareInfo(const QString &firmwareVersion, const QString &serialNumber)
+{
+    mHardwareKnown = true;
+    mFirmwareVersion = firmwareVersion;
+    mSerialNumber = serialNumber;
+    mUi->penFWVersion->setText(firmwareVersion);
+    mUi->serialNumber->setText(serialNumber);
+}
+
+void AboutDialog::retranslate()
+{
+    setWindowTitle(tr("&About"));
+    mUi->SWLabel->setText(tr("&Mivo App version:"));
+    mUi->PenSWLabel->setText(tr("&Pen Software version:"));
+    mUi->PenFWLabel->setText(tr("&Pen Firmware version:"));
+    mUi->SerialLabel->setText(tr("&Pen Serial number:"));
+    mUi->UpdateMivo->setText(tr("&Update Mivo"));
+    mUi->UpdateCDFS->setText(tr("&Update Pen"));
+    mUi->OkButton->setText(tr("&OK"));
+    mUi->LogIcon->setText(QString());
+    mUi->LogIcon->setToolTip(tr("&Open the log folder"));
+    // A version line that carries an offer's note shows it in the new language too.
+    if (!mAppOfferNote.isEmpty())
+        mUi->swVersion->setText(offerNote(TCore::appVersion(), mAppOfferNote));
+    if (!mPenOfferNote.isEmpty())
+        mUi->penSWVersion->setText(offerNote(TCore::instance()->cdfsVersion(), mPenOfferNote));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLabel>
+
+class QGraphicsOpacityEffect;
+
+// A label that emits clicked() when pressed and flashes (a 150 ms fade-in from half opacity).
+// The title-bar icons and the about dialog's log icon. GUI thread.
+class ClickableLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ClickableLabel(QWidget *parent = nullptr);
+
+    QGraphicsOpacityEffect *opacityEffect() const { return mEffect; }
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QGraphicsOpacityEffect *mEffect;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+// Reads the pen's firmware version and serial number off the GUI thread: finding them may start
+// the outside hardware-info program, which can take up to 33 s. Lives on the GUI thread and
+// reports there; a read asked for while one runs is done once that one ends.
+class HardwareInfoReader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HardwareInfoReader(QObject *parent = nullptr);
+    ~HardwareInfoReader() override;
+
+    void read();
+    bool isReading() const { return mWatcher.isRunning(); }
+
+signals:
+    void hardwareInfoRead(QString firmwareVersion, QString serialNumber);
+
+private:
+    void finished();
+
+    QFutureWatcher<QPair<QString, QString>> mWatcher;
+    bool mReadAgain = false;
+};

@@ -1,0 +1,16 @@
+#include "languagemenuwidgetaction.h"
+
+LanguageMenuWidgetAction::LanguageMenuWidgetAction(QObject *parent) : QWidgetAction(parent) {}
+
+QWidget *LanguageMenuWidgetAction::createWidget(QWidget *parent)
+{
+    mEntry = new LanguageMenuAction(parent);
+    return mEntry;
+}
+
+void LanguageMenuWidgetAction::setLanguageRecord(const TLanguage &language)
+{
+    mLanguage = language;
+    if (mEntry)
+        mEntry->setTexts(language.language.toUpper(), language.name);
+}

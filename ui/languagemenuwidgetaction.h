@@ -1,0 +1,27 @@
+#pragma once
+
+#include "languagemenuaction.h"
+#include "tcore.h"
+
+#include <QPointer>
+#include <QWidgetAction>
+
+// One language of the language menu: carries its TLanguage and creates the entry widget that
+// draws it. GUI thread.
+class LanguageMenuWidgetAction : public QWidgetAction
+{
+    Q_OBJECT
+public:
+    explicit LanguageMenuWidgetAction(QObject *parent = nullptr);
+
+    void setLanguageRecord(const TLanguage &language);
+    TLanguage languageRecord() const { return mLanguage; }
+    LanguageMenuAction *entryWidget() const { return mEntry; }
+
+protected:
+    QWidget *createWidget(QWidget *parent) override;
+
+private:
+    TLanguage mLanguage;
+    QPointer<LanguageMenuAction> mEntry;
+};

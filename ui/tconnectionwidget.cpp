@@ -1,0 +1,133 @@
+#include "tconnectionwidget.h"
+
+#include "tstyleconstants.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+
+namespace
+{
+
+struct BadgeLook {
+    const char *text;
+    const char *icon;
+    const char *labelStyle;
+    const char *iconStyle;
+    bool online;
+};
+
+const BadgeLook OfflineLook{QT_TRANSLATE_NOOP("TConnectionWidget", "&Offline"),
+                            ":/data/icons/status/offline.png", "#mConnectionLabel{color: #a74165;}",
+                            "#mConnectionIcon{color: #C64141;}", false};
+const BadgeLook SyncLook{QT_TRANSLATE_NOOP("TConnectionWidget", "&Synchronizing"),
+                         ":/data/icons/status/sync.png", "#mConnectionLabel{color: #007a7c;}",
+                         "#mConnectionIcon{color: #5eb675;}", true};
+const BadgeLook OnlineLook{QT_TRANSLATE_NOOP("TConnectionWidget", "&Connected"),
+                           ":/data/icons/status/online.png", "#mConnectionLabel{color: #007a7c;}",
+                           "#mConnectionIcon{color: #5eb675;}", true};
+const BadgeLook BusyLook{QT_TRANSLATE_NOOP("TConnectionWidget", "&Server busy"),
+                         ":/data/icons/status/serverbusy.png", "#mConnectionLabel{color: #a74165;}",
+                         "#mConnectionIcon{color: #C64141;}", false};
+
+const BadgeLook *lookFor(TServerStatus status, bool synchronizing)
+{
+    switch (status) {
+    case TServerStatus::Offline:
+        return &OfflineLook;
+    case TServerStatus::Online:
+        return synchronizing ? &SyncLook : &OnlineLook;
+    case TServerStatus::Busy:
+        return &BusyLook;
+    }
+    return nullptr;
+}
+
+// Which icon file the icon label shows, kept on the label (tests read it too).
+constexpr char IconPathProperty[] = "mivoIconPath";
+
+} // namespace
+
+TConnectionWidget::TConnectionWidget(QWidget *parent) : QWidget(parent)
+{
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(1, 3);
+    shadow->setBlurRadius(6);
+    shadow->setColor(TStyleConstants::instance().shadowColor);
+    setGraphicsEffect(shadow);
+}
+
+void TConnectionWidget::setStatus(TServerStatus status)
+{
+    mStatus = status;
+    update();
+}
+
+void TConnectionWidget::setSynchronizing(bool synchronizing)
+{
+    mSynchronizing = synchronizing;
+    update();
+}
+
+QColor TConnectionWidget::fillColor() const
+{
+    const BadgeLook *look = lookFor(mStatus, mSynchronizing);
+    if (!look)
+        return QColor();
+    const TStyleConstants &style = TStyleConstants::instance();
+    return look->online ? style.onlineColor : style.offlineColor;
+}
+
+void TConnectionWidget::applyState()
+{
+    const BadgeLook *look = lookFor(mStatus, mSynchronizing);
+    if (!look)
+        return;
+    // Only real changes touch the labels: a change repaints them, and with them this badge.
+    if (auto *label = findChild<QLabel *>(QStringLiteral("mConnectionLabel"))) {
+        const QString text = tr(look->text);
+        if (label->text() != text)
+            label->setText(text);
+        if (label->styleSheet() != QLatin1String(look->labelStyle))
+            label->setStyleSheet(QString::fromLatin1(look->labelStyle));
+    }
+    if (auto *icon = findChild<QLabel *>(QStringLiteral("mConnectionIcon"))) {
+        const QString path = QString::fromLatin1(look->icon);
+        if (icon->property(IconPathProperty).toString() != path || icon->pixmap().size() != icon->size()) {
+            icon->setPixmap(QIcon(path).pixmap(icon->size(), QIcon::Normal, QIcon::Off));
+            icon->setProperty(IconPathProperty, path);
+        }
+        if (icon->styleSheet() != QLatin1String(look->iconStyle))
+            icon->setStyleSheet(QString::fromLatin1(look->iconStyle));
+    }
+}
+
+void TConnectionWidget::paintEvent(QPaintEvent *)
+{
+    // The labels follow the state at each paint, so a language change shows at the next one.
+    applyState();
+    QPainter painter(this);
+    if (!painter.isActive())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, width(), 36), 5, 5);
+    const QColor fill = fillColor();
+    if (fill.isValid()) {
+        painter.setPen(fill);
+        painter.setBrush(fill);
+    }
+    painter.drawPath(outline);
+    painter.setClipPath(outline);
+}
+
+void TConnectionWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != 0 && event->size().height() != 0)
+        update();
+}

@@ -1,0 +1,91 @@
+#include "updatedialog.h"
+
+#include "ui_updatedialog.h"
+
+#include <QPixmap>
+
+UpdateDialog::UpdateDialog(QWidget *parent) : QDialog(parent), mUi(std::make_unique<Ui::UpdateDialog>())
+{
+    mUi->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    mUi->Icon->setPixmap(QPixmap(QStringLiteral(":/data/icons/Logo_Mivo_100x51.png"))
+                             .scaled(mUi->Icon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    mUi->progressBar->hide();
+    mUi->FeatureText->setReadOnly(true);
+    mUi->FeatureText->setTextInteractionFlags(Qt::NoTextInteraction);
+    mUi->FeatureText->viewport()->setCursor(Qt::ArrowCursor);
+    connect(mUi->UpdateButton, &QPushButton::clicked, this, &UpdateDialog::updateButtonClicked);
+    connect(mUi->CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    refreshButton();
+    setFixedSize(sizeHint());
+}
+
+UpdateDialog::~UpdateDialog() = default;
+
+void UpdateDialog::setVersionInfo(TVersionInfo info)
+{
+    mInfo = info;
+    refreshText();
+    refreshButton();
+}
+
+void UpdateDialog::refreshText()
+{
+    QString header;
+    if (mInfo.kind == 2)
+        header = tr("&Pen SW Version");
+    else if (mInfo.kind == 0)
+        header = tr("&Mivo App Version");
+    const QString text = header + QLatin1Char(' ') + mInfo.version + QStringLiteral(" (") +
+                         mInfo.releaseDate + QStringLiteral(", ") + mInfo.size + QStringLiteral("MB) ") +
+                         tr("&Available") + QStringLiteral(" :\n\n") + mInfo.features;
+    // Rich text detected automatically: the features may carry simple markup.
+    mUi->FeatureText->setText(text);
+}
+
+void UpdateDialog::refreshButton()
+{
+    // Only a real offer can be started, and only one update runs at a time.
+    mUi->UpdateButton->setEnabled(!mUpdateRunning && (mInfo.kind == 0 || mInfo.kind == 2));
+}
+
+void UpdateDialog::setDownloadProgress(qlonglong received, qlonglong total)
+{
+    mUi->progressBar->show();
+    // The size is unknown (-1) or zero before the first data arrives: show an empty bar.
+    if (total <= 0) {
+        mUi->progressBar->setValue(0);
+        return;
+    }
+    mUi->progressBar->setValue(int(received * 100 / total));
+}
+
+void UpdateDialog::hideProgress()
+{
+    mUi->progressBar->hide();
+}
+
+void UpdateDialog::updateFinished()
+{
+    mUpdateRunning = false;
+    refreshButton();
+}
+
+void UpdateDialog::updateButtonClicked()
+{
+    if (mUpdateRunning || !(mInfo.kind == 0 || mInfo.kind == 2))
+        return;
+    mUpdateRunning = true;
+    refreshButton();
+    emit updateClicked(mInfo);
+}
+
+void UpdateDialog::retranslate()
+{
+    setWindowTitle(tr("Dialog"));
+    mUi->UpdateButton->setText(tr("&Update"));
+    mUi->CloseButton->setText(tr("&Close"));
+    mUi->Icon->setText(QString());
+    if (!mUi->FeatureText->document()->isEmpty())
+        refreshText();
+}
