@@ -1,0 +1,444 @@
+// Times the whole program syncing N wanted books from the local book server onto a pen (the
+// main manager with its three worker threads: download, MD5, copy hashed as written, read-back
+// from the volume, cache file) against the standard tools doing the same bytes one after the
+// other: one curl fetching every file, one md5sum hashing them, one cp putting them on the
+// pen. The server runs as its own process so its buffers do not count; the pen is a tmpfs in
+// a private mount namespace (needs root). Each side runs once untimed (warming the page cache
+// and checking the bytes), then --runs timed rounds in alternating order; the best round of
+// each counts. Memory is the program's peak RSS over the resting process across all rounds.
+#include "../common/benchsupport.h"
+#include "cataloguegenerator.h"
+#include "cataloguelayout.h"
+#include "tbook.h"
+#include "tbookmodel.h"
+#include "tbookmodelmirror.h"
+#include "tcore.h"
+#include "tlogger.h"
+#include "tmainmanager.h"
+
+#include <QCommandLineParser>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardItem>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace
+{
+
+using BenchSupport::statusKiB;
+
+// One catalogue book: its digests, the files the pen gets and the URLs they come from.
+struct Book {
+    SampleBook sample;
+    SampleBookDigests digests;
+    QStringList fileNames; // description, thumbnail, container[, script]
+    QStringList urls;      // in the same order
+};
+
+// "1048576", "64K", "8M", "1G".
+qint64 parseSize(QString text)
+{
+    qint64 factor = 1;
+    const QChar unit = text.isEmpty() ? QChar() : text.back().toUpper();
+    if (unit == 'K' || unit == 'M' || unit == 'G') {
+        factor = unit == 'K' ? 1024 : unit == 'M' ? 1024 * 1024 : 1024 * 1024 * 1024;
+        text.chop(1);
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? value * factor : -1;
+}
+
+// A private mount namespace, so the pen's tmpfs stays invisible to the host and goes with us.
+bool enterMountNamespace()
+{
+    return geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// A tmpfs mounted for the benchmark's lifetime; unmounted before the work folder is removed.
+class Tmpfs
+{
+public:
+    bool mount(const QString &path, qint64 size)
+    {
+        const QByteArray options = "size=" + QByteArray::number(size);
+        mPath = QFile::encodeName(path);
+        mMounted =
+            QDir().mkpath(path) && ::mount("tmpfs", mPath.constData(), "tmpfs", 0, options.constData()) == 0;
+        return mMounted;
+    }
+    ~Tmpfs()
+    {
+        if (mMounted)
+            ::umount2(mPath.constData(), MNT_DETACH);
+    }
+
+private:
+    QByteArray mPath;
+    bool mMounted = false;
+};
+
+// Removes every file in the folder but the kept names.
+void emptyFolder(const QString &path, const QStringList &keep = {})
+{
+    QDir dir(path);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!keep.contains(name))
+            dir.remove(name);
+    }
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        QDir(dir.filePath(name)).removeRecursively();
+}
+
+QString md5Of(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+double runProcess(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
+        return -1;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return seconds;
+}
+
+// The standard tools, one after the other: one curl fetching every file of every book over one
+// connection, one md5sum over all of them, one cp onto the pen. Returns the three times.
+struct ToolTimes {
+    double curl = -1, md5sum = -1, cp = -1;
+    double total() const { return curl + md5sum + cp; }
+};
+
+ToolTimes runTools(const QList<Book> &books, const QString &downloads, const QString &penFolder,
+                   QByteArray *md5sumOutput)
+{
+    emptyFolder(downloads);
+    emptyFolder(penFolder);
+    QStringList curlArguments{QStringLiteral("-sS"), QStringLiteral("--fail")};
+    QStringList files;
+    for (const Book &book : books) {
+        for (qsizetype i = 0; i < book.urls.size(); ++i) {
+            files << QDir(downloads).filePath(book.fileNames.at(i));
+            curlArguments << QStringLiteral("-o") << files.last() << book.urls.at(i);
+        }
+    }
+    ToolTimes times;
+    times.curl = runProcess(QStringLiteral("curl"), curlArguments);
+    if (times.curl < 0)
+        return times;
+    times.md5sum = runProcess(QStringLiteral("md5sum"), files, md5sumOutput);
+    if (times.md5sum < 0)
+        return times;
+    times.cp = runProcess(QStringLiteral("cp"), files + QStringList{penFolder});
+    return times;
+}
+
+// Every wanted book ready in the GUI thread's mirror, as the window would show it.
+bool allReady(TMainManager &manager, const QList<Book> &books)
+{
+    for (const Book &book : books) {
+        QStandardItem *item = manager.bookMirror()->model().bookItem(book.sample.id);
+        const auto state = item ? TBookModel::book(item) : nullptr;
+        if (!state || !state->ready)
+            return false;
+    }
+    return true;
+}
+
+// The program from a fresh start to every wanted book ready: the pen holds the system files,
+// the settings and a wanted list naming every book, nothing else.
+double runProgram(const QList<Book> &books, const TMainManagerConfig &config, const QString &bookFolder,
+                  const QStringList &keep, double timeoutSeconds)
+{
+    emptyFolder(bookFolder, keep);
+    emptyFolder(config.network.tempFolderPath);
+    QFile tbd(QDir(bookFolder).filePath(QStringLiteral("tbd.txt")));
+    if (!tbd.open(QIODevice::WriteOnly))
+        return -1;
+    for (const Book &book : books)
+        tbd.write(QByteArray::number(book.sample.id) + "\r\n");
+    tbd.close();
+
+    TMainManager manager(config);
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer timer;
+    bool done = false;
+    // A short poll rather than a busy loop: the GUI thread must not take a core from the workers.
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        done = allReady(manager, books);
+        if (done || timer.elapsed() > timeoutSeconds * 1000)
+            loop.quit();
+    });
+    timer.start();
+    manager.start();
+    poll.start(5);
+    loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!done) {
+        std::fprintf(stderr, "not every book was ready after %.0f s; see %s\n", timeoutSeconds,
+                     qPrintable(TLogger::instance()->filePath()));
+        return -1;
+    }
+    return seconds;
+}
+
+// The pen's copies must carry the catalogue's bytes.
+bool penMatches(const QList<Book> &books, const QString &folder)
+{
+    for (const Book &book : books) {
+        const QDir dir(folder);
+        const int id = book.sample.id;
+        const QString area = book.sample.area;
+        if (md5Of(dir.filePath(bookFileName(id, area, TBookFileType::Container))) != book.digests.fileMD5 ||
+            md5Of(dir.filePath(bookFileName(id, area, TBookFileType::Thumbnail))) != book.digests.thumbMD5 ||
+            (book.sample.withScript &&
+             md5Of(dir.filePath(bookFileName(id, area, TBookFileType::Script))) != book.digests.scriptMD5) ||
+            !QFile::exists(dir.filePath(bookFileName(id, area, TBookFileType::Description)))) {
+            std::fprintf(stderr, "book %d differs from the catalogue in %s\n", id, qPrintable(folder));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Before Qt starts any thread: unshare() refuses a process with several.
+    const bool inNamespace = enterMountNamespace();
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The whole program syncing N books against curl, md5sum and cp");
+    parser.addHelpOption();
+    parser.addOption({"books", "Wanted books (default 20).", "n", "20"});
+    parser.addOption({"size", "Container size of each book (K, M, G suffixes; default 8M).", "bytes", "8M"});
+    parser.addOption({"folder", "Folder for the catalogue and the downloads.", "dir", QDir::tempPath()});
+    parser.addOption({"runs", "Timed rounds per side (default 3).", "n", "3"});
+    parser.addOption({"keep", "Keep the work folder (catalogue, program log) and print where it is."});
+    parser.process(app);
+    const int count = parser.value("books").toInt();
+    const qint64 size = parseSize(parser.value("size"));
+    const int runs = qMax(1, parser.value("runs").toInt());
+    if (!inNamespace) {
+        std::fprintf(stderr, "needs root: the pen is a tmpfs in a private mount namespace\n");
+        return 1;
+    }
+    if (count <= 0 || size <= 0) {
+        std::fprintf(stderr, "invalid --books or --size\n");
+        return 1;
+    }
+
+    QTemporaryDir work(QDir(parser.value("folder")).filePath("bench-sync-XXXXXX"));
+    if (!work.isValid()) {
+        std::fprintf(stderr, "cannot use folder %s\n", qPrintable(parser.value("folder")));
+        return 1;
+    }
+    work.setAutoRemove(!parser.isSet("keep"));
+    // The program's temporary downloads, the curl downloads and the catalogue all need room.
+    if (QStorageInfo(work.path()).bytesAvailable() < 3 * count * (size + (1 << 20)) + (64 << 20)) {
+        std::fprintf(stderr, "not enough space in %s\n", qPrintable(work.path()));
+        return 1;
+    }
+    // The benchmark's log and first-start settings stay inside the work folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath("data")));
+    QDir::setCurrent(work.path());
+
+    // The catalogue: wanted books are asked for in English, so every book is an English one.
+    const QString catalogue = work.filePath("catalogue");
+    CatalogueGenerator generator(catalogue);
+    QList<Book> books;
+    for (SampleBook sample : CatalogueGenerator::sampleBooks(count, size)) {
+        sample.area = QStringLiteral("en");
+        Book book;
+        book.sample = sample;
+        if (!generator.writeBook(sample, &book.digests)) {
+            std::fprintf(stderr, "%s\n", qPrintable(generator.errorString()));
+            return 1;
+        }
+        books << book;
+    }
+    if (books.size() != count || !generator.writeSystemFiles()) {
+        std::fprintf(stderr, "could not write the catalogue: %s\n", qPrintable(generator.errorString()));
+        return 1;
+    }
+
+    QProcess server;
+    server.start(QStringLiteral(MIVO_BOOKSERVER_PATH), {"--catalogue", catalogue, "--port", "0"});
+    QString authority;
+    static const QRegularExpression serving(QStringLiteral("Serving .* at http://(\\S+)"));
+    while (authority.isEmpty() && server.waitForReadyRead(10000)) {
+        const QRegularExpressionMatch m = serving.match(QString::fromUtf8(server.readAllStandardOutput()));
+        if (m.hasMatch())
+            authority = m.captured(1);
+    }
+    generator.setBaseUrl(QStringLiteral("http://") + authority);
+    if (authority.isEmpty() || !generator.writeVersionFiles(CatalogueGenerator::defaultAppUpdate(),
+                                                            CatalogueGenerator::defaultCdfsUpdate())) {
+        std::fprintf(stderr, "the book server did not start: %s\n",
+                     server.readAllStandardError().constData());
+        return 1;
+    }
+
+    // The pen: one tmpfs holding the program's book folder and the folder cp copies into.
+    const QString root = work.filePath("pen");
+    const qint64 penSize = 2 * count * (size + (1 << 20)) + TCore::PenReserveBytes + (64 << 20);
+    Tmpfs pen;
+    if (!pen.mount(root, penSize)) {
+        std::fprintf(stderr, "could not mount a tmpfs at %s\n", qPrintable(root));
+        return 1;
+    }
+    QDir(root).mkdir(QStringLiteral("$mivo"));
+    const QString cpFolder = QDir(root).filePath(QStringLiteral("cp"));
+    QDir(root).mkdir(QStringLiteral("cp"));
+    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    TCore *core = TCore::instance();
+    core->setAppDirPath(work.path());
+    if (!core->detectPen() || core->penRootPath() != root) {
+        std::fprintf(stderr, "could not set up the pen\n");
+        return 1;
+    }
+    const QString bookFolder = core->bookFolderPath();
+    core->openSettings(QDir(bookFolder).filePath(QStringLiteral("settings.ini")));
+    core->setSetting(TSettingKey::Server, authority);
+    core->setSetting(TSettingKey::Locale, QStringLiteral("en_US"));
+    core->setSetting(TSettingKey::Language, QStringLiteral("English"));
+    // The system files are on the pen already, so only the books are synced.
+    QStringList keep{QStringLiteral("settings.ini")};
+    for (const QString &name : CatalogueGenerator::systemFileNames()) {
+        if (!QFile::copy(CatalogueLayout::systemFilePath(catalogue, name), QDir(bookFolder).filePath(name))) {
+            std::fprintf(stderr, "could not put system file %s on the pen\n", qPrintable(name));
+            return 1;
+        }
+        keep << name;
+    }
+
+    const qint64 sn = core->serialNumberValue();
+    const QString base = QStringLiteral("http://") + authority;
+    for (Book &book : books) {
+        const int id = book.sample.id;
+        const QString area = book.sample.area;
+        book.fileNames << bookFileName(id, area, TBookFileType::Description)
+                       << bookFileName(id, area, TBookFileType::Thumbnail)
+                       << bookFileName(id, area, TBookFileType::Container);
+        book.urls << base + CatalogueLayout::descriptionRequestPath(id, area, sn)
+                  << base + CatalogueLayout::thumbnailRequestPath(id, area, sn)
+                  << base + CatalogueLayout::containerRequestPath(id, area, sn);
+        if (book.sample.withScript) {
+            book.fileNames << bookFileName(id, area, TBookFileType::Script);
+            book.urls << base + CatalogueLayout::scriptRequestPath(id, sn);
+        }
+    }
+
+    // The program's own intervals, its downloads beside curl's.
+    TMainManagerConfig config;
+    config.network.reachabilityReports = false;
+    config.network.tempFolderPath = work.filePath("program-downloads");
+    const QString curlFolder = work.filePath("curl-downloads");
+    QDir().mkpath(config.network.tempFolderPath);
+    QDir().mkpath(curlFolder);
+    const double timeoutSeconds = 120 + count * size / double(1 << 20);
+
+    std::printf(
+        "%d books of %lld bytes (%d with a script), pen %s (%s), downloads in %s (%s), "
+        "%d timed rounds, server %s\n",
+        count, size,
+        int(std::count_if(books.cbegin(), books.cend(), [](const Book &b) { return b.sample.withScript; })),
+        qPrintable(root), QStorageInfo(root).fileSystemType().constData(), qPrintable(work.path()),
+        QStorageInfo(work.path()).fileSystemType().constData(), runs, qPrintable(authority));
+    std::fflush(stdout);
+
+    // The peak so far belongs to the catalogue's generation; from here on it is the program's.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        std::fprintf(stderr, "could not reset the peak RSS; the memory figure includes set-up\n");
+    clearRefs.close();
+    const qint64 restKiB = statusKiB("VmRSS:");
+
+    // Warm-up, untimed; both sides must put the catalogue's bytes on the pen.
+    QByteArray md5sumOutput;
+    if (runProgram(books, config, bookFolder, keep, timeoutSeconds) < 0 || !penMatches(books, bookFolder) ||
+        runTools(books, curlFolder, cpFolder, &md5sumOutput).cp < 0 || !penMatches(books, cpFolder))
+        return 1;
+    for (const Book &book : books) {
+        if (!md5sumOutput.contains(book.digests.fileMD5.toLatin1())) {
+            std::fprintf(stderr, "md5sum did not report book %d's container digest\n", book.sample.id);
+            return 1;
+        }
+    }
+
+    double bestProgram = 1e9;
+    ToolTimes bestTools;
+    double bestToolsTotal = 1e9;
+    for (int round = 0; round < runs; ++round) {
+        const bool programFirst = round % 2 == 0;
+        double program = -1;
+        ToolTimes tools;
+        if (programFirst)
+            program = runProgram(books, config, bookFolder, keep, timeoutSeconds);
+        tools = runTools(books, curlFolder, cpFolder, nullptr);
+        if (!programFirst)
+            program = runProgram(books, config, bookFolder, keep, timeoutSeconds);
+        if (program < 0 || tools.cp < 0)
+            return 1;
+        std::printf("round %d: program %.3f s, tools %.3f s (curl %.3f, md5sum %.3f, cp %.3f)\n", round + 1,
+                    program, tools.total(), tools.curl, tools.md5sum, tools.cp);
+        std::fflush(stdout);
+        bestProgram = qMin(bestProgram, program);
+        if (tools.total() < bestToolsTotal) {
+            bestToolsTotal = tools.total();
+            bestTools = tools;
+        }
+    }
+    const qint64 peakKiB = statusKiB("VmHWM:");
+    server.terminate();
+    server.waitForFinished(5000);
+
+    const double mib = count * size / 1048576.0;
+    const double ratio = bestProgram / bestToolsTotal;
+    const double overMiB = (peakKiB - restKiB) / 1024.0;
+    std::printf("program:        %7.3f s  %8.1f MiB/s of containers (best)\n", bestProgram,
+                mib / bestProgram);
+    std::printf(
+        "curl+md5sum+cp: %7.3f s  %8.1f MiB/s of containers (best: curl %.3f, md5sum %.3f, cp %.3f)\n",
+        bestToolsTotal, mib / bestToolsTotal, bestTools.curl, bestTools.md5sum, bestTools.cp);
+    std::printf("ratio program/tools: %.3f (goal <= 0.60) %s\n", ratio, ratio <= 0.6 ? "met" : "MISSED");
+    std::printf("memory: at rest %.1f MiB, peak %.1f MiB, %.1f MiB over rest (%d books)\n", restKiB / 1024.0,
+                peakKiB / 1024.0, overMiB, count);
+    if (parser.isSet("keep"))
+        std::printf("work folder kept: %s (program log %s)\n", qPrintable(work.path()),
+                    qPrintable(TLogger::instance()->filePath()));
+    return 0;
+}
