@@ -13,6 +13,8 @@
 #include "tbookmodel.h"
 #include "tbookmodelmirror.h"
 #include "tcore.h"
+#include "tfilemanager.h"
+#include "tlibrary.h"
 #include "tlogger.h"
 #include "tmainmanager.h"
 
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -131,10 +134,41 @@ double runProcess(const QString &program, const QStringList &arguments, QByteArr
     return seconds;
 }
 
+// CPU seconds of one thread of this process, or of the process and its finished children.
+double threadCpuSeconds(pid_t tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // Fields after the command name, which may hold spaces: state is field 3, utime 14, stime 15.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12
+               ? (fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK))
+               : -1;
+}
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+template <typename Worker> pid_t workerThreadId(Worker *worker)
+{
+    pid_t tid = 0;
+    QMetaObject::invokeMethod(
+        worker, [&tid] { tid = gettid(); }, Qt::BlockingQueuedConnection);
+    return tid;
+}
+
 // The standard tools, one after the other: one curl fetching every file of every book over one
 // connection, one md5sum over all of them, one cp onto the pen. Returns the three times.
 struct ToolTimes {
     double curl = -1, md5sum = -1, cp = -1;
+    double cpu = 0; // of the three processes
     double total() const { return curl + md5sum + cp; }
 };
 
@@ -152,6 +186,7 @@ ToolTimes runTools(const QList<Book> &books, const QString &downloads, const QSt
         }
     }
     ToolTimes times;
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     times.curl = runProcess(QStringLiteral("curl"), curlArguments);
     if (times.curl < 0)
         return times;
@@ -159,6 +194,7 @@ ToolTimes runTools(const QList<Book> &books, const QString &downloads, const QSt
     if (times.md5sum < 0)
         return times;
     times.cp = runProcess(QStringLiteral("cp"), files + QStringList{penFolder});
+    times.cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     return times;
 }
 
@@ -174,16 +210,24 @@ bool allReady(TMainManager &manager, const QList<Book> &books)
     return true;
 }
 
+// Wall time of one program run and the CPU time its threads took.
+struct ProgramTimes {
+    double wall = -1;
+    double files = 0, network = 0, library = 0; // the three workers' threads
+    double process = 0;                         // every thread, the GUI thread's included
+};
+
 // The program from a fresh start to every wanted book ready: the pen holds the system files,
 // the settings and a wanted list naming every book, nothing else.
-double runProgram(const QList<Book> &books, const TMainManagerConfig &config, const QString &bookFolder,
-                  const QStringList &keep, double timeoutSeconds)
+ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &config, const QString &bookFolder,
+                        const QStringList &keep, double timeoutSeconds)
 {
     emptyFolder(bookFolder, keep);
     emptyFolder(config.network.tempFolderPath);
     QFile tbd(QDir(bookFolder).filePath(QStringLiteral("tbd.txt")));
+    ProgramTimes times;
     if (!tbd.open(QIODevice::WriteOnly))
-        return -1;
+        return times;
     for (const Book &book : books)
         tbd.write(QByteArray::number(book.sample.id) + "\r\n");
     tbd.close();
@@ -199,17 +243,24 @@ double runProgram(const QList<Book> &books, const TMainManagerConfig &config, co
         if (done || timer.elapsed() > timeoutSeconds * 1000)
             loop.quit();
     });
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     timer.start();
     manager.start();
     poll.start(5);
     loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    times.process = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     if (!done) {
         std::fprintf(stderr, "not every book was ready after %.0f s; see %s\n", timeoutSeconds,
                      qPrintable(TLogger::instance()->filePath()));
-        return -1;
+        return times;
     }
-    return seconds;
+    // The workers' threads are new with each manager, so their whole CPU time is this run's.
+    times.files = threadCpuSeconds(workerThreadId(manager.fileManager()));
+    times.network = threadCpuSeconds(workerThreadId(manager.networkManager()));
+    times.library = threadCpuSeconds(workerThreadId(manager.library()));
+    times.wall = seconds;
+    return times;
 }
 
 // The pen's copies must carry the catalogue's bytes.
@@ -389,8 +440,9 @@ int main(int argc, char *argv[])
 
     // Warm-up, untimed; both sides must put the catalogue's bytes on the pen.
     QByteArray md5sumOutput;
-    if (runProgram(books, config, bookFolder, keep, timeoutSeconds) < 0 || !penMatches(books, bookFolder) ||
-        runTools(books, curlFolder, cpFolder, &md5sumOutput).cp < 0 || !penMatches(books, cpFolder))
+    if (runProgram(books, config, bookFolder, keep, timeoutSeconds).wall < 0 ||
+        !penMatches(books, bookFolder) || runTools(books, curlFolder, cpFolder, &md5sumOutput).cp < 0 ||
+        !penMatches(books, cpFolder))
         return 1;
     for (const Book &book : books) {
         if (!md5sumOutput.contains(book.digests.fileMD5.toLatin1())) {
@@ -399,24 +451,31 @@ int main(int argc, char *argv[])
         }
     }
 
-    double bestProgram = 1e9;
+    ProgramTimes bestProgram;
+    bestProgram.wall = 1e9;
     ToolTimes bestTools;
     double bestToolsTotal = 1e9;
+    QList<double> roundRatios; // each round's two sides ran back to back, under much the same load
     for (int round = 0; round < runs; ++round) {
         const bool programFirst = round % 2 == 0;
-        double program = -1;
+        ProgramTimes program;
         ToolTimes tools;
         if (programFirst)
             program = runProgram(books, config, bookFolder, keep, timeoutSeconds);
         tools = runTools(books, curlFolder, cpFolder, nullptr);
         if (!programFirst)
             program = runProgram(books, config, bookFolder, keep, timeoutSeconds);
-        if (program < 0 || tools.cp < 0)
+        if (program.wall < 0 || tools.cp < 0)
             return 1;
-        std::printf("round %d: program %.3f s, tools %.3f s (curl %.3f, md5sum %.3f, cp %.3f)\n", round + 1,
-                    program, tools.total(), tools.curl, tools.md5sum, tools.cp);
+        std::printf("round %d: program %.3f s (CPU: files %.2f, network %.2f, library %.2f, all %.2f), "
+                    "tools %.3f s (curl %.3f, md5sum %.3f, cp %.3f; CPU %.2f), ratio %.3f\n",
+                    round + 1, program.wall, program.files, program.network, program.library, program.process,
+                    tools.total(), tools.curl, tools.md5sum, tools.cp, tools.cpu,
+                    program.wall / tools.total());
+        roundRatios << program.wall / tools.total();
         std::fflush(stdout);
-        bestProgram = qMin(bestProgram, program);
+        if (program.wall < bestProgram.wall)
+            bestProgram = program;
         if (tools.total() < bestToolsTotal) {
             bestToolsTotal = tools.total();
             bestTools = tools;
@@ -426,15 +485,25 @@ int main(int argc, char *argv[])
     server.terminate();
     server.waitForFinished(5000);
 
+    std::sort(roundRatios.begin(), roundRatios.end());
+    const double medianRatio =
+        roundRatios.size() % 2
+            ? roundRatios.at(roundRatios.size() / 2)
+            : (roundRatios.at(roundRatios.size() / 2 - 1) + roundRatios.at(roundRatios.size() / 2)) / 2;
     const double mib = count * size / 1048576.0;
-    const double ratio = bestProgram / bestToolsTotal;
+    const double ratio = bestProgram.wall / bestToolsTotal;
     const double overMiB = (peakKiB - restKiB) / 1024.0;
-    std::printf("program:        %7.3f s  %8.1f MiB/s of containers (best)\n", bestProgram,
-                mib / bestProgram);
     std::printf(
-        "curl+md5sum+cp: %7.3f s  %8.1f MiB/s of containers (best: curl %.3f, md5sum %.3f, cp %.3f)\n",
-        bestToolsTotal, mib / bestToolsTotal, bestTools.curl, bestTools.md5sum, bestTools.cp);
-    std::printf("ratio program/tools: %.3f (goal <= 0.60) %s\n", ratio, ratio <= 0.6 ? "met" : "MISSED");
+        "program:        %7.3f s  %8.1f MiB/s of containers (best; CPU: files %.2f s, network %.2f s, "
+        "library %.2f s, all %.2f s)\n",
+        bestProgram.wall, mib / bestProgram.wall, bestProgram.files, bestProgram.network, bestProgram.library,
+        bestProgram.process);
+    std::printf("curl+md5sum+cp: %7.3f s  %8.1f MiB/s of containers (best: curl %.3f, md5sum %.3f, cp %.3f; "
+                "CPU %.2f s)\n",
+                bestToolsTotal, mib / bestToolsTotal, bestTools.curl, bestTools.md5sum, bestTools.cp,
+                bestTools.cpu);
+    std::printf("ratio program/tools: best %.3f, median of rounds %.3f (goal <= 0.60) %s\n", ratio,
+                medianRatio, ratio <= 0.6 ? "met" : "MISSED");
     std::printf("memory: at rest %.1f MiB, peak %.1f MiB, %.1f MiB over rest (%d books)\n", restKiB / 1024.0,
                 peakKiB / 1024.0, overMiB, count);
     if (parser.isSet("keep"))
