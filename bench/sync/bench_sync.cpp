@@ -1,0 +1,350 @@
+// Times the whole program syncing N wanted books from the local book server onto a pen (the
+// main manager with its three worker threads: download, MD5, copy hashed as written, read-back
+// from the volume, cache file) against the standard tools doing the same bytes one after the
+// other: one curl fetching every file, one md5sum hashing them, one cp putting them on the
+// pen. The server runs as its own process so its buffers do not count; the pen is a tmpfs in
+// a private mount namespace (needs root). Each side runs once untimed (warming the page cache
+// and checking the bytes), then --runs timed rounds in alternating order; the best round of
+// each side counts, and since the machine's load can shift between rounds, the median of each
+// round's own ratio is shown beside it. The CPU time of each worker thread and of the tools
+// tells what bounds the program where the wall times are disturbed. Memory is the program's
+// peak RSS over the resting process across all rounds.
+#include "../common/benchsupport.h"
+#include "cataloguegenerator.h"
+#include "cataloguelayout.h"
+#include "synctools.h"
+#include "tbook.h"
+#include "tbookmodel.h"
+#include "tbookmodelmirror.h"
+#include "tcore.h"
+#include "tfilemanager.h"
+#include "tlibrary.h"
+#include "tlogger.h"
+#include "tmainmanager.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardItem>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+
+using BenchSupport::statusKiB;
+using namespace SyncBench;
+
+// The kernel's id of the worker's thread, asked on that thread.
+template <typename Worker> pid_t workerThreadId(Worker *worker)
+{
+    pid_t tid = 0;
+    QMetaObject::invokeMethod(
+        worker, [&tid] { tid = gettid(); }, Qt::BlockingQueuedConnection);
+    return tid;
+}
+
+// Every wanted book ready in the GUI thread's mirror, as the window would show it.
+bool allReady(TMainManager &manager, const QList<Book> &books)
+{
+    for (const Book &book : books) {
+        QStandardItem *item = manager.bookMirror()->model().bookItem(book.sample.id);
+        const auto state = item ? TBookModel::book(item) : nullptr;
+        if (!state || !state->ready)
+            return false;
+    }
+    return true;
+}
+
+// Wall time of one program run and the CPU time its threads took.
+struct ProgramTimes {
+    double wall = -1;
+    double files = 0, network = 0, library = 0; // the three workers' threads
+    double process = 0;                         // every thread, the GUI thread's included
+};
+
+// The program from a fresh start to every wanted book ready: the pen holds the system files,
+// the settings and a wanted list naming every book, nothing else.
+ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &config, const QString &bookFolder,
+                        const QStringList &keep, double timeoutSeconds)
+{
+    emptyFolder(bookFolder, keep);
+    emptyFolder(config.network.tempFolderPath);
+    QFile tbd(QDir(bookFolder).filePath(QStringLiteral("tbd.txt")));
+    ProgramTimes times;
+    if (!tbd.open(QIODevice::WriteOnly))
+        return times;
+    for (const Book &book : books)
+        tbd.write(QByteArray::number(book.sample.id) + "\r\n");
+    tbd.close();
+
+    TMainManager manager(config);
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer timer;
+    bool done = false;
+    // A short poll rather than a busy loop: the GUI thread must not take a core from the workers.
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        done = allReady(manager, books);
+        if (done || timer.elapsed() > timeoutSeconds * 1000)
+            loop.quit();
+    });
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    timer.start();
+    manager.start();
+    poll.start(5);
+    loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    times.process = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    if (!done) {
+        std::fprintf(stderr, "not every book was ready after %.0f s; see %s\n", timeoutSeconds,
+                     qPrintable(TLogger::instance()->filePath()));
+        return times;
+    }
+    // The workers' threads are new with each manager, so their whole CPU time is this run's.
+    times.files = threadCpuSeconds(workerThreadId(manager.fileManager()));
+    times.network = threadCpuSeconds(workerThreadId(manager.networkManager()));
+    times.library = threadCpuSeconds(workerThreadId(manager.library()));
+    times.wall = seconds;
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Before Qt starts any thread: unshare() refuses a process with several.
+    const bool inNamespace = enterMountNamespace();
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The whole program syncing N books against curl, md5sum and cp");
+    parser.addHelpOption();
+    parser.addOption({"books", "Wanted books (default 20).", "n", "20"});
+    parser.addOption({"size", "Container size of each book (K, M, G suffixes; default 8M).", "bytes", "8M"});
+    parser.addOption({"folder", "Folder for the catalogue and the downloads.", "dir", QDir::tempPath()});
+    parser.addOption({"runs", "Timed rounds per side (default 3).", "n", "3"});
+    parser.addOption({"keep", "Keep the work folder (catalogue, program log) and print where it is."});
+    parser.process(app);
+    const int count = parser.value("books").toInt();
+    const qint64 size = parseSize(parser.value("size"));
+    const int runs = qMax(1, parser.value("runs").toInt());
+    if (!inNamespace) {
+        std::fprintf(stderr, "needs root: the pen is a tmpfs in a private mount namespace\n");
+        return 1;
+    }
+    if (count <= 0 || size <= 0) {
+        std::fprintf(stderr, "invalid --books or --size\n");
+        return 1;
+    }
+
+    QTemporaryDir work(QDir(parser.value("folder")).filePath("bench-sync-XXXXXX"));
+    if (!work.isValid()) {
+        std::fprintf(stderr, "cannot use folder %s\n", qPrintable(parser.value("folder")));
+        return 1;
+    }
+    work.setAutoRemove(!parser.isSet("keep"));
+    // The program's temporary downloads, the curl downloads and the catalogue all need room.
+    if (QStorageInfo(work.path()).bytesAvailable() < 3 * count * (size + (1 << 20)) + (64 << 20)) {
+        std::fprintf(stderr, "not enough space in %s\n", qPrintable(work.path()));
+        return 1;
+    }
+    // The benchmark's log and first-start settings stay inside the work folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath("data")));
+    QDir::setCurrent(work.path());
+
+    // The catalogue: wanted books are asked for in English, so every book is an English one.
+    const QString catalogue = work.filePath("catalogue");
+    CatalogueGenerator generator(catalogue);
+    QList<Book> books;
+    for (SampleBook sample : CatalogueGenerator::sampleBooks(count, size)) {
+        sample.area = QStringLiteral("en");
+        Book book;
+        book.sample = sample;
+        if (!generator.writeBook(sample, &book.digests)) {
+            std::fprintf(stderr, "%s\n", qPrintable(generator.errorString()));
+            return 1;
+        }
+        books << book;
+    }
+    if (books.size() != count || !generator.writeSystemFiles()) {
+        std::fprintf(stderr, "could not write the catalogue: %s\n", qPrintable(generator.errorString()));
+        return 1;
+    }
+
+    QProcess server;
+    server.start(QStringLiteral(MIVO_BOOKSERVER_PATH), {"--catalogue", catalogue, "--port", "0"});
+    QString authority;
+    static const QRegularExpression serving(QStringLiteral("Serving .* at http://(\\S+)"));
+    while (authority.isEmpty() && server.waitForReadyRead(10000)) {
+        const QRegularExpressionMatch m = serving.match(QString::fromUtf8(server.readAllStandardOutput()));
+        if (m.hasMatch())
+            authority = m.captured(1);
+    }
+    generator.setBaseUrl(QStringLiteral("http://") + authority);
+    if (authority.isEmpty() || !generator.writeVersionFiles(CatalogueGenerator::defaultAppUpdate(),
+                                                            CatalogueGenerator::defaultCdfsUpdate())) {
+        std::fprintf(stderr, "the book server did not start: %s\n",
+                     server.readAllStandardError().constData());
+        return 1;
+    }
+
+    // The pen: one tmpfs holding the program's book folder and the folder cp copies into.
+    const QString root = work.filePath("pen");
+    const qint64 penSize = 2 * count * (size + (1 << 20)) + TCore::PenReserveBytes + (64 << 20);
+    Tmpfs pen;
+    if (!pen.mount(root, penSize)) {
+        std::fprintf(stderr, "could not mount a tmpfs at %s\n", qPrintable(root));
+        return 1;
+    }
+    QDir(root).mkdir(QStringLiteral("$mivo"));
+    const QString cpFolder = QDir(root).filePath(QStringLiteral("cp"));
+    QDir(root).mkdir(QStringLiteral("cp"));
+    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    TCore *core = TCore::instance();
+    core->setAppDirPath(work.path());
+    if (!core->detectPen() || core->penRootPath() != root) {
+        std::fprintf(stderr, "could not set up the pen\n");
+        return 1;
+    }
+    const QString bookFolder = core->bookFolderPath();
+    core->openSettings(QDir(bookFolder).filePath(QStringLiteral("settings.ini")));
+    core->setSetting(TSettingKey::Server, authority);
+    core->setSetting(TSettingKey::Locale, QStringLiteral("en_US"));
+    core->setSetting(TSettingKey::Language, QStringLiteral("English"));
+    // The system files are on the pen already, so only the books are synced.
+    QStringList keep{QStringLiteral("settings.ini")};
+    for (const QString &name : CatalogueGenerator::systemFileNames()) {
+        if (!QFile::copy(CatalogueLayout::systemFilePath(catalogue, name), QDir(bookFolder).filePath(name))) {
+            std::fprintf(stderr, "could not put system file %s on the pen\n", qPrintable(name));
+            return 1;
+        }
+        keep << name;
+    }
+
+    const qint64 sn = core->serialNumberValue();
+    const QString base = QStringLiteral("http://") + authority;
+    for (Book &book : books) {
+        const int id = book.sample.id;
+        const QString area = book.sample.area;
+        book.fileNames << bookFileName(id, area, TBookFileType::Description)
+                       << bookFileName(id, area, TBookFileType::Thumbnail)
+                       << bookFileName(id, area, TBookFileType::Container);
+        book.urls << base + CatalogueLayout::descriptionRequestPath(id, area, sn)
+                  << base + CatalogueLayout::thumbnailRequestPath(id, area, sn)
+                  << base + CatalogueLayout::containerRequestPath(id, area, sn);
+        if (book.sample.withScript) {
+            book.fileNames << bookFileName(id, area, TBookFileType::Script);
+            book.urls << base + CatalogueLayout::scriptRequestPath(id, sn);
+        }
+    }
+
+    // The program's own intervals, its downloads beside curl's.
+    TMainManagerConfig config;
+    config.network.reachabilityReports = false;
+    config.network.tempFolderPath = work.filePath("program-downloads");
+    const QString curlFolder = work.filePath("curl-downloads");
+    QDir().mkpath(config.network.tempFolderPath);
+    QDir().mkpath(curlFolder);
+    const double timeoutSeconds = 120 + count * size / double(1 << 20);
+
+    std::printf(
+        "%d books of %lld bytes (%d with a script), pen %s (%s), downloads in %s (%s), "
+        "%d timed rounds, server %s\n",
+        count, size,
+        int(std::count_if(books.cbegin(), books.cend(), [](const Book &b) { return b.sample.withScript; })),
+        qPrintable(root), QStorageInfo(root).fileSystemType().constData(), qPrintable(work.path()),
+        QStorageInfo(work.path()).fileSystemType().constData(), runs, qPrintable(authority));
+    std::fflush(stdout);
+
+    // The peak so far belongs to the catalogue's generation; from here on it is the program's.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        std::fprintf(stderr, "could not reset the peak RSS; the memory figure includes set-up\n");
+    clearRefs.close();
+    const qint64 restKiB = statusKiB("VmRSS:");
+
+    // Warm-up, untimed; both sides must put the catalogue's bytes on the pen.
+    QByteArray md5sumOutput;
+    if (runProgram(books, config, bookFolder, keep, timeoutSeconds).wall < 0 ||
+        !penMatches(books, bookFolder) || runTools(books, curlFolder, cpFolder, &md5sumOutput).cp < 0 ||
+        !penMatches(books, cpFolder))
+        return 1;
+    for (const Book &book : books) {
+        if (!md5sumOutput.contains(book.digests.fileMD5.toLatin1())) {
+            std::fprintf(stderr, "md5sum did not report book %d's container digest\n", book.sample.id);
+            return 1;
+        }
+    }
+
+    ProgramTimes bestProgram;
+    bestProgram.wall = 1e9;
+    ToolTimes bestTools;
+    double bestToolsTotal = 1e9;
+    QList<double> roundRatios; // each round's two sides ran back to back, under much the same load
+    for (int round = 0; round < runs; ++round) {
+        const bool programFirst = round % 2 == 0;
+        ProgramTimes program;
+        ToolTimes tools;
+        if (programFirst)
+            program = runProgram(books, config, bookFolder, keep, timeoutSeconds);
+        tools = runTools(books, curlFolder, cpFolder, nullptr);
+        if (!programFirst)
+            program = runProgram(books, config, bookFolder, keep, timeoutSeconds);
+        if (program.wall < 0 || tools.cp < 0)
+            return 1;
+        std::printf("round %d: program %.3f s (CPU: files %.2f, network %.2f, library %.2f, all %.2f), "
+                    "tools %.3f s (curl %.3f, md5sum %.3f, cp %.3f; CPU %.2f), ratio %.3f\n",
+                    round + 1, program.wall, program.files, program.network, program.library, program.process,
+                    tools.total(), tools.curl, tools.md5sum, tools.cp, tools.cpu,
+                    program.wall / tools.total());
+        roundRatios << program.wall / tools.total();
+        std::fflush(stdout);
+        if (program.wall < bestProgram.wall)
+            bestProgram = program;
+        if (tools.total() < bestToolsTotal) {
+            bestToolsTotal = tools.total();
+            bestTools = tools;
+        }
+    }
+    const qint64 peakKiB = statusKiB("VmHWM:");
+    server.terminate();
+    server.waitForFinished(5000);
+
+    std::sort(roundRatios.begin(), roundRatios.end());
+    const double medianRatio =
+        roundRatios.size() % 2
+            ? roundRatios.at(roundRatios.size() / 2)
+            : (roundRatios.at(roundRatios.size() / 2 - 1) + roundRatios.at(roundRatios.size() / 2)) / 2;
+    const double mib = count * size / 1048576.0;
+    const double ratio = bestProgram.wall / bestToolsTotal;
+    const double overMiB = (peakKiB - restKiB) / 1024.0;
+    std::printf(
+        "program:        %7.3f s  %8.1f MiB/s of containers (best; CPU: files %.2f s, network %.2f s, "
+        "library %.2f s, all %.2f s)\n",
+        bestProgram.wall, mib / bestProgram.wall, bestProgram.files, bestProgram.network, bestProgram.library,
+        bestProgram.process);
+    std::printf("curl+md5sum+cp: %7.3f s  %8.1f MiB/s of containers (best: curl %.3f, md5sum %.3f, cp %.3f; "
+                "CPU %.2f s)\n",
+                bestToolsTotal, mib / bestToolsTotal, bestTools.curl, bestTools.md5sum, bestTools.cp,
+                bestTools.cpu);
+    std::printf("ratio program/tools: best %.3f, median of rounds %.3f (goal <= 0.60) %s\n", ratio,
+                medianRatio, ratio <= 0.6 ? "met" : "MISSED");
+    std::printf("memory: at rest %.1f MiB, peak %.1f MiB, %.1f MiB over rest (%d books)\n", restKiB / 1024.0,
+                peakKiB / 1024.0, overMiB, count);
+    if (parser.isSet("keep"))
+        std::printf("work folder kept: %s (program log %s)\n", qPrintable(work.path()),
+                    qPrintable(TLogger::instance()->filePath()));
+    return 0;
+}
