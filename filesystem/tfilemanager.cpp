@@ -223,8 +223,11 @@ void TFileManager::copyFile(TFileOperation &operation)
         return;
     }
 
-    // The bytes are hashed as they are written: what lands on the pen is what was verified,
-    // even if the downloaded file changed after its MD5 was taken.
+    // What lands on the pen must hash to the MD5 the copy carries, read back from the volume,
+    // even if the downloaded file changed after its MD5 was taken. Without one, the bytes are
+    // hashed as they are written and the read-back must match those.
+    const QByteArray expected =
+        operation.parameters.value(Param::ExpectedMD5).toString().toLatin1().toLower();
     QCryptographicHash hash(QCryptographicHash::Md5);
     QByteArray buffer(CopyChunkSize, Qt::Uninitialized);
     qint64 copied = 0;
@@ -246,7 +249,8 @@ void TFileManager::copyFile(TFileOperation &operation)
                                 QStringLiteral(" on writing"));
             return;
         }
-        hash.addData(QByteArrayView(buffer.constData(), read));
+        if (expected.isEmpty())
+            hash.addData(QByteArrayView(buffer.constData(), read));
         copied += read;
         switch (operation.kind) {
         case TFileOperationType::CopyBookFile:
@@ -261,26 +265,23 @@ void TFileManager::copyFile(TFileOperation &operation)
         }
     }
     in.close();
-    const QByteArray written = hash.result().toHex();
-    const QByteArray expected =
-        operation.parameters.value(Param::ExpectedMD5).toString().toLatin1().toLower();
-    if (!expected.isEmpty() && written != expected) {
-        mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source + QStringLiteral(": md5 ") +
-                            QString::fromLatin1(written) + QStringLiteral(" instead of ") +
-                            QString::fromLatin1(expected));
-        return;
-    }
+    const QByteArray wanted = expected.isEmpty() ? hash.result().toHex() : expected;
     if (!core->isOnPen(folder)) {
         mLogger->fileSystem(QStringLiteral("Pen volume not present, not writing ") + destination);
         return;
     }
-    switch (out.commitVerified(destination, written, &mStopFlag)) {
+    QByteArray readBack;
+    switch (out.commitVerified(destination, wanted, &mStopFlag, &readBack)) {
     case TPartialFile::Verdict::Committed:
         break;
     case TPartialFile::Verdict::Stopped:
         mLogger->fileSystem(QStringLiteral("Copy operation stopped for ") + source);
         return;
     case TPartialFile::Verdict::Mismatch:
+        mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source + QStringLiteral(": md5 ") +
+                            QString::fromLatin1(readBack) + QStringLiteral(" instead of ") +
+                            QString::fromLatin1(wanted));
+        return;
     case TPartialFile::Verdict::ReadFailed:
         mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source +
                             QStringLiteral(": the pen does not read back what was written to ") +
@@ -292,7 +293,7 @@ void TFileManager::copyFile(TFileOperation &operation)
     }
     mLogger->fileSystem(QStringLiteral("Successfully copied ") + source + QStringLiteral(" to ") +
                         destination);
-    operation.parameters.insert(Param::MD5, QString::fromLatin1(written));
+    operation.parameters.insert(Param::MD5, QString::fromLatin1(wanted));
     operation.success = true;
 }
 

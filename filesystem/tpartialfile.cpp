@@ -96,7 +96,7 @@ bool TPartialFile::commit(const QString &destination)
 }
 
 TPartialFile::Verdict TPartialFile::commitVerified(const QString &destination, const QByteArray &md5Hex,
-                                                   const std::atomic<bool> *stop)
+                                                   const std::atomic<bool> *stop, QByteArray *readBack)
 {
     if (!mOpen)
         return Verdict::SyncFailed;
@@ -131,7 +131,10 @@ TPartialFile::Verdict TPartialFile::commitVerified(const QString &destination, c
         hash.addData(QByteArrayView(buffer.constData(), read));
     }
     back.close();
-    if (hash.result().toHex() != md5Hex) {
+    const QByteArray digest = hash.result().toHex();
+    if (readBack)
+        *readBack = digest;
+    if (digest != md5Hex) {
         discard();
         return Verdict::Mismatch;
     }

@@ -32,8 +32,9 @@ public:
     // from the device: only when the bytes there hash to md5Hex (32 lower-case hex digits) is
     // the file moved over destination. Otherwise it is removed. A set stop flag ends the
     // read-back early (Stopped).
+    // readBack, when given, receives the digest read back.
     Verdict commitVerified(const QString &destination, const QByteArray &md5Hex,
-                           const std::atomic<bool> *stop = nullptr);
+                           const std::atomic<bool> *stop = nullptr, QByteArray *readBack = nullptr);
     // Closes and removes the temporary file.
     void discard();
 

@@ -238,7 +238,16 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
         TBookFile &file = book->files[type];
         file.state = TBookState::CheckingDownloadedMD5;
         file.downloadPath = downloaded;
-        sendMD5Request(downloaded, id, type, constantsFor(type).md5Priority, file.generation);
+        // The network manager hashed the body as it arrived; the copy verifies the bytes again
+        // as the pen reads them back, so the file is not read a third time here.
+        const QString digest = request->parameters.value(TRequestParameter::MD5).toString();
+        if (digest.isEmpty()) {
+            sendMD5Request(downloaded, id, type, constantsFor(type).md5Priority, file.generation);
+        } else {
+            file.calculatedMD5 = digest;
+            checkBook(item);
+            return;
+        }
         bookUpdated(item);
         break;
     }

@@ -195,6 +195,7 @@ void TNetworkManager::startDownload(const std::shared_ptr<TNetworkRequest> &requ
     mStalled = false;
     mOverLimit = false;
     mBytesWritten = 0;
+    mDigest.reset();
     mOpenError.clear();
 
     const QUrl url =
@@ -268,6 +269,7 @@ bool TNetworkManager::writeAvailable()
             done += written;
         }
         mBytesWritten += n;
+        mDigest.addData(QByteArrayView(mReadBuffer.constData(), n));
     }
     return true;
 }
@@ -418,6 +420,8 @@ void TNetworkManager::finishedFileDownload()
                               : errorText));
     }
     request->status = status;
+    if (status == TRequestStatus::Success)
+        request->parameters.insert(TRequestParameter::MD5, QString::fromLatin1(mDigest.result().toHex()));
     file->close();
 
     mReply = nullptr;

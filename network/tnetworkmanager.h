@@ -6,6 +6,7 @@
 #include "tversioninfo.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QList>
 #include <QNetworkInformation>
 #include <QNetworkReply>
@@ -156,4 +157,6 @@ private:
     QString mOpenError;                     // why the current request's local file could not be opened
     std::optional<QString> mRejectedScheme; // last "urlscheme" value refused, logged once
     QByteArray mReadBuffer;
+    // The body's MD5, taken as it is stored: the file need not be read again to be verified.
+    QCryptographicHash mDigest{QCryptographicHash::Md5};
 };

@@ -45,6 +45,7 @@ enum Key : int {
     Url = 4,         // QString: absolute download link of an update
     VersionInfo = 5, // TVersionInfo that announced an update
     Generation = 6,  // quint64: which request of a book file this is (the library's own count)
+    MD5 = 7,         // QString: MD5 of a successful download, taken as it arrived
 };
 }
 

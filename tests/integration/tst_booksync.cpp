@@ -107,7 +107,8 @@ void TestBookSync::bookOnPen_data()
     QTest::addColumn<int>("containerDownloads");
     QTest::newRow("matching cache") << 201 << "match" << 0 << 0;
     QTest::newRow("no cache file") << 202 << "none" << 3 << 0;
-    QTest::newRow("container entry differs") << 203 << "wrong" << 1 << 1;
+    // The new download is hashed as it arrives: no MD5 operation reads it again.
+    QTest::newRow("container entry differs") << 203 << "wrong" << 0 << 1;
 }
 
 void TestBookSync::bookOnPen()
