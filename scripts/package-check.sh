@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Checks the Debian package that scripts/package.sh built: its file list, its dependencies,
+# the desktop entry (desktop-file-validate), the AppStream data (appstreamcli validate --no-net)
+# and lintian (no errors).
+#   scripts/package-check.sh [package.deb]
+# Exits 77 (skipped) when there is no package to check.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${MIVO_BUILD_DIR:-$root/build}"
+package="${1:-$(ls "$build"/mivo_*_amd64.deb 2>/dev/null | head -n 1)}"
+if [ -z "$package" ] || [ ! -f "$package" ]; then
+  echo "package-check: no package; scripts/package.sh builds it" >&2
+  exit 77
+fi
+for tool in dpkg-deb desktop-file-validate appstreamcli lintian; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "package-check: $tool not found (scripts/setup.sh installs it)" >&2
+    exit 1
+  fi
+done
+
+failed=0
+fail() {
+  echo "package-check: $*" >&2
+  failed=1
+}
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb -x "$package" "$scratch/root"
+
+# The file list: exactly these files and links, plus the hardware helper once it is built.
+expected="$scratch/expected"
+{
+  echo "/usr/bin/mivo -> ../lib/mivo/mivo"
+  echo "/usr/lib/mivo/mivo"
+  for locale in en_US ar_EG bg_BG ca_ES zh_CN de_DE fr_FR it_IT pl_PL pt_BR ru_RU es_ES tr_TR uk_UA; do
+    echo "/usr/lib/mivo/translations/mivo_$locale.qm"
+  done
+  echo "/usr/share/applications/com.mivo_pen.Mivo.desktop"
+  echo "/usr/share/doc/mivo/changelog.gz"
+  echo "/usr/share/doc/mivo/copyright"
+  for size in 48 128 256; do echo "/usr/share/icons/hicolor/${size}x${size}/apps/mivo.png"; done
+  echo "/usr/share/man/man1/mivo.1.gz"
+  echo "/usr/share/metainfo/com.mivo_pen.Mivo.metainfo.xml"
+} | sort >"$expected"
+dpkg-deb -c "$package" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); line = $6; for (i = 7; i <= NF; i++) line = line " " $i; print line }' |
+  grep -v '^/usr/lib/mivo/MivoHWA$' | sort >"$scratch/actual"
+if ! diff -u "$expected" "$scratch/actual" >"$scratch/list.diff"; then
+  fail "unexpected file list (- missing, + extra):"
+  sed -n '3,$p' "$scratch/list.diff" | grep '^[-+]' >&2
+fi
+if [ ! -x "$scratch/root/usr/lib/mivo/mivo" ] || ! file -b "$scratch/root/usr/lib/mivo/mivo" | grep -q 'ELF 64-bit.*stripped' ||
+  file -b "$scratch/root/usr/lib/mivo/mivo" | grep -q 'not stripped'; then
+  fail "/usr/lib/mivo/mivo is not a stripped 64-bit executable"
+fi
+for size in 48 128 256; do
+  icon="$scratch/root/usr/share/icons/hicolor/${size}x${size}/apps/mivo.png"
+  if ! file -b "$icon" 2>/dev/null | grep -q "PNG image data, $size x $size,"; then
+    fail "icon ${size}x${size} is not a $size-pixel PNG"
+  fi
+done
+
+# Dependencies: the Qt libraries the program links come from dpkg-shlibdeps, with versions.
+depends="$(dpkg-deb -f "$package" Depends)"
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libc6 libstdc++6 qt6-qpa-plugins; do
+  grep -Eq "(^|, )$library( \(|,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+grep -Eq 'libqt6core6 \(>= 6\.' <<<"$depends" || fail "Depends names no Qt version (dpkg-shlibdeps not run?): $depends"
+[ "$(dpkg-deb -f "$package" Package)" = mivo ] || fail "package name is not mivo"
+[ "$(dpkg-deb -f "$package" Architecture)" = amd64 ] || fail "architecture is not amd64"
+
+desktop-file-validate "$scratch/root/usr/share/applications/com.mivo_pen.Mivo.desktop" || fail "desktop-file-validate failed"
+appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/com.mivo_pen.Mivo.metainfo.xml" ||
+  fail "appstreamcli validate failed"
+grep -q '<screenshot type="default">' "$scratch/root/usr/share/metainfo/com.mivo_pen.Mivo.metainfo.xml" ||
+  fail "the metainfo references no screenshot"
+
+if ! lintian --fail-on error --no-tag-display-limit "$package" >"$scratch/lintian" 2>&1; then
+  fail "lintian reports errors:"
+  cat "$scratch/lintian" >&2
+else
+  sed 's/^/lintian: /' "$scratch/lintian"
+fi
+
+if [ "$failed" -ne 0 ]; then
+  echo "package-check: $(basename "$package") FAILED" >&2
+  exit 1
+fi
+echo "package-check: $(basename "$package") OK ($(wc -l <"$expected") files; Depends: $depends)"
