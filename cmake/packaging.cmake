@@ -12,7 +12,7 @@ set(MIVO_HOMEPAGE "https://www.mivo-pen.com/")
 # The release date of this version: its changelog entry, manual page and AppStream release.
 set(MIVO_RELEASE_DATE "2026-12-13")
 set(MIVO_RELEASE_DATE_RFC2822 "Sun, 13 Dec 2026 12:00:00 +0000")
-set(MIVO_APP_ID "com.mivo_pen.Mivo")
+set(MIVO_APP_ID "com.mivo_pen.mivo")
 set(MIVO_INSTALL_DIR "lib/mivo")
 
 set(pkg_src "${PROJECT_SOURCE_DIR}/packaging")
@@ -77,12 +77,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MIVO_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "education")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${MIVO_HOMEPAGE}")
+# CPack indents the lines after the first (the synopsis) itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "desktop companion of the mivo audio reading pen
- Mivo finds the reading pen when it is plugged in, downloads every book on the
- pen's wanted list from the book server, verifies each file against its MD5
- and copies it onto the pen. It shows the books as a grid of covers with their
- progress, repairs damaged books, keeps the pen's system sounds complete and
- offers program and pen updates, in fourteen languages.")
+Mivo finds the reading pen when it is plugged in, downloads every book on the
+pen's wanted list from the book server, verifies each file against its MD5
+and copies it onto the pen. It shows the books as a grid of covers with their
+progress, repairs damaged books, keeps the pen's system sounds complete and
+offers program and pen updates, in fourteen languages.")
 # Libraries from dpkg-shlibdeps; the Qt platform plugins are loaded, not linked, so they are
 # named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

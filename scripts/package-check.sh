@@ -37,12 +37,12 @@ expected="$scratch/expected"
   for locale in en_US ar_EG bg_BG ca_ES zh_CN de_DE fr_FR it_IT pl_PL pt_BR ru_RU es_ES tr_TR uk_UA; do
     echo "/usr/lib/mivo/translations/mivo_$locale.qm"
   done
-  echo "/usr/share/applications/com.mivo_pen.Mivo.desktop"
+  echo "/usr/share/applications/com.mivo_pen.mivo.desktop"
   echo "/usr/share/doc/mivo/changelog.gz"
   echo "/usr/share/doc/mivo/copyright"
   for size in 48 128 256; do echo "/usr/share/icons/hicolor/${size}x${size}/apps/mivo.png"; done
   echo "/usr/share/man/man1/mivo.1.gz"
-  echo "/usr/share/metainfo/com.mivo_pen.Mivo.metainfo.xml"
+  echo "/usr/share/metainfo/com.mivo_pen.mivo.metainfo.xml"
 } | sort >"$expected"
 dpkg-deb -c "$package" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); line = $6; for (i = 7; i <= NF; i++) line = line " " $i; print line }' |
   grep -v '^/usr/lib/mivo/MivoHWA$' | sort >"$scratch/actual"
@@ -63,20 +63,21 @@ done
 
 # Dependencies: the Qt libraries the program links come from dpkg-shlibdeps, with versions.
 depends="$(dpkg-deb -f "$package" Depends)"
+names="$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")"
 for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libc6 libstdc++6 qt6-qpa-plugins; do
-  grep -Eq "(^|, )$library( \(|,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+  grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
 done
 grep -Eq 'libqt6core6 \(>= 6\.' <<<"$depends" || fail "Depends names no Qt version (dpkg-shlibdeps not run?): $depends"
 [ "$(dpkg-deb -f "$package" Package)" = mivo ] || fail "package name is not mivo"
 [ "$(dpkg-deb -f "$package" Architecture)" = amd64 ] || fail "architecture is not amd64"
 
-desktop-file-validate "$scratch/root/usr/share/applications/com.mivo_pen.Mivo.desktop" || fail "desktop-file-validate failed"
-appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/com.mivo_pen.Mivo.metainfo.xml" ||
+desktop-file-validate "$scratch/root/usr/share/applications/com.mivo_pen.mivo.desktop" || fail "desktop-file-validate failed"
+appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/com.mivo_pen.mivo.metainfo.xml" ||
   fail "appstreamcli validate failed"
-grep -q '<screenshot type="default">' "$scratch/root/usr/share/metainfo/com.mivo_pen.Mivo.metainfo.xml" ||
+grep -q '<screenshot type="default">' "$scratch/root/usr/share/metainfo/com.mivo_pen.mivo.metainfo.xml" ||
   fail "the metainfo references no screenshot"
 
-if ! lintian --fail-on error --no-tag-display-limit "$package" >"$scratch/lintian" 2>&1; then
+if ! lintian --fail-on error --tag-display-limit 0 "$package" >"$scratch/lintian" 2>&1; then
   fail "lintian reports errors:"
   cat "$scratch/lintian" >&2
 else
