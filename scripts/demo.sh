@@ -93,7 +93,7 @@ for ((i = 0; i < books + ${#others[@]}; i++)); do
   fi
 done
 catalogue="$work/catalogue"
-"$bin/mivo-bookserver" --catalogue "$catalogue" --generate --books "${#areas[@]}" \
+XDG_RUNTIME_DIR="$work/tmp" "$bin/mivo-bookserver" --catalogue "$catalogue" --generate --books "${#areas[@]}" \
   --container-size "$size" --areas "$(IFS=,; echo "${areas[*]}")" --book-zero en \
   --rate "$rate" --port 0 --verbose >"$work/bookserver.log" 2>&1 &
 server_pid=$!
@@ -199,7 +199,7 @@ fi
 if [ "$exit_when_done" = 1 ] || [ "$status" != 0 ]; then
   [ -n "$mivo_pid" ] && kill "$mivo_pid" 2>/dev/null
 fi
-wait "$runner"
+wait "$runner" 2>/dev/null
 exit "$status"
 INNER
 status=$?

@@ -2,11 +2,19 @@
 # Checks the Debian package that scripts/package.sh built: its file list, its dependencies,
 # the desktop entry (desktop-file-validate), the AppStream data (appstreamcli validate --no-net)
 # and lintian (no errors).
-#   scripts/package-check.sh [package.deb]
+#   scripts/package-check.sh [--install] [package.deb]
+# With --install (as root, on a machine where mivo is not installed) it also installs the package
+# with dpkg -i, starts /usr/bin/mivo without a pen and checks that it loads its translation
+# catalogue, and removes the package again with dpkg -r, checking that nothing stays behind.
 # Exits 77 (skipped) when there is no package to check.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MIVO_BUILD_DIR:-$root/build}"
+install=0
+if [ "${1:-}" = --install ]; then
+  install=1
+  shift
+fi
 package="${1:-$(ls "$build"/mivo_*_amd64.deb 2>/dev/null | head -n 1)}"
 if [ -z "$package" ] || [ ! -f "$package" ]; then
   echo "package-check: no package; scripts/package.sh builds it" >&2
@@ -82,6 +90,31 @@ if ! lintian --fail-on error --tag-display-limit 0 "$package" >"$scratch/lintian
   cat "$scratch/lintian" >&2
 else
   sed 's/^/lintian: /' "$scratch/lintian"
+fi
+
+if [ "$install" = 1 ]; then
+  if dpkg-query -W mivo >/dev/null 2>&1; then
+    fail "--install: mivo is already installed; remove it first"
+  elif ! dpkg -i "$package" >"$scratch/dpkg.log" 2>&1; then
+    fail "dpkg -i failed:"
+    cat "$scratch/dpkg.log" >&2
+  else
+    [ "$(readlink -f /usr/bin/mivo)" = /usr/lib/mivo/mivo ] || fail "/usr/bin/mivo does not lead to /usr/lib/mivo/mivo"
+    # English is the catalogue a pen-less start loads; without it the log says so.
+    mkdir -p "$scratch/run" && chmod 700 "$scratch/run"
+    (cd "$scratch/run" && HOME="$scratch/run" XDG_DATA_HOME="$scratch/run/data" TMPDIR="$scratch/run" \
+      XDG_RUNTIME_DIR="$scratch/run" QT_QPA_PLATFORM=offscreen MIVO_SERVER=127.0.0.1:9 \
+      timeout 8 /usr/bin/mivo >/dev/null 2>&1) || true
+    grep -q 'Starting main on' "$scratch/run/data/mivo/log.txt" 2>/dev/null || fail "the installed mivo did not start"
+    if grep -q 'Translator loading failed' "$scratch/run/data/mivo/log.txt" 2>/dev/null; then
+      fail "the installed mivo did not find its translation catalogues"
+    fi
+    dpkg -r mivo >"$scratch/dpkg.log" 2>&1 || { fail "dpkg -r failed:"; cat "$scratch/dpkg.log" >&2; }
+    for left in /usr/lib/mivo /usr/bin/mivo /usr/share/applications/com.mivo_pen.mivo.desktop; do
+      if [ -e "$left" ] || [ -L "$left" ]; then fail "$left is left after dpkg -r"; fi
+    done
+    echo "package-check: dpkg -i, start and dpkg -r OK"
+  fi
 fi
 
 if [ "$failed" -ne 0 ]; then

@@ -82,6 +82,7 @@ void TestPackage::init()
     mEnv = std::make_unique<QTemporaryDir>();
     QVERIFY(mEnv->isValid());
     QVERIFY(QDir(mEnv->path()).mkpath("work") && QDir(mEnv->path()).mkpath("tmp"));
+    QFile::setPermissions(mEnv->filePath("tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     mPen = std::make_unique<TestSupport::PenVolume>();
     QVERIFY(mPen->mount(64 * 1024 * 1024));
