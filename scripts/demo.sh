@@ -161,10 +161,13 @@ complete() {
 cd "$work"
 start=$(date +%s%3N)
 XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/tmp" TMPDIR="$work/tmp" MIVO_SERVER="$authority" \
-  "$@" bash -c 'echo $$ >"$0/mivo.pid"; exec "$1/mivo"' "$work" "$bin" &
+  "$@" bash -c '"$1/mivo" & echo $! >"$0/mivo.pid"; wait $!' "$work" "$bin" &
 runner=$!
 for _ in $(seq 100); do [ -s "$work/mivo.pid" ] && break; sleep 0.1; done
 mivo_pid="$(cat "$work/mivo.pid" 2>/dev/null)"
+# mivo runs in the background, where Ctrl-C does not reach it: end it on the way out.
+stop_mivo() { if [ -n "$mivo_pid" ]; then kill "$mivo_pid" 2>/dev/null; fi; }
+trap 'stop_mivo; exit 130' INT TERM
 
 status=0
 while :; do
@@ -197,9 +200,9 @@ if [ "$status" = 0 ]; then
 fi
 
 if [ "$exit_when_done" = 1 ] || [ "$status" != 0 ]; then
-  [ -n "$mivo_pid" ] && kill "$mivo_pid" 2>/dev/null
+  stop_mivo
 fi
-wait "$runner" 2>/dev/null
+wait "$runner"
 exit "$status"
 INNER
 status=$?
