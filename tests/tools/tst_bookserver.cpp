@@ -3,6 +3,7 @@
 #include "cataloguelayout.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -33,6 +34,7 @@ private slots:
     void probeAnswers_data();
     void probeAnswers();
     void countsRequestsInOrder();
+    void limitsTheRate();
 
 private:
     QNetworkReply *get(const QString &path, const QByteArray &verb = "GET");
@@ -353,3 +355,22 @@ void TestBookServer::countsRequestsInOrder()
 
 QTEST_MAIN(TestBookServer)
 #include "tst_bookserver.moc"
+
+void TestBookServer::limitsTheRate()
+{
+    // 3 MiB + 17 at 2 MiB/s cannot arrive in less than about 1.45 s (a burst of 100 KiB aside);
+    // only the lower bound is checked, which a slow machine cannot break.
+    const QString path = "/book-files/get/id/1001/area/de/type/archive/sn/0/";
+    const QByteArray expected = fileBytes(catalogueFile("books/01001_de.ouf"));
+    mServer->setRate(2 * 1024 * 1024);
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QNetworkReply> reply(get(path));
+    const bool finished = finish(reply.get(), 30000);
+    const qint64 elapsed = clock.elapsed();
+    mServer->setRate(0);
+    QVERIFY(finished);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->readAll(), expected);
+    QVERIFY2(elapsed >= 1300, qPrintable(QString("took only %1 ms").arg(elapsed)));
+}

@@ -25,6 +25,7 @@ class TestCatalogueGenerator : public QObject
 private slots:
     void initTestCase();
     void descriptionsMatchBookFiles();
+    void areasAndBookZero();
     void writesTheSystemFiles();
     void versionFilesLinkServedUpdates_data();
     void versionFilesLinkServedUpdates();
@@ -105,6 +106,25 @@ void TestCatalogueGenerator::descriptionsMatchBookFiles()
     // Containers of different books differ.
     QVERIFY(md5Of(CatalogueLayout::bookFilePath(mDir.path(), books[0].id, books[0].area, "ouf")) !=
             md5Of(CatalogueLayout::bookFilePath(mDir.path(), books[1].id, books[1].area, "ouf")));
+}
+
+void TestCatalogueGenerator::areasAndBookZero()
+{
+    QTemporaryDir dir;
+    CatalogueGenerator generator(dir.path());
+    QVERIFY2(generator.generate(3, 1000, {"en", "de"}, "fr"), qPrintable(generator.errorString()));
+    const QStringList descriptions =
+        QDir(dir.filePath("books")).entryList({"*.txt"}, QDir::Files, QDir::Name);
+    QCOMPARE(descriptions, QStringList({"00000_fr.txt", "01001_en.txt", "01014_de.txt", "01027_en.txt"}));
+    const QHash<QString, QString> zero =
+        readKeys(dir.filePath("books/00000_fr.txt"), QRegularExpression(":"));
+    QCOMPARE(zero.value("Book Area Code"), "fr");
+    QCOMPARE(zero.value("FileMD5"), md5Of(dir.filePath("books/00000_fr.ouf")));
+
+    // Areas end up in the pen's file names, which take two lower-case letters only.
+    QVERIFY(!CatalogueGenerator(dir.path()).generate(1, 10, {"EN"}));
+    QVERIFY(!CatalogueGenerator(dir.path()).generate(1, 10, {"en"}, "deu"));
+    QVERIFY(!CatalogueGenerator(dir.path()).generate(1, 10, {}));
 }
 
 void TestCatalogueGenerator::writesTheSystemFiles()

@@ -38,6 +38,7 @@ QByteArray contentTypeFor(const QString &filePath)
 BookServer::BookServer(const QString &catalogueDir, QObject *parent)
     : QObject(parent), mServer(new QTcpServer(this)), mCatalogue(catalogueDir)
 {
+    mRateClock.start();
     connect(mServer, &QTcpServer::newConnection, this, &BookServer::acceptConnections);
 }
 
@@ -311,4 +312,40 @@ void BookServer::acceptConnections()
     mConnections.removeIf([](const QPointer<HttpConnection> &connection) { return connection.isNull(); });
     while (QTcpSocket *socket = mServer->nextPendingConnection())
         mConnections.append(new HttpConnection(socket, this));
+}
+
+void BookServer::setRate(qint64 bytesPerSecond)
+{
+    QMutexLocker locker(&mMutex);
+    mRate = qMax<qint64>(0, bytesPerSecond);
+    mRateTokens = 0;
+    mRateRefilled = mRateClock.nsecsElapsed();
+}
+
+qint64 BookServer::rate() const
+{
+    QMutexLocker locker(&mMutex);
+    return mRate;
+}
+
+qint64 BookServer::takeSendBudget(qint64 want, int *waitMs)
+{
+    QMutexLocker locker(&mMutex);
+    if (mRate <= 0 || want <= 0)
+        return want;
+    // A token bucket: the burst keeps writes reasonably large, the refill keeps the average.
+    const double burst = qMax(double(mRate) / 20.0, 4096.0);
+    const qint64 now = mRateClock.nsecsElapsed();
+    mRateTokens = qMin(burst, mRateTokens + double(now - mRateRefilled) * double(mRate) / 1e9);
+    mRateRefilled = now;
+    // Wait for a worthwhile piece rather than trickling out a few bytes at a time.
+    const double least = qMin(double(want), qMin(burst, 4096.0));
+    if (mRateTokens < least) {
+        const double missing = least - mRateTokens;
+        *waitMs = qBound(1, int(missing * 1000.0 / double(mRate)) + 1, 1000);
+        return 0;
+    }
+    const qint64 grant = qMin(want, qint64(mRateTokens));
+    mRateTokens -= double(grant);
+    return grant;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -41,6 +42,9 @@ class HttpConnection;
 // A stalled connection stays open until its path no longer maps to a stall (clearFailure,
 // setFailure with another kind, clearFailures) — then a Stall is answered afresh by the current
 // table and a StallMidBody sends the rest of its body — or until close() drops it.
+//
+// setRate() caps the body bytes per second that all connections together send, as a slow line
+// would (heads are not counted); the demo uses it so progress can be watched.
 //
 // The busy probe "/public/server-busy/" answers setBusyAnswer()'s bytes ("NOTBUSY" by default);
 // the failure table applies to it as to every other path.
@@ -110,6 +114,11 @@ public:
     void setBusyAnswer(const QByteArray &answer);
     QByteArray busyAnswer() const;
 
+    // Body bytes per second over all connections; 0 (the default) sends as fast as the socket
+    // drains. Short bursts of up to a twentieth of a second's worth are allowed.
+    void setRate(qint64 bytesPerSecond);
+    qint64 rate() const;
+
     // Requests received per path (as for the failure table), every method counted.
     int requestCount(const QString &path) const;
     // Every request path in order of arrival, repeats included.
@@ -125,6 +134,9 @@ public:
     Response respond(const QByteArray &method, const QString &path, bool count);
     // For HttpConnection: reports a finished or dropped answer.
     void reportServed(const QString &path, int status, qint64 bodyBytes);
+    // For HttpConnection: how many of `want` body bytes may be sent now under the rate; 0 with
+    // *waitMs set to the time until enough may go.
+    qint64 takeSendBudget(qint64 want, int *waitMs);
 
 signals:
     // A request arrived; emitted before its answer is chosen, so a directly connected slot may
@@ -161,4 +173,8 @@ private:
     QList<PatternRule> mPatterns;
     QHash<QString, int> mCounts;
     QStringList mPaths;
+    qint64 mRate = 0;
+    double mRateTokens = 0; // bytes that may be sent at once; refilled at mRate per second
+    QElapsedTimer mRateClock;
+    qint64 mRateRefilled = 0; // mRateClock's nanoseconds at the last refill
 };

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -153,11 +154,20 @@ bool CatalogueGenerator::writeVersionFiles(const SampleUpdate &app, const Sample
     return true;
 }
 
-bool CatalogueGenerator::generate(int bookCount, qint64 containerSize)
+bool CatalogueGenerator::generate(int bookCount, qint64 containerSize, const QStringList &areas,
+                                  const QString &bookZeroArea)
 {
-    const QList<SampleBook> books = sampleBooks(bookCount, containerSize);
+    for (const QString &area : areas + QStringList(bookZeroArea.isEmpty() ? QString("en") : bookZeroArea)) {
+        if (!isAreaCode(area))
+            return fail(QStringLiteral("Not an area code (two lower-case letters): %1").arg(area));
+    }
+    if (areas.isEmpty() && bookCount > 0)
+        return fail(QStringLiteral("No areas for the sample books"));
+    QList<SampleBook> books = sampleBooks(bookCount, containerSize, areas);
     if (books.size() != bookCount)
         return fail(QStringLiteral("Cannot make %1 sample books").arg(bookCount));
+    if (!bookZeroArea.isEmpty())
+        books.prepend(bookZero(bookZeroArea, containerSize));
     for (const SampleBook &book : books) {
         if (!writeBook(book))
             return false;
@@ -165,7 +175,32 @@ bool CatalogueGenerator::generate(int bookCount, qint64 containerSize)
     return writeSystemFiles() && writeVersionFiles(defaultAppUpdate(), defaultCdfsUpdate());
 }
 
-QList<SampleBook> CatalogueGenerator::sampleBooks(int count, qint64 containerSize)
+QStringList CatalogueGenerator::defaultAreas()
+{
+    return {"de", "en", "fr", "es", "it", "nl"};
+}
+
+bool CatalogueGenerator::isAreaCode(const QString &area)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z]{2}$"));
+    return pattern.match(area).hasMatch();
+}
+
+SampleBook CatalogueGenerator::bookZero(const QString &area, qint64 containerSize)
+{
+    SampleBook book;
+    book.id = 0;
+    book.area = area;
+    book.name = QStringLiteral("Hello, mivo");
+    book.publisher = QStringLiteral("mivo");
+    book.author = QStringLiteral("mivo");
+    book.url = QStringLiteral("https://example.org/books/0?lang=%1").arg(area);
+    // The pen's own introduction: small, so it never holds up the books a user asked for.
+    book.containerSize = qMin<qint64>(containerSize, 256 * 1024);
+    return book;
+}
+
+QList<SampleBook> CatalogueGenerator::sampleBooks(int count, qint64 containerSize, const QStringList &areas)
 {
     static const QStringList titles = {
         QStringLiteral("Der Mond und die Maus"),
@@ -179,11 +214,12 @@ QList<SampleBook> CatalogueGenerator::sampleBooks(int count, qint64 containerSiz
         QStringLiteral("Unter dem Regenbogen"),
         QStringLiteral("Atlas of Tiny Islands"),
     };
-    static const QStringList areas = {"de", "en", "fr", "es", "it", "nl"};
     static const QStringList publishers = {"Blauer Vogel Verlag", "Lantern House", "Éditions du Pré"};
     static const QStringList authors = {"Mara Lind", "Tom Ashby", "Inès Roux", "Pablo Vera"};
 
     QList<SampleBook> books;
+    if (areas.isEmpty())
+        return books;
     for (int i = 0; i < count; ++i) {
         SampleBook book;
         book.id = 1001 + i * 13;

@@ -58,16 +58,23 @@ public:
     bool writeSystemFiles();
     // Writes both update files into updates/ and the two version files into system/.
     bool writeVersionFiles(const SampleUpdate &app, const SampleUpdate &cdfs);
-    // All of the above: sampleBooks(bookCount, containerSize), the system files and the default
-    // updates.
-    bool generate(int bookCount, qint64 containerSize);
+    // All of the above: sampleBooks(bookCount, containerSize, areas), book 0 in bookZeroArea
+    // (none when empty), the system files and the default updates. Areas are two lower-case
+    // letters, as in the pen's file names.
+    bool generate(int bookCount, qint64 containerSize, const QStringList &areas = defaultAreas(),
+                  const QString &bookZeroArea = QString());
 
     QString errorString() const { return mError; }
 
     // count books (at most 7616) with distinct five-digit ids from 1001 in steps of 13, areas
-    // cycling through de, en, fr, es, it, nl, and titles; the first and every third after it
-    // have a script.
-    static QList<SampleBook> sampleBooks(int count, qint64 containerSize);
+    // cycling through `areas` (de, en, fr, es, it, nl by default), and titles; the first and
+    // every third after it have a script.
+    static QList<SampleBook> sampleBooks(int count, qint64 containerSize,
+                                         const QStringList &areas = defaultAreas());
+    static QStringList defaultAreas();
+    // Book 0, which the program keeps on every pen in the area of the pen's language.
+    static SampleBook bookZero(const QString &area, qint64 containerSize);
+    static bool isAreaCode(const QString &area);
     static SampleUpdate defaultAppUpdate();
     static SampleUpdate defaultCdfsUpdate();
     // The pen's system files, in the order the program checks them.

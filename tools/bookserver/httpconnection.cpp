@@ -41,6 +41,8 @@ HttpConnection::HttpConnection(QTcpSocket *socket, BookServer *server)
     connect(mSocket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
     connect(mSocket, &QTcpSocket::bytesWritten, this, &HttpConnection::pump);
     connect(mSocket, &QTcpSocket::disconnected, this, &HttpConnection::socketClosed);
+    mRateWait.setSingleShot(true);
+    connect(&mRateWait, &QTimer::timeout, this, &HttpConnection::pump);
     // Data may have arrived before the connection was set up.
     QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
 }
@@ -198,7 +200,12 @@ void HttpConnection::pump()
     if (mState != State::Sending)
         return;
     while (mSent < mLimit && mSocket->bytesToWrite() < kHighWater) {
-        const qint64 want = qMin(kChunk, mLimit - mSent);
+        int waitMs = 0;
+        const qint64 want = mServer->takeSendBudget(qMin(kChunk, mLimit - mSent), &waitMs);
+        if (want == 0) {
+            mRateWait.start(waitMs);
+            return;
+        }
         const QByteArray chunk = mFile.isOpen() ? mFile.read(want) : mResponse.body.mid(mSent, want);
         if (chunk.isEmpty()) {
             // The file shrank or failed under us: end the answer short rather than pad it.

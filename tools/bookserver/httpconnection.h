@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QTcpSocket;
 
@@ -60,4 +61,5 @@ private:
     bool mHeadSent = false;
     qint64 mSent = 0;  // body bytes handed to the socket
     qint64 mLimit = 0; // body bytes to send before the answer ends, drops or stalls
+    QTimer mRateWait;  // pumps again once the server's rate allows more
 };

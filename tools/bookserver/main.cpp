@@ -113,15 +113,22 @@ int main(int argc, char *argv[])
     const QCommandLineOption booksOption("books", "Sample books to generate.", "N", "12");
     const QCommandLineOption sizeOption(
         "container-size", "Container size of each sample book (K, M, G suffixes).", "BYTES", "1M");
+    const QCommandLineOption areasOption("areas", "Comma-separated area codes the sample books take in turn.",
+                                         "LIST", CatalogueGenerator::defaultAreas().join(','));
+    const QCommandLineOption bookZeroOption(
+        "book-zero", "Also generate book 0 in this area (the area of the pen's language).", "AREA");
     const QCommandLineOption failOption("fail",
                                         "Fail a path: KIND is 404, 405, 500, drop, stall, stall-mid or close "
                                         "(no length, body ended by closing), with an optional :BYTES cut "
                                         "for drop and stall-mid; a PATH ending in * is a prefix. Repeatable.",
                                         "PATH=KIND");
+    const QCommandLineOption rateOption(
+        "rate", "Body bytes per second over all connections (K, M, G suffixes; 0 = no limit).", "BYTES_PER_S",
+        "0");
     const QCommandLineOption busyOption("busy", "Answer of the busy probe (\\n for a line break).", "TEXT");
     const QCommandLineOption verboseOption("verbose", "Print every request and its answer.");
-    parser.addOptions({catalogueOption, portOption, generateOption, booksOption, sizeOption, failOption,
-                       busyOption, verboseOption});
+    parser.addOptions({catalogueOption, portOption, generateOption, booksOption, sizeOption, areasOption,
+                       bookZeroOption, failOption, rateOption, busyOption, verboseOption});
     parser.process(*app);
 
     bool ok = false;
@@ -135,12 +142,17 @@ int main(int argc, char *argv[])
     if (!parseSize(parser.value(sizeOption), &containerSize))
         return failWith("invalid --container-size " + parser.value(sizeOption));
 
+    qint64 rate = 0;
+    if (!parseSize(parser.value(rateOption), &rate))
+        return failWith("invalid --rate " + parser.value(rateOption));
+
     const QString catalogue = QDir(parser.value(catalogueOption)).absolutePath();
     BookServer server(catalogue);
     for (const QString &rule : parser.values(failOption)) {
         if (!addFailure(server, rule))
             return failWith("invalid --fail " + rule);
     }
+    server.setRate(rate);
     if (parser.isSet(busyOption))
         server.setBusyAnswer(unescape(parser.value(busyOption)));
     if (!server.listen(quint16(port)))
@@ -154,7 +166,8 @@ int main(int argc, char *argv[])
                 .arg(books)
                 .arg(containerSize)
                 .arg(catalogue));
-        if (!generator.generate(books, containerSize))
+        if (!generator.generate(books, containerSize, parser.value(areasOption).split(','),
+                                parser.value(bookZeroOption)))
             return failWith(generator.errorString());
     } else if (!QDir(catalogue).exists()) {
         return failWith("no catalogue folder " + catalogue + " (use --generate to write one)");

@@ -1,5 +1,6 @@
 // mivo-icons: draws the program's icons into resources/data/icons. The PNGs are committed, so
 // the build never runs this; run it again after changing a drawing.
+#include "appicon.h"
 #include "iconcatalogue.h"
 
 #include <QCommandLineParser>
@@ -21,6 +22,11 @@ int main(int argc, char *argv[])
         QStringLiteral("Output folder (default: the source tree's resources/data/icons)."));
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Only list the icons and sizes."));
     parser.addOption(list);
+    const QCommandLineOption theme(
+        QStringLiteral("theme-icons"),
+        QStringLiteral("Only draw the program's desktop icon into DIR/hicolor/<N>x<N>/apps/mivo.png."),
+        QStringLiteral("DIR"));
+    parser.addOption(theme);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -29,6 +35,13 @@ int main(int argc, char *argv[])
         for (const IconCatalogue::Entry &entry : IconCatalogue::entries())
             out << entry.path << ' ' << entry.size.width() << 'x' << entry.size.height() << '\n';
         return 0;
+    }
+
+    if (parser.isSet(theme)) {
+        const QStringList failed = AppIcon::writeThemeIcons(parser.value(theme));
+        for (const QString &path : failed)
+            err << "mivo-icons: could not write " << path << '\n';
+        return failed.isEmpty() ? 0 : 1;
     }
 
     const QStringList positional = parser.positionalArguments();

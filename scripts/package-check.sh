@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Checks the Debian package that scripts/package.sh built: its file list, its dependencies,
+# the desktop entry (desktop-file-validate), the AppStream data (appstreamcli validate --no-net)
+# and lintian (no errors).
+#   scripts/package-check.sh [--install] [package.deb]
+# With --install (as root, on a machine where mivo is not installed) it also installs the package
+# with dpkg -i, starts /usr/bin/mivo without a pen and checks that it loads its translation
+# catalogue, and removes the package again with dpkg -r, checking that nothing stays behind.
+# Exits 77 (skipped) when there is no package to check.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${MIVO_BUILD_DIR:-$root/build}"
+install=0
+if [ "${1:-}" = --install ]; then
+  install=1
+  shift
+fi
+package="${1:-$(ls "$build"/mivo_*_amd64.deb 2>/dev/null | head -n 1)}"
+if [ -z "$package" ] || [ ! -f "$package" ]; then
+  echo "package-check: no package; scripts/package.sh builds it" >&2
+  exit 77
+fi
+for tool in dpkg-deb desktop-file-validate appstreamcli lintian; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "package-check: $tool not found (scripts/setup.sh installs it)" >&2
+    exit 1
+  fi
+done
+
+failed=0
+fail() {
+  echo "package-check: $*" >&2
+  failed=1
+}
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb -x "$package" "$scratch/root"
+
+# The file list: exactly these files and links, plus the hardware helper once it is built.
+expected="$scratch/expected"
+{
+  echo "/usr/bin/mivo -> ../lib/mivo/mivo"
+  echo "/usr/lib/mivo/mivo"
+  for locale in en_US ar_EG bg_BG ca_ES zh_CN de_DE fr_FR it_IT pl_PL pt_BR ru_RU es_ES tr_TR uk_UA; do
+    echo "/usr/lib/mivo/translations/mivo_$locale.qm"
+  done
+  echo "/usr/share/applications/com.mivo_pen.mivo.desktop"
+  echo "/usr/share/doc/mivo/changelog.gz"
+  echo "/usr/share/doc/mivo/copyright"
+  for size in 48 128 256; do echo "/usr/share/icons/hicolor/${size}x${size}/apps/mivo.png"; done
+  echo "/usr/share/man/man1/mivo.1.gz"
+  echo "/usr/share/metainfo/com.mivo_pen.mivo.metainfo.xml"
+} | sort >"$expected"
+dpkg-deb -c "$package" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); line = $6; for (i = 7; i <= NF; i++) line = line " " $i; print line }' |
+  grep -v '^/usr/lib/mivo/MivoHWA$' | sort >"$scratch/actual"
+if ! diff -u "$expected" "$scratch/actual" >"$scratch/list.diff"; then
+  fail "unexpected file list (- missing, + extra):"
+  sed -n '3,$p' "$scratch/list.diff" | grep '^[-+]' >&2
+fi
+if [ ! -x "$scratch/root/usr/lib/mivo/mivo" ] || ! file -b "$scratch/root/usr/lib/mivo/mivo" | grep -q 'ELF 64-bit.*stripped' ||
+  file -b "$scratch/root/usr/lib/mivo/mivo" | grep -q 'not stripped'; then
+  fail "/usr/lib/mivo/mivo is not a stripped 64-bit executable"
+fi
+for size in 48 128 256; do
+  icon="$scratch/root/usr/share/icons/hicolor/${size}x${size}/apps/mivo.png"
+  if ! file -b "$icon" 2>/dev/null | grep -q "PNG image data, $size x $size,"; then
+    fail "icon ${size}x${size} is not a $size-pixel PNG"
+  fi
+done
+
+# Dependencies: the Qt libraries the program links come from dpkg-shlibdeps, with versions.
+depends="$(dpkg-deb -f "$package" Depends)"
+names="$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")"
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libc6 libstdc++6 qt6-qpa-plugins; do
+  grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
+done
+grep -Eq 'libqt6core6 \(>= 6\.' <<<"$depends" || fail "Depends names no Qt version (dpkg-shlibdeps not run?): $depends"
+[ "$(dpkg-deb -f "$package" Package)" = mivo ] || fail "package name is not mivo"
+[ "$(dpkg-deb -f "$package" Architecture)" = amd64 ] || fail "architecture is not amd64"
+
+desktop-file-validate "$scratch/root/usr/share/applications/com.mivo_pen.mivo.desktop" || fail "desktop-file-validate failed"
+appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/com.mivo_pen.mivo.metainfo.xml" ||
+  fail "appstreamcli validate failed"
+grep -q '<screenshot type="default">' "$scratch/root/usr/share/metainfo/com.mivo_pen.mivo.metainfo.xml" ||
+  fail "the metainfo references no screenshot"
+
+if ! lintian --fail-on error --tag-display-limit 0 "$package" >"$scratch/lintian" 2>&1; then
+  fail "lintian reports errors:"
+  cat "$scratch/lintian" >&2
+else
+  sed 's/^/lintian: /' "$scratch/lintian"
+fi
+
+if [ "$install" = 1 ]; then
+  if dpkg-query -W mivo >/dev/null 2>&1; then
+    fail "--install: mivo is already installed; remove it first"
+  elif ! dpkg -i "$package" >"$scratch/dpkg.log" 2>&1; then
+    fail "dpkg -i failed:"
+    cat "$scratch/dpkg.log" >&2
+  else
+    [ "$(readlink -f /usr/bin/mivo)" = /usr/lib/mivo/mivo ] || fail "/usr/bin/mivo does not lead to /usr/lib/mivo/mivo"
+    # English is the catalogue a pen-less start loads; without it the log says so.
+    mkdir -p "$scratch/run" && chmod 700 "$scratch/run"
+    (cd "$scratch/run" && HOME="$scratch/run" XDG_DATA_HOME="$scratch/run/data" TMPDIR="$scratch/run" \
+      XDG_RUNTIME_DIR="$scratch/run" QT_QPA_PLATFORM=offscreen MIVO_SERVER=127.0.0.1:9 \
+      timeout 8 /usr/bin/mivo >/dev/null 2>&1) || true
+    grep -q 'Starting main on' "$scratch/run/data/mivo/log.txt" 2>/dev/null || fail "the installed mivo did not start"
+    if grep -q 'Translator loading failed' "$scratch/run/data/mivo/log.txt" 2>/dev/null; then
+      fail "the installed mivo did not find its translation catalogues"
+    fi
+    dpkg -r mivo >"$scratch/dpkg.log" 2>&1 || { fail "dpkg -r failed:"; cat "$scratch/dpkg.log" >&2; }
+    for left in /usr/lib/mivo /usr/bin/mivo /usr/share/applications/com.mivo_pen.mivo.desktop; do
+      if [ -e "$left" ] || [ -L "$left" ]; then fail "$left is left after dpkg -r"; fi
+    done
+    echo "package-check: dpkg -i, start and dpkg -r OK"
+  fi
+fi
+
+if [ "$failed" -ne 0 ]; then
+  echo "package-check: $(basename "$package") FAILED" >&2
+  exit 1
+fi
+echo "package-check: $(basename "$package") OK ($(wc -l <"$expected") files; Depends: $depends)"
