@@ -37,11 +37,14 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$package" "$scratch/root"
 
-# The file list: exactly these files and links, plus the hardware helper once it is built.
+# The file list: exactly these files and links.
 expected="$scratch/expected"
 {
   echo "/usr/bin/mivo -> ../lib/mivo/mivo"
   echo "/usr/lib/mivo/mivo"
+  echo "/usr/lib/mivo/MivoHWA"
+  echo "/usr/lib/mivo/libpen_firmware.so"
+  echo "/usr/lib/mivo/libpen_storage.so"
   for locale in en_US ar_EG bg_BG ca_ES zh_CN de_DE fr_FR it_IT pl_PL pt_BR ru_RU es_ES tr_TR uk_UA; do
     echo "/usr/lib/mivo/translations/mivo_$locale.qm"
   done
@@ -53,7 +56,7 @@ expected="$scratch/expected"
   echo "/usr/share/metainfo/com.mivo_pen.mivo.metainfo.xml"
 } | sort >"$expected"
 dpkg-deb -c "$package" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); line = $6; for (i = 7; i <= NF; i++) line = line " " $i; print line }' |
-  grep -v '^/usr/lib/mivo/MivoHWA$' | sort >"$scratch/actual"
+  sort >"$scratch/actual"
 if ! diff -u "$expected" "$scratch/actual" >"$scratch/list.diff"; then
   fail "unexpected file list (- missing, + extra):"
   sed -n '3,$p' "$scratch/list.diff" | grep '^[-+]' >&2
