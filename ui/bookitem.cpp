@@ -2,6 +2,7 @@
 
 #include "elidetotwolines.h"
 #include "tstyleconstants.h"
+#include "tthumbnailloader.h"
 #include "ui_bookitem.h"
 
 #include <QSignalBlocker>
@@ -87,6 +88,30 @@ void BookItem::setThumbnail(const QIcon &icon)
     const int w = width();
     mUi->icon->setPixmap(icon.pixmap(QSize(w, w), QIcon::Normal, QIcon::Off));
     mIconKey = icon.cacheKey();
+    mHasIcon = true;
+    mIconPending = false;
+}
+
+void BookItem::setThumbnailFile(const QString &path, const QIcon &icon)
+{
+    const qint64 key = icon.cacheKey();
+    if (mHasIcon && key == mIconKey && !mIconPending)
+        return;
+    const int w = width();
+    QPixmap picture;
+    const auto result = TThumbnailLoader::instance()->pixmap(path, key, QSize(w, w), &picture);
+    if (result == TThumbnailLoader::Result::Pending) {
+        // A cell taken over from another book must not show that book's cover meanwhile.
+        if (!mHasIcon || key != mIconKey)
+            mUi->icon->setPixmap(QPixmap());
+        mIconPending = true;
+    } else {
+        if (result == TThumbnailLoader::Result::Failed)
+            picture = icon.pixmap(QSize(w, w), QIcon::Normal, QIcon::Off);
+        mUi->icon->setPixmap(picture);
+        mIconPending = false;
+    }
+    mIconKey = key;
     mHasIcon = true;
 }
 

@@ -24,6 +24,9 @@ public:
     void setSelected(bool selected);
     void setProgress(int value);
     void setThumbnail(const QIcon &icon);
+    // The picture of a cover file, decoded off the GUI thread: the cell stays blank until the
+    // cover is ready and takes it at the next refresh. icon stands in when the file is unreadable.
+    void setThumbnailFile(const QString &path, const QIcon &icon);
     void setTitle(const QString &text);
 
     QString title() const;
@@ -38,5 +41,6 @@ private:
     QRect mCell;
     qint64 mIconKey = 0;
     bool mHasIcon = false;
+    bool mIconPending = false;
     QString mTitleSource;
 };

@@ -32,8 +32,14 @@ void BookItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     cell->setSelected(option.state.testFlag(QStyle::State_Selected));
     cell->setProgress(index.data(TBookModel::ProgressRole).toInt());
     const QVariant decoration = index.data(Qt::DecorationRole);
-    if (decoration.canConvert<QIcon>() && decoration.userType() == QMetaType::QIcon)
-        cell->setThumbnail(qvariant_cast<QIcon>(decoration));
+    if (decoration.userType() == QMetaType::QIcon) {
+        // Cover files are decoded in the background; shared resource pictures are at hand.
+        const QString path = index.data(TBookModel::IconPathRole).toString();
+        if (!path.isEmpty() && !path.startsWith(QLatin1Char(':')))
+            cell->setThumbnailFile(path, qvariant_cast<QIcon>(decoration));
+        else
+            cell->setThumbnail(qvariant_cast<QIcon>(decoration));
+    }
     cell->setTitle(index.data(Qt::DisplayRole).toString());
     painter->restore();
 }

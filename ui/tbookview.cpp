@@ -6,6 +6,7 @@
 #include "tbookmodel.h"
 #include "tlogger.h"
 #include "tstyleconstants.h"
+#include "tthumbnailloader.h"
 
 #include <QDesktopServices>
 #include <QDrag>
@@ -35,6 +36,7 @@ TBookView::TBookView(QWidget *parent) : QListView(parent)
     mRecycleTimer.setSingleShot(true);
     mRecycleTimer.setInterval(0);
     connect(&mRecycleTimer, &QTimer::timeout, this, &TBookView::recycleCells);
+    connect(TThumbnailLoader::instance(), &TThumbnailLoader::loaded, this, &TBookView::coverLoaded);
 }
 
 TBookView::~TBookView() = default;
@@ -314,6 +316,14 @@ void TBookView::recycleCells()
             mSpareCells.append(cell);
         else
             cell->deleteLater();
+    }
+}
+
+void TBookView::coverLoaded(const QString &path)
+{
+    for (auto it = mCells.cbegin(); it != mCells.cend(); ++it) {
+        if (it.key().isValid() && it.key().data(TBookModel::IconPathRole).toString() == path)
+            viewport()->update(visualRect(it.key()));
     }
 }
 

@@ -69,6 +69,7 @@ private:
     void removeInfocard();
     void placeInfocard();
     void recycleCells();
+    void coverLoaded(const QString &path);
     void recycleAllCells();
 
     QPointer<QAbstractItemModel> mModel;

@@ -8,6 +8,7 @@
 #include "tlogger.h"
 
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
@@ -98,6 +99,7 @@ private slots:
     void cardControls();
     void progressBar();
     void booksKeepIdOrder();
+    void coversArriveWithoutBlocking();
     void openUrl_data();
     void openUrl();
     void dropFromOutsideAddsNothing();
@@ -381,6 +383,39 @@ void TestBookView::booksKeepIdOrder()
         QVERIFY(current.top() > previous.top() ||
                 (current.top() == previous.top() && current.left() > previous.left()));
     }
+}
+
+void TestBookView::coversArriveWithoutBlocking()
+{
+    QTemporaryDir dir;
+    const QColor colours[] = {Qt::darkCyan, Qt::darkRed};
+    for (int id : {1, 2}) {
+        QImage cover(300, 400, QImage::Format_RGB32);
+        cover.fill(colours[id - 1]);
+        QVERIFY(cover.save(dir.filePath(QStringLiteral("%1.png").arg(id))));
+        mMirror->addBook(id, "en", QString::number(id));
+        mMirror->setBookIcon(id, dir.filePath(QStringLiteral("%1.png").arg(id)));
+    }
+    mMirror->setBookIcon(2, dir.filePath("missing.png"));
+    showView(1100, 600);
+    auto picture = [this](int id) {
+        BookItem *cell = mView->cellWidget(indexOfBook(mView->model(), id));
+        return cell ? cell->findChild<QLabel *>("icon")->pixmap().toImage() : QImage();
+    };
+    // Decoded off the GUI thread, fitted into the cell, and shown once ready.
+    QTRY_VERIFY(!picture(1).isNull());
+    QCOMPARE(picture(1).size(), QSize(144, 192));
+    QCOMPARE(picture(1).pixelColor(72, 96), QColor(Qt::darkCyan));
+    // An unreadable file leaves the cell without a picture rather than waiting forever.
+    QTest::qWait(200);
+    QVERIFY(picture(2).isNull());
+
+    // A new cover for the same path (a newer book version) replaces the old one.
+    QImage cover(300, 400, QImage::Format_RGB32);
+    cover.fill(Qt::darkGreen);
+    QVERIFY(cover.save(dir.filePath("1.png")));
+    mMirror->setBookIcon(1, dir.filePath("1.png"));
+    QTRY_COMPARE(picture(1).pixelColor(72, 96), QColor(Qt::darkGreen));
 }
 
 void TestBookView::openUrl_data()

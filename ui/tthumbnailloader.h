@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+
+// Decodes book cover files on the thread pool so that scrolling the grid never waits for a
+// PNG decoder. Decoded covers, scaled to the size asked for, go into QPixmapCache (bounded);
+// loaded(path) tells the view to refresh the cells showing that file. One instance per process,
+// on the GUI thread.
+class TThumbnailLoader : public QObject
+{
+    Q_OBJECT
+public:
+    static TThumbnailLoader *instance();
+
+    enum class Result { Ready, Pending, Failed };
+    // The cover of path fitted into size (never scaled up). version tells apart two pictures
+    // written to the same path one after the other. Ready fills pixmap; Pending means loaded()
+    // follows; Failed means the file cannot be read.
+    Result pixmap(const QString &path, qint64 version, const QSize &size, QPixmap *pixmap);
+
+signals:
+    void loaded(const QString &path);
+
+private:
+    TThumbnailLoader() = default;
+    void finished(const QString &key, const QString &path, const QImage &image);
+
+    QSet<QString> mPending;
+    QSet<QString> mFailed;
+};
