@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -90,6 +91,11 @@ int main(int argc, char *argv[])
     parser.addOption({"screenshot", "save a picture of the grid with an open infocard", "file"});
     parser.process(app);
     const int books = parser.value("books").toInt();
+    // The program's English catalogue, built beside it, gives the captions their shown form.
+    QTranslator english;
+    if (english.load(QCoreApplication::applicationDirPath() +
+                     QStringLiteral("/../bin/translations/mivo_en_US.qm")))
+        QCoreApplication::installTranslator(&english);
 
     QTemporaryDir dir;
     for (int id = 1; id <= books; ++id) {
@@ -179,7 +185,7 @@ int main(int argc, char *argv[])
         bar->setValue(0);
         mirror.setBookText(
             2, QStringLiteral("A title far too long to be shown on two lines of a book cell, so it is cut"));
-        mirror.setBookProgress(3, 42);
+        mirror.setBookProgress(9, 42);
         QTest::qWait(100);
         const QRect cell = view.visualRect(view.model()->index(1, 0));
         QWidget *target = view.viewport()->childAt(cell.center());
