@@ -9,10 +9,8 @@
 #include "tthumbnailloader.h"
 
 #include <QDesktopServices>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QUrl>
@@ -21,8 +19,6 @@ namespace
 {
 // Spare cells kept for reuse; more than a screenful's worth would only hold memory.
 constexpr int SpareCellLimit = 48;
-// Marks the view's own drags; no other program or view understands it.
-const QString CellDragFormat = QStringLiteral("application/x-mivo-bookcell");
 } // namespace
 
 TBookView::TBookView(QWidget *parent) : QListView(parent)
@@ -202,19 +198,8 @@ void TBookView::scrollContentsBy(int dx, int dy)
     mRecycleTimer.start();
 }
 
-void TBookView::startDrag(Qt::DropActions supportedActions)
-{
-    // A cell can be moved within the grid, but nothing of the book leaves the view: the drag
-    // carries only a marker that no other program or view accepts.
-    if (!(supportedActions & Qt::MoveAction) || selectedIndexes().isEmpty())
-        return;
-    auto *mime = new QMimeData;
-    mime->setData(CellDragFormat, QByteArray());
-    auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
-    drag->exec(Qt::MoveAction, Qt::MoveAction);
-}
-
+// Drags from elsewhere are refused here; the model also refuses to turn any drop into a row and
+// gives its own drags only a private marker (TBookProxyModel).
 void TBookView::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->source() != this) {

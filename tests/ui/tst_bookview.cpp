@@ -455,8 +455,8 @@ void TestBookView::dropFromOutsideAddsNothing()
     QStandardItemModel other;
     other.appendRow(new QStandardItem(QStringLiteral("stranger")));
     std::unique_ptr<QMimeData> mime(other.mimeData({other.index(0, 0)}));
-    QVERIFY(mMirror->proxyModel().canDropMimeData(mime.get(), Qt::MoveAction, -1, -1, QModelIndex()) ||
-            mMirror->model().canDropMimeData(mime.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    // The book model underneath would take it as a new row.
+    QVERIFY(mMirror->model().canDropMimeData(mime.get(), Qt::CopyAction, -1, -1, QModelIndex()));
 
     const QPoint pos(mView->viewport()->width() - 20, mView->viewport()->height() - 20);
     QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
@@ -469,6 +469,17 @@ void TestBookView::dropFromOutsideAddsNothing()
     QCOMPARE(mMirror->model().rowCount(), 2);
     QCOMPARE(mView->model()->rowCount(), 2);
     QVERIFY(!drop.isAccepted());
+    // Nor does the model take it when handed over directly.
+    QVERIFY(!mMirror->proxyModel().canDropMimeData(mime.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    QVERIFY(!mMirror->proxyModel().dropMimeData(mime.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    QCOMPARE(mMirror->model().rowCount(), 2);
+
+    // A cell's own drag data says nothing about the book: no title, id or standard format.
+    std::unique_ptr<QMimeData> own(mMirror->proxyModel().mimeData({mView->model()->index(0, 0)}));
+    QVERIFY(own);
+    QCOMPARE(own->formats(), QStringList{"application/x-mivo-bookcell"});
+    QVERIFY(own->data("application/x-mivo-bookcell").isEmpty());
+    QVERIFY(!own->hasText());
 }
 
 void TestBookView::idleGridPaintsNothing()
