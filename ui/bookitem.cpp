@@ -27,28 +27,26 @@ BookItem::~BookItem() = default;
 
 void BookItem::setCellGeometry(QRect cell)
 {
-    if (cell == mCell)
-        return;
-    const bool resized = cell.size() != mCell.size();
-    mCell = cell;
-    setGeometry(cell);
-    if (!resized)
-        return;
-    const int w = cell.width();
-    const int h = cell.height();
-    setFixedSize(w, h);
-    mUi->icon->setFixedSize(w - 4, w - 4);
-    mUi->progressBar->setFixedSize(w - 16, 8);
-    mUi->label->setFixedWidth(w - 16);
-    mUi->label->setMaximumHeight(h - mUi->icon->height() - mUi->progressBar->height() - 16);
-    // The picture and the title depend on the cell's size.
-    mHasIcon = false;
-    mIconKey = 0;
-    if (!mTitleSource.isNull()) {
-        const QString text = mTitleSource;
-        mTitleSource = QString();
-        setTitle(text);
+    if (cell.size() != mCellSize) {
+        mCellSize = cell.size();
+        const int w = cell.width();
+        const int h = cell.height();
+        setFixedSize(w, h);
+        mUi->icon->setFixedSize(w - 4, w - 4);
+        mUi->progressBar->setFixedSize(w - 16, 8);
+        mUi->label->setFixedWidth(w - 16);
+        mUi->label->setMaximumHeight(h - mUi->icon->height() - mUi->progressBar->height() - 16);
+        // The picture and the title depend on the cell's size.
+        mHasIcon = false;
+        mIconKey = 0;
+        if (mHasTitle) {
+            mHasTitle = false;
+            setTitle(mTitleSource);
+        }
     }
+    // Compared with where the widget is now: scrolling moves cells without telling them.
+    if (geometry() != cell)
+        setGeometry(cell);
 }
 
 void BookItem::setSelected(bool selected)
@@ -117,9 +115,10 @@ void BookItem::setThumbnailFile(const QString &path, const QIcon &icon)
 
 void BookItem::setTitle(const QString &text)
 {
-    if (text == mTitleSource && !mTitleSource.isNull())
+    if (mHasTitle && text == mTitleSource)
         return;
     mTitleSource = text;
+    mHasTitle = true;
     mUi->label->setText(elideToTwoLines(text, mUi->label));
     mUi->label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 }

@@ -38,9 +38,10 @@ private:
 
     std::unique_ptr<Ui::BookItem> mUi;
     SelectionStyle mSelectionStyle = SelectionStyle::None;
-    QRect mCell;
+    QSize mCellSize;
     qint64 mIconKey = 0;
     bool mHasIcon = false;
     bool mIconPending = false;
     QString mTitleSource;
+    bool mHasTitle = false;
 };

@@ -3,13 +3,18 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmapCache>
-#include <QThreadPool>
+#include <QThread>
 
 TThumbnailLoader *TThumbnailLoader::instance()
 {
     // Lives until exit: pool tasks may still report to it while the window closes.
     static TThumbnailLoader *loader = new TThumbnailLoader;
     return loader;
+}
+
+TThumbnailLoader::TThumbnailLoader()
+{
+    mPool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
 }
 
 TThumbnailLoader::Result TThumbnailLoader::pixmap(const QString &path, qint64 version, const QSize &size,
@@ -23,7 +28,16 @@ TThumbnailLoader::Result TThumbnailLoader::pixmap(const QString &path, qint64 ve
         return Result::Failed;
     if (!mPending.contains(key)) {
         mPending.insert(key);
-        QThreadPool::globalInstance()->start([this, key, path, size] {
+        const int request = ++mRequests;
+        mLatestRequest.storeRelaxed(request);
+        QRunnable *decode = QRunnable::create([this, key, path, size, request] {
+            if (mLatestRequest.loadRelaxed() - request > StaleAfter) {
+                // Asked for many covers ago: its cell has long scrolled away. A cell still
+                // showing it asks again when it repaints.
+                QMetaObject::invokeMethod(
+                    this, [this, key, path] { skipped(key, path); }, Qt::QueuedConnection);
+                return;
+            }
             QImageReader reader(path);
             const QSize full = reader.size();
             if (full.isValid() && (full.width() > size.width() || full.height() > size.height()))
@@ -32,8 +46,16 @@ TThumbnailLoader::Result TThumbnailLoader::pixmap(const QString &path, qint64 ve
             QMetaObject::invokeMethod(
                 this, [this, key, path, image] { finished(key, path, image); }, Qt::QueuedConnection);
         });
+        // Newest first: after a fast scroll the covers now on screen come before those scrolled past.
+        mPool.start(decode, request);
     }
     return Result::Pending;
+}
+
+void TThumbnailLoader::skipped(const QString &key, const QString &path)
+{
+    mPending.remove(key);
+    emit loaded(path);
 }
 
 void TThumbnailLoader::finished(const QString &key, const QString &path, const QImage &image)

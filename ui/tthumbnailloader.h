@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QAtomicInt>
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
+#include <QThreadPool>
 
 // Decodes book cover files on the thread pool so that scrolling the grid never waits for a
 // PNG decoder. Decoded covers, scaled to the size asked for, go into QPixmapCache (bounded);
@@ -25,9 +27,17 @@ signals:
     void loaded(const QString &path);
 
 private:
-    TThumbnailLoader() = default;
+    TThumbnailLoader();
     void finished(const QString &key, const QString &path, const QImage &image);
+    void skipped(const QString &key, const QString &path);
+
+    // Requests this far behind the newest are dropped unread: more covers than a screen holds.
+    static constexpr int StaleAfter = 96;
 
     QSet<QString> mPending;
     QSet<QString> mFailed;
+    // Leaves one core to the GUI thread, which must keep scrolling while covers decode.
+    QThreadPool mPool;
+    int mRequests = 0;
+    QAtomicInt mLatestRequest;
 };

@@ -4,6 +4,7 @@
 // book in progress and an open infocard.
 #include "benchsupport.h"
 #include "bookinfocard.h"
+#include "bookitem.h"
 #include "tbookmodelmirror.h"
 #include "tbookview.h"
 
@@ -11,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -163,6 +165,23 @@ int main(int argc, char *argv[])
         cpuSteps.push_back(threadCpuMs() - cpuStart);
         mostCells = std::max(mostCells, view.cellCount());
     }
+    // Covers are decoded in the background: how long until every cell on screen at the bottom
+    // shows its own.
+    const qint64 coversStart = clock.nsecsElapsed();
+    auto coversShown = [&view] {
+        for (int row = 0; row < view.model()->rowCount(); ++row) {
+            const QModelIndex index = view.model()->index(row, 0);
+            if (!view.visualRect(index).intersects(view.viewport()->rect()))
+                continue;
+            BookItem *cell = view.cellWidget(index);
+            if (!cell || cell->findChild<QLabel *>("icon")->pixmap().isNull())
+                return false;
+        }
+        return true;
+    };
+    while (!coversShown() && clock.nsecsElapsed() - coversStart < 10'000'000'000LL)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double coversMs = (clock.nsecsElapsed() - coversStart) / 1e6;
     QTest::qWait(200);
     const qint64 rssScrolled = BenchSupport::statusKiB("VmRSS:");
 
@@ -175,6 +194,7 @@ int main(int argc, char *argv[])
     std::printf("scroll step, GUI thread CPU: median %.2f ms, p95 %.2f ms, worst %.2f ms\n",
                 percentile(cpuSteps, 0.5), percentile(cpuSteps, 0.95),
                 cpuSteps.empty() ? 0.0 : *std::max_element(cpuSteps.begin(), cpuSteps.end()));
+    std::printf("covers on screen after the last step: all shown %.1f ms later\n", coversMs);
     std::printf("cell widgets: at most %d alive while scrolling\n", mostCells);
     std::printf("memory (RSS): start %.1f MB, model +%.1f MB, view shown +%.1f MB, after scroll +%.1f MB "
                 "(growth from start %.1f MB)\n",
