@@ -1,6 +1,7 @@
 #include "tbookmodelmirror.h"
 
 #include "tbookmodelpublisher.h"
+#include "tthumbnailiconengine.h"
 
 #include <QStandardItem>
 
@@ -79,8 +80,10 @@ QIcon TBookModelMirror::icon(const QString &path)
 {
     if (path.isEmpty())
         return QIcon();
+    // A cover file is decoded only when a cell shows it, so the mirror does not hold a decoded
+    // picture for every book.
     if (!path.startsWith(QLatin1Char(':')))
-        return QIcon(path);
+        return QIcon(new TThumbnailIconEngine(path));
     auto it = mResourceIcons.find(path);
     if (it == mResourceIcons.end())
         it = mResourceIcons.insert(path, QIcon(path));

@@ -2,7 +2,13 @@
 
 #include "tbookmodel.h"
 
+#include <QMimeData>
 #include <QStandardItem>
+
+namespace
+{
+const QString CellDragFormat = QStringLiteral("application/x-mivo-bookcell");
+}
 
 TBookProxyModel::TBookProxyModel(QObject *parent) : QSortFilterProxyModel(parent)
 {
@@ -12,6 +18,32 @@ TBookProxyModel::TBookProxyModel(QObject *parent) : QSortFilterProxyModel(parent
 Qt::DropActions TBookProxyModel::supportedDropActions() const
 {
     return Qt::MoveAction;
+}
+
+QStringList TBookProxyModel::mimeTypes() const
+{
+    return {CellDragFormat};
+}
+
+QMimeData *TBookProxyModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(CellDragFormat, QByteArray());
+    return data;
+}
+
+bool TBookProxyModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int, int,
+                                      const QModelIndex &) const
+{
+    // Only the view's own cell moves; the view places those itself.
+    return data && action == Qt::MoveAction && data->hasFormat(CellDragFormat);
+}
+
+bool TBookProxyModel::dropMimeData(const QMimeData *, Qt::DropAction, int, int, const QModelIndex &)
+{
+    return false;
 }
 
 void TBookProxyModel::setSourceModel(QAbstractItemModel *sourceModel)

@@ -14,6 +14,14 @@ public:
     explicit TBookProxyModel(QObject *parent = nullptr);
 
     Qt::DropActions supportedDropActions() const override;
+    // A dragged cell carries only a marker that no other program or view understands, and a
+    // drop never becomes a row: the grid's drags only move cells within the view.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
     void setSourceModel(QAbstractItemModel *sourceModel) override;
 
 public slots:

@@ -1,17 +1,86 @@
 #pragma once
 
-#include <QListView>
+#include "bookinfocard.h"
 
-// The grid of book covers. GUI thread; reads only the GUI-side book model it is given.
-// Emits deleteBook with a book's id when the user asks to remove it from the pen.
+#include <QHash>
+#include <QListView>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTimer>
+
+class BookItem;
+
+// The grid of book covers. GUI thread; reads only the GUI-side book model it is given and
+// never changes it: a deletion leaves as deleteBook(id), which the window relays to the main
+// manager. A click on a cell opens the book's infocard beside it.
+//
+// Cells are BookItem widgets on the viewport, created by the delegate at a row's paint and kept
+// only for rows in or near the visible area: scrolled-away cells go back to a small pool and
+// serve the next rows that come into view, so a grid of thousands of books holds a few dozen
+// widgets.
 class TBookView : public QListView
 {
     Q_OBJECT
 public:
     explicit TBookView(QWidget *parent = nullptr);
+    ~TBookView() override;
 
     void setModel(QAbstractItemModel *model) override;
+    void doItemsLayout() override;
+    void reset() override;
+
+    // The cell widget of a row, made (or taken from the pool) and placed on rect when needed.
+    // Used by the delegate during the viewport's paint.
+    BookItem *cellFor(const QModelIndex &index, const QRect &rect);
+    BookItem *cellWidget(const QModelIndex &index) const;
+    int cellCount() const { return mCells.size(); }
+    bool isDraggingCells() const { return state() == DraggingState; }
+
+    BookInfocard *infocard() const { return mCard; }
+    QModelIndex infocardIndex() const { return mCardIndex; }
 
 signals:
     void deleteBook(int bookId);
+
+public slots:
+    void deleteItem(QModelIndex index);
+    void sort(int column, Qt::SortOrder order);
+    void deleteSelectedBook();
+    void deleteInfocard();
+    void openUrl(QString url);
+    void modelReset();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+protected slots:
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+
+private:
+    void openInfocard(const QModelIndex &index, QPoint position, bool onLeft);
+    void removeInfocard();
+    void placeInfocard();
+    void recycleCells();
+    void coverLoaded(const QString &path);
+    void recycleAllCells();
+
+    QPointer<QAbstractItemModel> mModel;
+    QPersistentModelIndex mCardIndex;
+    QPointer<BookInfocard> mCard;
+    bool mCardOnLeft = false;
+    const int mCardWidth = 500;
+    const int mLeftOffset = 5;
+    const int mRightOffset = -2;
+    const int mVerticalOffset = 1;
+
+    QHash<QPersistentModelIndex, BookItem *> mCells;
+    QList<BookItem *> mSpareCells;
+    QTimer mRecycleTimer;
 };

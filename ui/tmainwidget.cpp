@@ -28,13 +28,6 @@ constexpr qint64 TiB = GiB * 1024;
 // Shown for the capacity figures while no pen volume is known.
 const QString NoCapacity = QStringLiteral("–");
 
-// The book view's model reset slot belongs to the book grid; connect it where the view has one.
-template <typename View> void connectModelReset(TMainManager *manager, View *view)
-{
-    if constexpr (requires { &View::modelReset; })
-        QObject::connect(manager, &TMainManager::resetSignal, view, &View::modelReset);
-}
-
 QPixmap scaledPixmap(const QString &path, const QSize &size)
 {
     return QPixmap(path).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -66,7 +59,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
             &TMainWidget::updateSystemDownloadProgress);
     connect(&mMainManager, &TMainManager::suspendApp, this, &TMainWidget::suspend);
     connect(&mMainManager, &TMainManager::updateAvailable, this, &TMainWidget::receiveUpdate);
-    connectModelReset(&mMainManager, mBookView);
+    connect(&mMainManager, &TMainManager::resetSignal, mBookView, &TBookView::modelReset);
     connect(&mMainManager, &TMainManager::appUpdateFailed, this, &TMainWidget::appUpdateFailed);
     connect(&mMainManager, &TMainManager::cdfsUpdateFinished, this, &TMainWidget::cdfsUpdateFinished);
     connect(this, &TMainWidget::startMainManager, &mMainManager, &TMainManager::start);
@@ -77,7 +70,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     });
 
     mBookView->setModel(mMainManager.bookModel());
-    mMainManager.bookModel()->sort(0, Qt::AscendingOrder);
+    mBookView->sort(0, Qt::AscendingOrder);
 
     loadPixmaps();
     connectTitleBar();

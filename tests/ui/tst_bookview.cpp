@@ -1,0 +1,530 @@
+// The book grid over the real GUI-side model mirror: where the infocard opens, how it follows,
+// closes and deletes, cell refreshes, safe web addresses, drops from outside and idle paints.
+#include "bookcontrols.h"
+#include "bookinfocard.h"
+#include "bookitem.h"
+#include "tbookmodelmirror.h"
+#include "tbookview.h"
+#include "tlogger.h"
+
+#include <QDesktopServices>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+// Presses on whatever widget is at pos (a cell's label, the card, ...), the way a real click
+// travels; pos is in viewport coordinates.
+void clickAt(TBookView &view, QPoint pos)
+{
+    QWidget *target = view.viewport()->childAt(pos);
+    if (!target)
+        target = view.viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view.viewport(), pos));
+}
+
+QModelIndex indexOfBook(const QAbstractItemModel *model, int id)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(TBookModel::BookIdRole).toInt() == id)
+            return index;
+    }
+    return {};
+}
+
+// Records which http(s)/file/javascript addresses reach the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+// Counts paint events of the view and everything inside it.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *root) : mRoot(root) {}
+    int count = 0;
+    QStringList painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && (w == mRoot || mRoot->isAncestorOf(w))) {
+                ++count;
+                painted.append(w->objectName());
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *mRoot;
+};
+
+// The view with its cell positions open to the test.
+class PlaceableView : public TBookView
+{
+public:
+    using TBookView::setPositionForIndex;
+};
+
+} // namespace
+
+class TestBookView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void placement_data();
+    void placement();
+    void cardFollowsItsCell();
+    void cardClosesWithItsBook_data();
+    void cardClosesWithItsBook();
+    void deleteOnlySelected();
+    void cardControls();
+    void progressBar();
+    void booksKeepIdOrder();
+    void coversArriveWithoutBlocking();
+    void openUrl_data();
+    void openUrl();
+    void dropFromOutsideAddsNothing();
+    void idleGridPaintsNothing();
+    void cellsStayNearVisibleArea();
+
+private:
+    void addBooks(int count, int firstId = 1);
+    void showView(int width, int height);
+
+    QTemporaryDir mHome;
+    std::unique_ptr<TBookModelMirror> mMirror;
+    std::unique_ptr<PlaceableView> mView;
+    UrlCatcher mCatcher;
+};
+
+void TestBookView::initTestCase()
+{
+    // The refusal of an address is logged; keep the log out of the user's folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(mHome.filePath("data")));
+    for (const char *scheme : {"http", "https", "file", "javascript", "mailto"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &mCatcher, "open");
+}
+
+void TestBookView::cleanupTestCase()
+{
+    for (const char *scheme : {"http", "https", "file", "javascript", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void TestBookView::init()
+{
+    mMirror = std::make_unique<TBookModelMirror>();
+    mView = std::make_unique<PlaceableView>();
+    mView->setModel(&mMirror->proxyModel());
+    mView->sort(0, Qt::AscendingOrder);
+    mCatcher.urls.clear();
+}
+
+void TestBookView::cleanup()
+{
+    mView.reset();
+    mMirror.reset();
+}
+
+void TestBookView::addBooks(int count, int firstId)
+{
+    for (int id = firstId; id < firstId + count; ++id) {
+        mMirror->addBook(id, QStringLiteral("en"), QStringLiteral("Book %1").arg(id));
+        mMirror->setBookIcon(id, QStringLiteral(":/data/icons/Buch.png"));
+        mMirror->setBookProgress(id, 100);
+        auto record = std::make_shared<TBook>();
+        record->name = QStringLiteral("Book %1").arg(id);
+        record->url = QStringLiteral("https://example.org/book/%1").arg(id);
+        mMirror->setBookRecord(id, record);
+    }
+}
+
+void TestBookView::showView(int width, int height)
+{
+    mView->resize(width, height);
+    mView->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mView.get()));
+    QCoreApplication::processEvents();
+    // Cells exist once the first paint has run.
+    QTRY_VERIFY(mView->cellCount() > 0);
+}
+
+void TestBookView::placement_data()
+{
+    QTest::addColumn<int>("cellX");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<int>("cardX");
+    QTest::newRow("no room on either side") << 420 << false << 0;
+    QTest::newRow("room on the left") << 600 << true << 105;
+    QTest::newRow("room on the right") << 20 << true << 209;
+}
+
+void TestBookView::placement()
+{
+    QFETCH(int, cellX);
+    QFETCH(bool, opens);
+    QFETCH(int, cardX);
+    addBooks(1);
+    showView(1100, 600);
+    const QModelIndex index = mView->model()->index(0, 0);
+    mView->setPositionForIndex(QPoint(cellX, 10), index);
+    QCoreApplication::processEvents();
+    const QRect cell = mView->visualRect(index);
+    QCOMPARE(cell.left(), cellX);
+    QCOMPARE(cell.width(), 192);
+
+    clickAt(*mView, cell.center());
+    QCOMPARE(mView->infocard() != nullptr, opens);
+    QCOMPARE(mView->selectionModel()->isSelected(index), opens);
+    if (!opens)
+        return;
+    QCOMPARE(mView->infocard()->pos(), QPoint(cardX, cell.top() + 1));
+    QCOMPARE(mView->infocard()->size(), QSize(500, 256));
+    QVERIFY(mView->infocard()->isVisible());
+}
+
+void TestBookView::cardFollowsItsCell()
+{
+    addBooks(60, 10);
+    showView(1100, 600);
+    const QPersistentModelIndex index = indexOfBook(mView->model(), 11);
+    const QRect cell = mView->visualRect(index);
+    clickAt(*mView, cell.center());
+    QPointer<BookInfocard> card = mView->infocard();
+    QVERIFY(card);
+    const QPoint offset = card->pos() - mView->visualRect(index).topLeft();
+
+    // Clicking the open card's cell keeps the very same card.
+    clickAt(*mView, cell.center() + QPoint(0, 40));
+    QCOMPARE(mView->infocard(), card.data());
+
+    mView->verticalScrollBar()->setValue(100);
+    QCoreApplication::processEvents();
+    QCOMPARE(mView->visualRect(index).top(), cell.top() - 100);
+    QCOMPARE(card->pos() - mView->visualRect(index).topLeft(), offset);
+
+    // A book added before it moves its cell; the card goes along.
+    mMirror->addBook(5, "en", "late");
+    mView->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(card->pos() - mView->visualRect(index).topLeft(), offset);
+
+    mView->resize(1000, 600);
+    QTRY_VERIFY(!card);
+    QVERIFY(!mView->infocard());
+    QVERIFY(mView->selectionModel()->selectedIndexes().isEmpty());
+}
+
+void TestBookView::cardClosesWithItsBook_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the book is removed") << "remove";
+    QTest::newRow("the books are cleared") << "clear";
+    QTest::newRow("the main manager resets") << "reset";
+    QTest::newRow("another book is removed") << "other";
+}
+
+void TestBookView::cardClosesWithItsBook()
+{
+    QFETCH(QString, change);
+    addBooks(10);
+    showView(1100, 600);
+    QSignalSpy deleted(mView.get(), &TBookView::deleteBook);
+    clickAt(*mView, mView->visualRect(indexOfBook(mView->model(), 3)).center());
+    QPointer<BookInfocard> card = mView->infocard();
+    QVERIFY(card);
+    if (change == "remove")
+        mMirror->removeBook(3);
+    else if (change == "clear")
+        mMirror->clearBooks();
+    else if (change == "reset")
+        mView->modelReset();
+    else
+        mMirror->removeBook(7);
+    QCoreApplication::processEvents();
+    if (change == "other") {
+        QVERIFY(card);
+        QCOMPARE(mView->infocardIndex().data(TBookModel::BookIdRole).toInt(), 3);
+        return;
+    }
+    QTRY_VERIFY(!card);
+    QVERIFY(!mView->infocardIndex().isValid());
+    // Nothing is left selected that a Delete could still remove.
+    QTest::keyClick(mView.get(), Qt::Key_Delete);
+    if (change != "reset")
+        QCOMPARE(deleted.count(), 0);
+}
+
+void TestBookView::deleteOnlySelected()
+{
+    addBooks(10);
+    showView(1100, 600);
+    QSignalSpy deleted(mView.get(), &TBookView::deleteBook);
+
+    QTest::keyClick(mView.get(), Qt::Key_Delete);
+    QCOMPARE(deleted.count(), 0);
+
+    clickAt(*mView, mView->visualRect(indexOfBook(mView->model(), 4)).center());
+    QVERIFY(mView->infocard());
+    QTest::keyClick(mView.get(), Qt::Key_Delete);
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.takeFirst().at(0).toInt(), 4);
+    QVERIFY(!mView->infocard());
+    // The view never changes the model itself.
+    QCOMPARE(mView->model()->rowCount(), 10);
+
+    // Closing the card leaves nothing for Delete.
+    clickAt(*mView, mView->visualRect(indexOfBook(mView->model(), 5)).center());
+    QVERIFY(mView->infocard());
+    mView->deleteInfocard();
+    QVERIFY(!mView->currentIndex().isValid());
+    QTest::keyClick(mView.get(), Qt::Key_Delete);
+    QCOMPARE(deleted.count(), 0);
+
+    // Nor does a click on empty space.
+    clickAt(*mView, mView->visualRect(indexOfBook(mView->model(), 5)).center());
+    clickAt(*mView, QPoint(mView->viewport()->width() - 5, mView->viewport()->height() - 5));
+    QVERIFY(!mView->infocard());
+    QTest::keyClick(mView.get(), Qt::Key_Delete);
+    QCOMPARE(deleted.count(), 0);
+}
+
+void TestBookView::cardControls()
+{
+    addBooks(3);
+    showView(1100, 600);
+    QSignalSpy deleted(mView.get(), &TBookView::deleteBook);
+    clickAt(*mView, mView->visualRect(indexOfBook(mView->model(), 2)).center());
+    QPointer<BookInfocard> card = mView->infocard();
+    QVERIFY(card);
+    QWidget *web = card->controls()->row("Web");
+    QTest::mouseClick(web->findChild<QLabel *>("WebStr"), Qt::LeftButton);
+    QTRY_COMPARE(mCatcher.urls.size(), 1);
+    QCOMPARE(mCatcher.urls.first(), QUrl("https://example.org/book/2"));
+    // The press on the card never reaches the cells underneath.
+    QCOMPARE(mView->infocard(), card.data());
+
+    QTest::mouseClick(card->controls()->row("Delete")->findChild<QLabel *>("DeleteBtn"), Qt::LeftButton);
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first().at(0).toInt(), 2);
+    QTRY_VERIFY(!card);
+
+    clickAt(*mView, mView->visualRect(indexOfBook(mView->model(), 1)).center());
+    card = mView->infocard();
+    QTest::mouseClick(card->controls()->row("Close"), Qt::LeftButton);
+    QTRY_VERIFY(!card);
+    QVERIFY(mView->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(!mView->currentIndex().isValid());
+}
+
+void TestBookView::progressBar()
+{
+    addBooks(3);
+    showView(1100, 600);
+    const QModelIndex index = indexOfBook(mView->model(), 2);
+    BookItem *cell = mView->cellWidget(index);
+    QVERIFY(cell);
+    QVERIFY(!cell->isProgressShown());
+    mMirror->setBookProgress(2, 40);
+    QTRY_COMPARE(cell->progress(), 40);
+    QVERIFY(cell->isProgressShown());
+    mMirror->setBookProgress(2, 100);
+    QTRY_VERIFY(!cell->isProgressShown());
+    mMirror->setBookProgress(2, 0);
+    QTRY_VERIFY(cell->isProgressShown());
+    QCOMPARE(cell->progress(), 0);
+
+    // A new title reaches the cell through the model's change notice, not a timer.
+    mMirror->setBookText(2, QStringLiteral("Renamed"));
+    QTRY_COMPARE(cell->title(), QStringLiteral("Renamed"));
+}
+
+void TestBookView::booksKeepIdOrder()
+{
+    for (int id : {300, 12, 4500})
+        mMirror->addBook(id, "en", QString::number(id));
+    showView(1100, 600);
+    mMirror->addBook(50, "en", "50");
+    QCoreApplication::processEvents();
+    const QList<int> expected{12, 50, 300, 4500};
+    QTRY_COMPARE(mView->model()->rowCount(), 4);
+    QList<int> shown;
+    QList<QPoint> positions;
+    for (int row = 0; row < 4; ++row) {
+        const QModelIndex index = mView->model()->index(row, 0);
+        shown.append(index.data(TBookModel::BookIdRole).toInt());
+        positions.append(mView->visualRect(index).topLeft());
+    }
+    QCOMPARE(shown, expected);
+    QTRY_VERIFY(mView->visualRect(mView->model()->index(3, 0)).left() >
+                mView->visualRect(mView->model()->index(0, 0)).left());
+    for (int row = 1; row < 4; ++row) {
+        const QRect previous = mView->visualRect(mView->model()->index(row - 1, 0));
+        const QRect current = mView->visualRect(mView->model()->index(row, 0));
+        QVERIFY(current.top() > previous.top() ||
+                (current.top() == previous.top() && current.left() > previous.left()));
+    }
+}
+
+void TestBookView::coversArriveWithoutBlocking()
+{
+    QTemporaryDir dir;
+    const QColor colours[] = {Qt::darkCyan, Qt::darkRed};
+    for (int id : {1, 2}) {
+        QImage cover(300, 400, QImage::Format_RGB32);
+        cover.fill(colours[id - 1]);
+        QVERIFY(cover.save(dir.filePath(QStringLiteral("%1.png").arg(id))));
+        mMirror->addBook(id, "en", QString::number(id));
+        mMirror->setBookIcon(id, dir.filePath(QStringLiteral("%1.png").arg(id)));
+    }
+    mMirror->setBookIcon(2, dir.filePath("missing.png"));
+    showView(1100, 600);
+    auto picture = [this](int id) {
+        BookItem *cell = mView->cellWidget(indexOfBook(mView->model(), id));
+        return cell ? cell->findChild<QLabel *>("icon")->pixmap().toImage() : QImage();
+    };
+    // Decoded off the GUI thread, fitted into the cell, and shown once ready.
+    QTRY_VERIFY(!picture(1).isNull());
+    QCOMPARE(picture(1).size(), QSize(144, 192));
+    QCOMPARE(picture(1).pixelColor(72, 96), QColor(Qt::darkCyan));
+    // An unreadable file leaves the cell without a picture rather than waiting forever.
+    QTest::qWait(200);
+    QVERIFY(picture(2).isNull());
+
+    // A new cover for the same path (a newer book version) replaces the old one.
+    QImage cover(300, 400, QImage::Format_RGB32);
+    cover.fill(Qt::darkGreen);
+    QVERIFY(cover.save(dir.filePath("1.png")));
+    mMirror->setBookIcon(1, dir.filePath("1.png"));
+    QTRY_COMPARE(picture(1).pixelColor(72, 96), QColor(Qt::darkGreen));
+}
+
+void TestBookView::openUrl_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("http") << "http://example.org/book?id=1" << true;
+    QTest::newRow("https, upper-case scheme") << "HTTPS://example.org/book" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("mailto") << "mailto:someone@example.org" << false;
+    QTest::newRow("bare path") << "/usr/bin/xterm" << false;
+    QTest::newRow("http without host") << "http:///etc/passwd" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestBookView::openUrl()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    mView->openUrl(address);
+    QCOMPARE(mCatcher.urls.size(), opened ? 1 : 0);
+    if (opened) {
+        QCOMPARE(mCatcher.urls.first(), QUrl(address, QUrl::TolerantMode));
+        return;
+    }
+    QFile log(TLogger::instance()->filePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains(("Refusing to open book web address: " + address).toUtf8()));
+}
+
+void TestBookView::dropFromOutsideAddsNothing()
+{
+    addBooks(2);
+    showView(1100, 600);
+    // What another item view of a standard model would carry in a drag.
+    QStandardItemModel other;
+    other.appendRow(new QStandardItem(QStringLiteral("stranger")));
+    std::unique_ptr<QMimeData> mime(other.mimeData({other.index(0, 0)}));
+    // The book model underneath would take it as a new row.
+    QVERIFY(mMirror->model().canDropMimeData(mime.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+
+    const QPoint pos(mView->viewport()->width() - 20, mView->viewport()->height() - 20);
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(mView->viewport(), &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(mView->viewport(), &move);
+    QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(mView->viewport(), &drop);
+    QCoreApplication::processEvents();
+    QCOMPARE(mMirror->model().rowCount(), 2);
+    QCOMPARE(mView->model()->rowCount(), 2);
+    QVERIFY(!drop.isAccepted());
+    // Nor does the model take it when handed over directly.
+    QVERIFY(!mMirror->proxyModel().canDropMimeData(mime.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    QVERIFY(!mMirror->proxyModel().dropMimeData(mime.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    QCOMPARE(mMirror->model().rowCount(), 2);
+
+    // A cell's own drag data says nothing about the book: no title, id or standard format.
+    std::unique_ptr<QMimeData> own(mMirror->proxyModel().mimeData({mView->model()->index(0, 0)}));
+    QVERIFY(own);
+    QCOMPARE(own->formats(), QStringList{"application/x-mivo-bookcell"});
+    QVERIFY(own->data("application/x-mivo-bookcell").isEmpty());
+    QVERIFY(!own->hasText());
+}
+
+void TestBookView::idleGridPaintsNothing()
+{
+    addBooks(200);
+    // One book in progress: its bar is drawn, but nothing changes while idle.
+    mMirror->setBookProgress(3, 42);
+    showView(1200, 800);
+    clickAt(*mView, mView->visualRect(indexOfBook(mView->model(), 2)).center());
+    QVERIFY(mView->infocard());
+    QTest::qWait(1000);
+
+    PaintCounter counter(mView.get());
+    qApp->installEventFilter(&counter);
+    QTest::qWait(1000);
+    qApp->removeEventFilter(&counter);
+    QVERIFY2(counter.count == 0, qPrintable(counter.painted.join(u' ')));
+
+    // The counter does see paints when something changes.
+    qApp->installEventFilter(&counter);
+    mMirror->setBookProgress(3, 43);
+    QTRY_VERIFY(counter.count > 0);
+    qApp->removeEventFilter(&counter);
+}
+
+void TestBookView::cellsStayNearVisibleArea()
+{
+    addBooks(500);
+    showView(1200, 800);
+    QScrollBar *bar = mView->verticalScrollBar();
+    int most = 0;
+    for (int value = 0; value <= bar->maximum(); value += 120) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        most = qMax(most, mView->cellCount());
+    }
+    // 5 columns, about 3 rows visible plus one row either side.
+    QVERIFY2(most <= 40, QByteArray::number(most).constData());
+    // Every visible row has its own cell, showing its own book.
+    const QModelIndex last = mView->model()->index(mView->model()->rowCount() - 1, 0);
+    QTRY_VERIFY(mView->cellWidget(last));
+    QCOMPARE(mView->cellWidget(last)->title(), last.data().toString());
+    QCOMPARE(mView->cellWidget(last)->geometry(), mView->visualRect(last));
+}
+
+QTEST_MAIN(TestBookView)
+#include "tst_bookview.moc"

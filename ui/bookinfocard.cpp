@@ -1,0 +1,99 @@
+#include "bookinfocard.h"
+
+#include "bookcontrols.h"
+#include "elidetotwolines.h"
+#include "tbook.h"
+#include "tbookmodel.h"
+#include "tstyleconstants.h"
+#include "ui_bookinfocard.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QSignalBlocker>
+
+namespace
+{
+// Size on disk now of the file an entry names; a missing entry or file counts 0 bytes.
+qint64 entrySize(const TBook &book, TBookFileType type, bool onlyWhenReady)
+{
+    const auto it = book.files.constFind(type);
+    if (it == book.files.constEnd())
+        return 0;
+    if (onlyWhenReady && it->state != TBookState::Ready)
+        return 0;
+    const QString path = it->fileInfo.filePath();
+    if (path.isEmpty())
+        return 0;
+    const QFileInfo fresh(path);
+    return fresh.isFile() ? fresh.size() : 0;
+}
+} // namespace
+
+BookInfocard::BookInfocard(QPoint position, QWidget *parent)
+    : QFrame(parent), mUi(std::make_unique<Ui::BookInfocard>())
+{
+    const TStyleConstants &style = TStyleConstants::instance();
+    {
+        const QSignalBlocker blocker(this);
+        mUi->setupUi(this);
+        setGeometry(QRect(position, size()));
+        setFixedHeight(style.cellHeight());
+        mUi->InfoContainer->setFixedHeight(style.cellHeight() - 20);
+        setStyleSheet(QStringLiteral("QFrame#BookInfocard { background-color: %1; border: 2px solid %2;}")
+                          .arg(style.panelBackground, style.panelBorder));
+    }
+    connect(mUi->bookControls, &BookControls::closeSignal, this, &BookInfocard::closeSignal);
+    connect(mUi->bookControls, &BookControls::deleteSignal, this, &BookInfocard::deleteSignal);
+}
+
+BookInfocard::~BookInfocard() = default;
+
+BookControls *BookInfocard::controls() const
+{
+    return mUi->bookControls;
+}
+
+QString BookInfocard::sizeText(qint64 bytes)
+{
+    return QString::number(double(bytes) / double(1 << 20), 'f', 1) + QStringLiteral(" MB");
+}
+
+void BookInfocard::setBook(const QMap<int, QVariant> &itemData)
+{
+    const std::shared_ptr<TBook> record =
+        itemData.value(TBookModel::BookRole).value<std::shared_ptr<TBook>>();
+    // The library may hand the view a newer record at any time; the card reads its own copy.
+    const TBook book = record ? *record : TBook();
+    mUi->AuthorStr->setText(book.author);
+    mUi->PublisherStr->setText(book.publisher);
+    mUi->TitleStr->setText(elideToTwoLines(book.name, mUi->TitleStr));
+    mUi->VersionStr->setText(book.bookVersion);
+
+    const qint64 bytes = entrySize(book, TBookFileType::Container, false) +
+                         entrySize(book, TBookFileType::Thumbnail, false) +
+                         entrySize(book, TBookFileType::Script, true);
+    mUi->SizeStr->setText(sizeText(bytes));
+
+    if (book.url.isEmpty()) {
+        mWebAddress.clear();
+        mUi->bookControls->row(QStringLiteral("Web"))->hide();
+    } else {
+        mWebAddress = book.url;
+        connect(mUi->bookControls, &BookControls::openWebSignal, this, &BookInfocard::openWeb,
+                Qt::UniqueConnection);
+    }
+    mUi->retranslateUi(this);
+}
+
+void BookInfocard::openWeb()
+{
+    emit openWebSignal(mWebAddress);
+}
+
+void BookInfocard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        mUi->retranslateUi(this);
+    else
+        QFrame::changeEvent(event);
+}

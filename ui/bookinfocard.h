@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFrame>
+#include <QMap>
+#include <QVariant>
+#include <memory>
+
+namespace Ui
+{
+class BookInfocard;
+}
+class BookControls;
+
+// The panel the book view opens beside a clicked cell: the book's title, author, publisher,
+// version and size on the left, its controls on the right. It only signals; the view closes or
+// deletes, the desktop opens the web page. Filled once from a copy of the row's item data.
+// GUI thread; a child of the book view.
+class BookInfocard : public QFrame
+{
+    Q_OBJECT
+public:
+    BookInfocard(QPoint position, QWidget *parent);
+    ~BookInfocard() override;
+
+    void setBook(const QMap<int, QVariant> &itemData);
+    BookControls *controls() const;
+    QString webAddress() const { return mWebAddress; }
+
+    // "242.5 MB": bytes in mebibytes with one decimal and a point, whatever the locale.
+    static QString sizeText(qint64 bytes);
+
+signals:
+    void closeSignal();
+    void deleteSignal();
+    void openWebSignal(QString url);
+
+public slots:
+    void openWeb();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::BookInfocard> mUi;
+    QString mWebAddress;
+};
