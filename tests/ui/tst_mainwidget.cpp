@@ -4,6 +4,7 @@
 #include "aboutdialog.h"
 #include "bookserver.h"
 #include "cataloguegenerator.h"
+#include "cataloguelayout.h"
 #include "clickablelabel.h"
 #include "languagemenu.h"
 #include "languagemenuwidget.h"
@@ -14,6 +15,7 @@
 #include "tconnectionwidget.h"
 #include "tcore.h"
 #include "testenv.h"
+#include "tlogger.h"
 #include "tmainprogressbar.h"
 #include "tmainwidget.h"
 #include "updatedialog.h"
@@ -49,6 +51,9 @@ private slots:
     void languageMenuOpensAndCloses();
     void chooseGerman();
     void freshPenShowsLanguageInEffect();
+#ifndef Q_OS_WIN
+    void programUpdateNeverOfferedHere();
+#endif
 
 private:
     template <typename T> T *child(const QString &name) const
@@ -595,6 +600,29 @@ void TestMainWidget::freshPenShowsLanguageInEffect()
     QCOMPARE(core->getSetting(TSettingKey::Locale), QString());
     QCOMPARE(core->getSetting(TSettingKey::Language), QString());
 }
+
+#ifndef Q_OS_WIN
+// The server's program update is a Windows installer: on this platform the window never
+// shows the program-update icon, only the log tells of it.
+void TestMainWidget::programUpdateNeverOfferedHere()
+{
+    CatalogueGenerator generator(mCatalogue.path());
+    generator.setBaseUrl(mServer->baseUrl().toString());
+    SampleUpdate app = CatalogueGenerator::defaultAppUpdate();
+    app.version = QStringLiteral("3.0.1");
+    QVERIFY(generator.writeVersionFiles(app, CatalogueGenerator::defaultCdfsUpdate()));
+    mWindow.reset();
+    init();
+    const QByteArray line = "Core: Program update 3.0.1 is a Windows installer; not offered on this platform";
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(TLogger::instance()->filePath()).contains(line), 10000);
+    QTest::qWait(200);
+    QVERIFY(!child<QLabel>("UpdateSWIcon")->isVisible());
+    QCOMPARE(mWindow->appUpdateInfo().kind, 3);
+    const QDir system(QDir(mCatalogue.path()).filePath(CatalogueLayout::systemFolder()));
+    QFile::remove(system.filePath(CatalogueLayout::appVersionFileName()));
+    QFile::remove(system.filePath(CatalogueLayout::cdfsVersionFileName()));
+}
+#endif
 
 MIVO_TEST_MAIN_WITH_VOLUMES(TestMainWidget, QApplication)
 #include "tst_mainwidget.moc"
