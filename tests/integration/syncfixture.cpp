@@ -46,6 +46,21 @@ bool SyncFixture::setUpPen(qint64 size)
     return true;
 }
 
+SampleBook SyncFixture::sampleBook(int id, qint64 containerSize, bool script, const QString &version)
+{
+    SampleBook b;
+    b.id = id;
+    b.area = QStringLiteral("en");
+    b.name = QStringLiteral("Book %1").arg(id);
+    b.publisher = QStringLiteral("Publisher");
+    b.author = QStringLiteral("Author");
+    b.bookVersion = version;
+    b.url = QStringLiteral("https://example.com/books/%1").arg(id);
+    b.containerSize = containerSize;
+    b.withScript = script;
+    return b;
+}
+
 TMainManagerConfig SyncFixture::shortConfig()
 {
     TMainManagerConfig config;

@@ -33,6 +33,9 @@ public:
     // File or resource path of the book's picture as the GUI thread sees it.
     QString iconPath(int id) const;
     static TMainManagerConfig shortConfig();
+    // A book of the catalogue in area "en", with a web address.
+    static SampleBook sampleBook(int id, qint64 containerSize = 64 * 1024, bool script = true,
+                                 const QString &version = QStringLiteral("1.0"));
 
     // Writes a book into the server's catalogue.
     SampleBookDigests addToCatalogue(const SampleBook &book);

@@ -39,17 +39,7 @@ private:
 
 SampleBook TestBookSync::sample(int id, qint64 containerSize, bool script, const QString &version)
 {
-    SampleBook b;
-    b.id = id;
-    b.area = QStringLiteral("en");
-    b.name = QStringLiteral("Book %1").arg(id);
-    b.publisher = QStringLiteral("Publisher");
-    b.author = QStringLiteral("Author");
-    b.bookVersion = version;
-    b.url = QStringLiteral("https://example.com/books/%1").arg(id);
-    b.containerSize = containerSize;
-    b.withScript = script;
-    return b;
+    return SyncFixture::sampleBook(id, containerSize, script, version);
 }
 
 void TestBookSync::initTestCase()

@@ -40,16 +40,7 @@ private:
 
 SampleBook TestSyncIntegrity::sample(int id, qint64 containerSize, bool script)
 {
-    SampleBook b;
-    b.id = id;
-    b.area = QStringLiteral("en");
-    b.name = QStringLiteral("Book %1").arg(id);
-    b.publisher = QStringLiteral("Publisher");
-    b.author = QStringLiteral("Author");
-    b.bookVersion = QStringLiteral("1.0");
-    b.containerSize = containerSize;
-    b.withScript = script;
-    return b;
+    return SyncFixture::sampleBook(id, containerSize, script);
 }
 
 void TestSyncIntegrity::initTestCase()
