@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Screenshots of the real program under Xvfb, written to docs/screenshots/: the main window,
-# the about dialog, the update dialog with an offer and the open language menu, then the main
+# Screenshots of the real program under Xvfb, written to docs/screenshots/: the main window
+# (the book grid with one book still downloading and the infocard of a clicked book open), the
+# about dialog, the update dialog with an offer and the open language menu, then the main
 # window in German and in Arabic. mivo runs against the local book server on a simulated pen
 # (a tmpfs in a private mount namespace, so root is needed). The mivoprobe plugin tells where
 # each widget is; xdotool clicks, ImageMagick's import takes the pictures.
@@ -34,17 +35,39 @@ pids+=($!)
 export DISPLAY=":$display"
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
 
-"$bin/mivo-bookserver" --catalogue "$work/catalogue" --generate --books 12 --container-size 1M \
-  --port "$port" >/dev/null &
+# generate FOLDER ARGS...: a sample catalogue, written by a server run that ends once it serves.
+generate() {
+  local folder="$1" pid
+  shift
+  "$bin/mivo-bookserver" --catalogue "$folder" --generate --port 0 "$@" >"$folder.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 600); do grep -q '^Point mivo at it' "$folder.log" && break; sleep 0.1; done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+# Twelve small books in "en" (the pen's language, so the wanted ones are fetched); the first of
+# them is swapped for the same book with a large container, from a catalogue of that one book,
+# and goes last on the wanted list. At the limited rate the others and every cover are complete
+# within seconds, while the big one stays in progress through the pictures.
+generate "$work/catalogue" --books 12 --container-size 128K --areas en --book-zero en
+generate "$work/big" --books 1 --container-size 96M --areas en
+big=$(ls "$work/big/books" | sed -n 's/^\([0-9]\{5\}\)_en\.txt$/\1/p')
+cp "$work/big/books/${big}_en".* "$work/catalogue/books/"
+rm -rf "$work/big"
+"$bin/mivo-bookserver" --catalogue "$work/catalogue" --rate 2M --port "$port" >/dev/null &
 pids+=($!)
-for _ in $(seq 50); do [ -f "$work/catalogue/system/cdfs_version.txt" ] && break; sleep 0.2; done
-ids=$(ls "$work/catalogue/books" | sed -n 's/^\([0-9]\{5\}\)_[a-z][a-z]\.txt$/\1/p' | sed 's/^0*//')
+for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+ids=$(ls "$work/catalogue/books" | sed -n 's/^\([0-9]\{5\}\)_en\.txt$/\1/p' | grep -vx -e 00000 -e "$big"
+  echo "$big")
+ids=$(echo "$ids" | sed 's/^0*//')
 
 mkdir -p "$work/pen" "$work/home"
 HOME="$work/home" XDG_DATA_HOME="$work/home/data" TMPDIR="$work" MIVO_SERVER="127.0.0.1:$port" \
 QT_PLUGIN_PATH="$build/probe" QT_QPA_GENERIC_PLUGINS=mivoprobe MIVO_PROBE_FILE="$probe" \
 unshare -m --propagation private bash -c '
   mount -t tmpfs -o size=256m tmpfs "$0/pen" && mkdir "$0/pen/\$mivo"
+  { printf "\xfe\xff"; printf "language=English\r\nlocale=en_US\r\n\r\n" | iconv -f UTF-8 -t UTF-16BE; } \
+    > "$0/pen/\$mivo/settings.ini"
   printf "%s\r\n" $1 > "$0/pen/\$mivo/tbd.txt"
   cd "$0" && exec "$2/mivo"
 ' "$work" "$ids" "$bin" &
@@ -73,12 +96,24 @@ shot() { # FILE: the main window's area of the screen
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$1"
   echo "wrote $out/$1"
 }
+open_card() { # the infocard of the first book: a click on its cell's centre (cells are 192 × 256)
+  local x y w h
+  read -r x y w h <<<"$(field mBookView 4)"
+  xdotool mousemove $((x + 96)) $((y + 128)) click 1
+  wait_for BookInfocard "" 10 || true
+  sleep 0.6
+}
 
 wait_for TMainWidget "" 60
 wait_for mConnectionLabel Connected 90 || true
 wait_for UpdateCDFSIcon "" 30
-sleep 1
+wait_for mBookView "" 30
+# The small books download in a few seconds; the big one, last on the list, is then in progress.
+sleep 8
+open_card
 shot main-window.png
+# The dialogs and the language menu are shown over the plain grid.
+click Close
 
 click AboutIcon
 wait_for AboutDialog
@@ -97,6 +132,7 @@ import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/language-menu.png"
 echo "wrote $out/language-menu.png"
 click Language Deutsch
 wait_for mCapacityLabel Belegt
+open_card
 shot main-window-de.png
 click AboutIcon
 wait_for AboutDialog
