@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-httpserver-dev
   qt6-websockets-dev qt6-svg-dev libxkbcommon-dev libgl-dev fonts-inter-variable
   xvfb xauth ninja-build cmake g++ g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  util-linux curl time
+  util-linux curl time clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
