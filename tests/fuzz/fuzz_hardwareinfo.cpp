@@ -1,6 +1,6 @@
 // MivoHWA's output: any bytes give a map without failing; every key is a word, every value is
-// non-empty and trimmed; the map written back as "key: value" lines reads back the same; the
-// serial number text turns into a number or 0, never anything else.
+// non-empty, on one line and without blanks at its ends; the map written back as "key: value"
+// lines reads back the same.
 #include "fuzzsupport.h"
 #include "tcore.h"
 
@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray written;
     for (auto it = info.cbegin(); it != info.cend(); ++it) {
         FUZZ_CHECK(word.match(it.key()).hasMatch());
-        FUZZ_CHECK(!it.value().isEmpty() && it.value() == it.value().trimmed());
+        // The line is trimmed, and the blanks after the colon (ASCII white space) are skipped.
+        const QString &value = it.value();
+        FUZZ_CHECK(!value.isEmpty() && !value.back().isSpace());
+        FUZZ_CHECK(!(value.front().unicode() < 128 && value.front().isSpace()));
         FUZZ_CHECK(!it.value().contains(QLatin1Char('\n')));
         written += (it.key() + QLatin1String(": ") + it.value() + QLatin1Char('\n')).toUtf8();
     }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (name.isEmpty())
         return 0;
     FUZZ_CHECK(isPlainFileName(name));
-    for (const QChar c : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':'), QChar(0)})
+    for (const QChar c : {QChar(u'/'), QChar(u'\\'), QChar(u':'), QChar(0)})
         FUZZ_CHECK(!name.contains(c));
     FUZZ_CHECK(name != QLatin1String(".") && name != QLatin1String(".."));
     const QUrl url(link, QUrl::StrictMode);

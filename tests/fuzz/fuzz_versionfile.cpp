@@ -1,6 +1,6 @@
-// The version file reader: any file gives a record without failing; the texts come trimmed and
-// on one line (only Features has line breaks, and no "\n" escape is left in it); the record
-// written back in the file's own format reads back the same.
+// The version file reader: any file gives a record without failing; no text ends in white
+// space or starts with a blank, and only Features has line breaks (with no "\n" escape left in
+// it); the record written back in the file's own format reads back the same.
 #include "fuzzsupport.h"
 #include "tversioninfo.h"
 
@@ -8,6 +8,11 @@
 
 namespace
 {
+bool isAsciiSpace(QChar c)
+{
+    return c.unicode() < 128 && c.isSpace();
+}
+
 QByteArray format(const TVersionInfo &info)
 {
     QString text;
@@ -39,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(info.kind == 3);
     for (const QString &text :
          {info.version, info.releaseDate, info.size, info.downloadLink, info.md5Checksum}) {
-        FUZZ_CHECK(text == text.trimmed());
+        // The line is trimmed and the key's blanks (ASCII white space) are taken with the key.
+        FUZZ_CHECK(text.isEmpty() || (!text.back().isSpace() && !isAsciiSpace(text.front())));
         FUZZ_CHECK(!text.contains(QLatin1Char('\n')));
     }
     FUZZ_CHECK(!info.features.contains(QLatin1String("\\n")));

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStandardItem>
 #include <QTextStream>
+#include <algorithm>
 
 namespace
 {
@@ -30,6 +31,12 @@ QList<int> idsIn(const QString &path)
             ids << id;
     }
     return ids;
+}
+
+// Qt 6.4's QList<int>::operator== hands memcmp a null pointer for two empty lists.
+bool sameIds(const QList<int> &a, const QList<int> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend());
 }
 
 QByteArray contents(const QString &path)
@@ -57,11 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TBookModelPublisher books;
     TBookScanner scanner(books, TLogger::instance());
     scanner.parseTbdFile(folder);
+    // Book 0 is kept off the grid's rows; every other id is a row, in the list's order.
     TBookModel &model = books.model();
-    FUZZ_CHECK(model.rowCount() == ids.size());
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStandardItem *item = model.item(row);
-        FUZZ_CHECK(TBookModel::bookId(item) == ids.at(row));
+    QList<int> rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << TBookModel::bookId(model.item(row));
+    QList<int> shown = ids;
+    shown.removeAll(0);
+    FUZZ_CHECK(sameIds(rows, shown));
+    for (int id : ids) {
+        QStandardItem *item = books.bookItem(id);
+        FUZZ_CHECK(item && TBookModel::bookId(item) == id);
         const std::shared_ptr<TBook> book = TBookModel::book(item);
         FUZZ_CHECK(book && book->wanted);
         for (TBookFileType type : {TBookFileType::Description, TBookFileType::Thumbnail,
@@ -76,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(scanner.removeFromTbdFile(struck, folder));
     QList<int> rest = ids;
     rest.removeAll(struck);
-    FUZZ_CHECK(idsIn(list) == rest);
+    FUZZ_CHECK(sameIds(idsIn(list), rest));
     const QByteArray once = contents(list);
     FUZZ_CHECK(once.isEmpty() || once.endsWith('\n'));
     FUZZ_CHECK(scanner.removeFromTbdFile(struck, folder));

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -14,6 +15,8 @@ namespace FuzzSupport
 namespace
 {
 std::unique_ptr<QTemporaryDir> scratch;
+QString logPath;
+quint64 runs = 0;
 } // namespace
 
 void fail(const char *condition, const char *file, int line)
@@ -32,14 +35,25 @@ void initialise()
     static char *argv[] = {name, nullptr};
     static QCoreApplication *app = new QCoreApplication(argc, argv);
     Q_UNUSED(app);
-    scratch = std::make_unique<QTemporaryDir>();
+    // In memory where possible: a file written per run must not cost a disk write, nor a
+    // sync when QSettings saves.
+    const QString shm = QStringLiteral("/dev/shm");
+    scratch = QFileInfo(shm).isDir() && QFileInfo(shm).isWritable()
+                  ? std::make_unique<QTemporaryDir>(shm + QStringLiteral("/mivo-fuzz-XXXXXX"))
+                  : std::make_unique<QTemporaryDir>();
     if (!scratch->isValid())
         fail("scratch folder", __FILE__, __LINE__);
-    // The parsers log; millions of runs must not fill the disk with the same lines.
+    // The parsers log into the scratch folder; trimLog keeps that file small.
     qputenv("XDG_DATA_HOME", QFile::encodeName(scratch->filePath(QStringLiteral("data"))));
-    const QString logFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(logFolder);
-    QFile::link(QStringLiteral("/dev/null"), QDir(logFolder).filePath(QStringLiteral("log.txt")));
+    logPath = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                  .filePath(QStringLiteral("log.txt"));
+}
+
+void trimLog()
+{
+    // The logger appends, so emptying the file under it is safe.
+    if (++runs % 1000 == 0 && QFileInfo(logPath).size() > 1024 * 1024)
+        QFile::resize(logPath, 0);
 }
 
 QString scratchPath(const QString &name)
@@ -49,6 +63,7 @@ QString scratchPath(const QString &name)
 
 QString writeScratch(const QString &name, const QByteArray &data)
 {
+    trimLog();
     const QString path = scratchPath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())

@@ -16,8 +16,10 @@
 namespace FuzzSupport
 {
 [[noreturn]] void fail(const char *condition, const char *file, int line);
-// Once per process: a QCoreApplication, a scratch folder, and a log that goes nowhere.
+// Once per process: a QCoreApplication, a scratch folder, and the program's log inside it.
 void initialise();
+// Empties the log now and then (writeScratch calls it), so millions of runs do not fill memory.
+void trimLog();
 // A path in the scratch folder.
 QString scratchPath(const QString &name);
 // Writes the bytes to a scratch file and returns its path.

@@ -30,6 +30,7 @@ namespace
 constexpr quint32 DefaultSeed = 20261213;
 constexpr int DefaultKills = 30;
 constexpr int BookCount = 20;
+constexpr qint64 RateLimit = 4 * 1024 * 1024; // bytes per second
 
 // What the program logs as it starts each kind of work a kill should interrupt.
 const char *const Events[] = {
@@ -125,6 +126,8 @@ void TestKillTorture::initTestCase()
     QVERIFY(mEnv.isValid() && mCatalogue.isValid());
     for (const char *sub : {"work", "tmp", "data"})
         QVERIFY(QDir(mEnv.path()).mkpath(sub));
+    QFile::setPermissions(mEnv.filePath("tmp"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner); // a runtime folder
 
     // The server runs on a thread of its own, so it serves at full speed while this thread
     // watches the program's log.
@@ -136,6 +139,8 @@ void TestKillTorture::initTestCase()
         mServer, [this, &listening] { listening = mServer->listen(); }, Qt::BlockingQueuedConnection);
     QVERIFY(listening);
     mAuthority = mServer->authority();
+    // Loopback would move the whole catalogue in a second; paced, the sync spans many runs.
+    mServer->setRateLimit(RateLimit);
 
     CatalogueGenerator generator(mCatalogue.path());
     generator.setBaseUrl(QStringLiteral("http://") + mAuthority);
@@ -147,7 +152,7 @@ void TestKillTorture::initTestCase()
     for (int i = 0; i < books.size(); ++i) {
         SampleBook &book = books[i];
         book.area = QStringLiteral("en"); // books from the wanted list are asked for in English
-        book.containerSize = qint64(256 + 512 * (i % 5)) * 1024;
+        book.containerSize = qint64(1 + i % 4) * 1024 * 1024;
         SampleBookDigests digests;
         QVERIFY2(generator.writeBook(book, &digests), qPrintable(generator.errorString()));
         ExpectedBook expected;
@@ -237,13 +242,15 @@ QList<KillPoint> TestKillTorture::plan(quint32 seed, int kills) const
     for (int i = 0; i < kills; ++i) {
         KillPoint point;
         const int kind = random.bounded(int(std::size(Events)) + 2);
+        // Each run gets only a little work done before its kill, so the kills spread over the
+        // whole sync rather than piling up after it.
         if (kind >= int(std::size(Events))) {
-            point.delayMs = 300 + random.bounded(5000);
+            point.delayMs = 100 + random.bounded(2500);
         } else {
             point.event = kind;
-            point.occurrence = 1 + random.bounded(kind == 4 ? 3 : 8);
+            point.occurrence = 1 + random.bounded(kind == 4 ? 2 : 3);
             // Often at once, to land inside short work; otherwise a little later.
-            point.delayMs = random.bounded(3) == 0 ? 0 : random.bounded(60);
+            point.delayMs = random.bounded(3) == 0 ? 0 : random.bounded(25);
         }
         points << point;
     }
@@ -253,7 +260,7 @@ QList<KillPoint> TestKillTorture::plan(quint32 seed, int kills) const
 bool TestKillTorture::waitFor(const KillPoint &point, qint64 runStart, QString *whatHappened)
 {
     // An event that does not come (the work is done) falls back to a plain time.
-    constexpr qint64 EventFallbackMs = 20000;
+    constexpr qint64 EventFallbackMs = 5000;
     QElapsedTimer clock;
     clock.start();
     qint64 seenAt = -1;

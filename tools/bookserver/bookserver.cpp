@@ -198,6 +198,18 @@ QByteArray BookServer::busyAnswer() const
     return mBusyAnswer;
 }
 
+void BookServer::setRateLimit(qint64 bytesPerSecond)
+{
+    QMutexLocker lock(&mMutex);
+    mRateLimit = qMax<qint64>(0, bytesPerSecond);
+}
+
+qint64 BookServer::rateLimit() const
+{
+    QMutexLocker lock(&mMutex);
+    return mRateLimit;
+}
+
 int BookServer::requestCount(const QString &path) const
 {
     QMutexLocker locker(&mMutex);

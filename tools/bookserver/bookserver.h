@@ -54,7 +54,7 @@ class HttpConnection;
 // Threads: the server lives on the thread that created it (or the one it was moved to before
 // listen()); that thread must run an event loop (QSignalSpy::wait and QTRY_* do). listen(),
 // close() and the destructor must be called there. The failure table, the busy answer, the
-// catalogue folder and the request counters are guarded by a mutex and may be used from any
+// catalogue folder, the rate limit and the request counters are guarded by a mutex and may be used from any
 // thread. It owns its QTcpServer and the client connections.
 class BookServer : public QObject
 {
@@ -110,6 +110,11 @@ public:
     void setBusyAnswer(const QByteArray &answer);
     QByteArray busyAnswer() const;
 
+    // Paces every answer's body to at most this many bytes per second, counted from the start
+    // of the answer, so a transfer takes a while even on loopback; 0 (the default) is no limit.
+    void setRateLimit(qint64 bytesPerSecond);
+    qint64 rateLimit() const;
+
     // Requests received per path (as for the failure table), every method counted.
     int requestCount(const QString &path) const;
     // Every request path in order of arrival, repeats included.
@@ -156,6 +161,7 @@ private:
     mutable QMutex mMutex;
     QString mCatalogue;
     QByteArray mBusyAnswer = "NOTBUSY";
+    qint64 mRateLimit = 0;
     QHash<QString, Rule> mExact;
     QList<QPair<QString, Rule>> mPrefixes; // longest first
     QList<PatternRule> mPatterns;

@@ -3,6 +3,7 @@
 #include "httprequesthead.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace
 {
@@ -43,6 +44,9 @@ HttpConnection::HttpConnection(QTcpSocket *socket, BookServer *server)
     connect(mSocket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
     connect(mSocket, &QTcpSocket::bytesWritten, this, &HttpConnection::pump);
     connect(mSocket, &QTcpSocket::disconnected, this, &HttpConnection::socketClosed);
+    mPaceTimer = new QTimer(this);
+    mPaceTimer->setSingleShot(true);
+    connect(mPaceTimer, &QTimer::timeout, this, &HttpConnection::pump);
     // Data may have arrived before the connection was set up.
     QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
 }
@@ -92,6 +96,7 @@ void HttpConnection::startResponse(bool count)
     mResponse = mServer->respond(mMethod, mPath, count);
     mHeadSent = false;
     mSent = 0;
+    mPace.start();
     if (mResponse.failure == BookServer::Stall) {
         mState = State::Stalled;
         return;
@@ -146,8 +151,18 @@ void HttpConnection::pump()
 {
     if (mState != State::Sending)
         return;
+    const qint64 rate = mServer->rateLimit();
     while (mSent < mLimit && mSocket->bytesToWrite() < kHighWater) {
-        const qint64 want = qMin(kChunk, mLimit - mSent);
+        qint64 want = qMin(kChunk, mLimit - mSent);
+        if (rate > 0) {
+            const qint64 allowed = mPace.elapsed() * rate / 1000 - mSent;
+            if (allowed <= 0) {
+                if (!mPaceTimer->isActive())
+                    mPaceTimer->start(10);
+                return;
+            }
+            want = qMin(want, allowed);
+        }
         const QByteArray chunk = mFile.isOpen() ? mFile.read(want) : mResponse.body.mid(mSent, want);
         if (chunk.isEmpty()) {
             // The file shrank or failed under us: end the answer short rather than pad it.

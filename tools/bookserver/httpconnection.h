@@ -3,11 +3,13 @@
 #include "bookserver.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
 
 class QTcpSocket;
+class QTimer;
 
 // One client connection of the BookServer: reads HTTP/1.1 requests one after the other, asks the
 // server how to answer each, and streams the answer — from a file in chunks as the socket drains,
@@ -58,6 +60,8 @@ private:
     BookServer::Response mResponse;
     QFile mFile;
     bool mHeadSent = false;
-    qint64 mSent = 0;  // body bytes handed to the socket
-    qint64 mLimit = 0; // body bytes to send before the answer ends, drops or stalls
+    qint64 mSent = 0;    // body bytes handed to the socket
+    qint64 mLimit = 0;   // body bytes to send before the answer ends, drops or stalls
+    QElapsedTimer mPace; // since the answer began, for the server's rate limit
+    QTimer *mPaceTimer = nullptr;
 };
