@@ -42,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         // Keys and values come trimmed, without comments and without the separator in the key.
         FUZZ_CHECK(!it.key().isEmpty() && it.key() == it.key().trimmed());
-        FUZZ_CHECK(!it.key().contains(QLatin1Char('=')) && !it.key().contains(QLatin1Char(';')));
+        FUZZ_CHECK(!it.key().contains(QLatin1Char(';')));
+        // A section name (before the backslash) may hold "=", an entry's key may not.
+        if (!it.key().contains(QLatin1Char('\\')))
+            FUZZ_CHECK(!it.key().contains(QLatin1Char('=')));
         const QString value = it.value().toString();
         FUZZ_CHECK(value == value.trimmed() && !value.contains(QLatin1Char(';')));
     }
@@ -50,24 +53,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray written = writeMap(map);
     FUZZ_CHECK(written.size() % 2 == 0 && written.startsWith(QByteArray("\xFE\xFF", 2)));
     const QSettings::SettingsMap reread = readBytes(written);
-    // Keys with "/" name a section when written, so they come back in another form; every
-    // other entry with a value comes back as it was, and nothing else appears.
+    // Keys with "/" name a section when written, and a key read inside a section whose name
+    // holds "=" is written back as a line whose key ends at that "="; such keys come back in
+    // another form (the program uses neither). Every other entry with a value comes back as
+    // it was.
+    const auto regular = [](const QString &key) {
+        return !key.contains(QLatin1Char('/')) &&
+               !(key.contains(QLatin1Char('\\')) && key.contains(QLatin1Char('=')));
+    };
+    bool allRegular = true;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (it.key().contains(QLatin1Char('/')))
+        allRegular = allRegular && regular(it.key());
+        // A key "/name" is written as "name" of the unnamed section and may take its place.
+        if (!regular(it.key()) || map.contains(QLatin1Char('/') + it.key()))
             continue;
         if (it.value().toString().isEmpty())
             FUZZ_CHECK(!reread.contains(it.key()));
         else
             FUZZ_CHECK(reread.value(it.key()) == it.value());
     }
-    for (auto it = reread.cbegin(); it != reread.cend(); ++it)
-        FUZZ_CHECK(map.contains(it.key()) || it.key().contains(QLatin1Char('\\')));
-    // Writing is stable: the reread map writes the same bytes as long as no section was made.
-    bool sections = false;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        sections = sections || it.key().contains(QLatin1Char('/'));
-    if (!sections)
-        FUZZ_CHECK(writeMap(reread) == written);
+    // Without such keys nothing new appears, and a second round changes nothing more.
+    if (allRegular) {
+        for (auto it = reread.cbegin(); it != reread.cend(); ++it)
+            FUZZ_CHECK(map.contains(it.key()));
+        FUZZ_CHECK(readBytes(writeMap(reread)) == reread);
+    }
 
     // Through QSettings, as the program uses it: the file as it came, one value set, saved,
     // and read again by a fresh settings object.

@@ -6,7 +6,8 @@
 // run has started its file work; at the end every book is complete.
 //
 // Replay: MIVO_TORTURE_SEED=<seed> (the run prints its seed and every kill point);
-// MIVO_TORTURE_KILLS=<n> changes the number of kills.
+// MIVO_TORTURE_KILLS=<n> changes the number of kills; MIVO_TORTURE_POINTS names the kill points
+// outright (see killAnywhere).
 #include "bookserver.h"
 #include "cataloguegenerator.h"
 #include "penvolume.h"
@@ -387,8 +388,26 @@ void TestKillTorture::killAnywhere()
     int kills = qEnvironmentVariableIntValue("MIVO_TORTURE_KILLS", &ok);
     if (!ok || kills < 0)
         kills = DefaultKills;
-    qInfo("kill-anywhere seed %u, %d kills (replay: MIVO_TORTURE_SEED=%u)", seed, kills, seed);
-    const QList<KillPoint> points = plan(seed, kills);
+    QList<KillPoint> points = plan(seed, kills);
+    // Chosen kill points in place of the seed's: "<ms>" or "<event>:<n>:<ms>", comma-separated,
+    // the event being the index into Events (for one point found by a seed, again and again).
+    const QString chosen = qEnvironmentVariable("MIVO_TORTURE_POINTS");
+    if (!chosen.isEmpty()) {
+        points.clear();
+        for (const QString &item : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList parts = item.split(QLatin1Char(':'));
+            KillPoint point;
+            point.delayMs = parts.last().toInt();
+            if (parts.size() == 3) {
+                point.event = qBound(0, parts.at(0).toInt(), int(std::size(Events)) - 1);
+                point.occurrence = qMax(1, parts.at(1).toInt());
+            }
+            points << point;
+        }
+        qInfo("kill-anywhere with chosen kill points %s", qPrintable(chosen));
+    } else {
+        qInfo("kill-anywhere seed %u, %d kills (replay: MIVO_TORTURE_SEED=%u)", seed, kills, seed);
+    }
 
     // Leftovers of earlier kills, by name and inode, that the program has not removed yet.
     QSet<QString> pending;
@@ -428,8 +447,13 @@ void TestKillTorture::killAnywhere()
         int complete = 0;
         for (const ExpectedBook &book : std::as_const(mBooks))
             complete += bookComplete(book) ? 1 : 0;
-        qInfo("kill %d/%d: %s (%s); %d books complete, %d temporary files", k + 1, int(points.size()),
-              qPrintable(points.at(k).describe()), qPrintable(happened), complete, int(leftovers.size()));
+        QStringList names;
+        for (const QString &left : std::as_const(leftovers))
+            names << QFileInfo(left.section(QLatin1Char('#'), 0, 0)).fileName();
+        names.sort();
+        qInfo("kill %d/%d: %s (%s); %d books complete; temporary files: %s", k + 1, int(points.size()),
+              qPrintable(points.at(k).describe()), qPrintable(happened), complete,
+              names.isEmpty() ? "none" : qPrintable(names.join(QStringLiteral(", "))));
         for (const QString &problem : std::as_const(found))
             problems << QStringLiteral("after kill %1: %2").arg(k + 1).arg(problem);
         pending.unite(leftovers);
