@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Through QSettings, as the program uses it: the file as it came, one value set, saved,
     // and read again by a fresh settings object.
     const QString path = FuzzSupport::writeScratch(QStringLiteral("settings.ini"), input);
-    const QString value = QString::fromUtf8(input.left(40)).simplified().remove(QLatin1Char(';'));
+    const QString value = QString::fromUtf8(input.left(40)).remove(QLatin1Char(';')).simplified();
     {
         QSettings settings(path, BrenaIni::format());
         settings.setValue(QStringLiteral("book"), value);
