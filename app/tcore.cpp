@@ -409,16 +409,21 @@ std::optional<QHash<QString, QString>> TCore::readHardwareInfo()
         process.waitForFinished(1000);
         return std::nullopt;
     }
+    const QHash<QString, QString> result = parseHardwareInfo(process.read(65536));
+    log->core(QStringLiteral("MivoHWA returned hw info"));
+    return result;
+}
+
+QHash<QString, QString> TCore::parseHardwareInfo(const QByteArray &output)
+{
     static const QRegularExpression lineRe(QStringLiteral("(\\w+):\\s*(.+)"));
     QHash<QString, QString> result;
-    const QStringList lines =
-        QString::fromUtf8(process.read(65536)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QRegularExpressionMatch m = lineRe.match(line.trimmed());
         if (m.hasMatch())
             result.insert(m.captured(1), m.captured(2));
     }
-    log->core(QStringLiteral("MivoHWA returned hw info"));
     return result;
 }
 

@@ -87,6 +87,9 @@ public:
 
     // Hardware facts.
     std::optional<QHash<QString, QString>> readHardwareInfo();
+    // MivoHWA's standard output as key/value pairs: per line the first word directly followed
+    // by a colon, and the rest after blanks; lines without one are skipped, a later key wins.
+    static QHash<QString, QString> parseHardwareInfo(const QByteArray &output);
     QString firmwareVersion();
     QString serialNumber();
     qint64 serialNumberValue();

@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-websockets-dev qt6-svg-dev libxkbcommon-dev libgl-dev fonts-inter-variable
   xvfb xauth ninja-build cmake g++ g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   util-linux curl time imagemagick xdotool fonts-wqy-microhei
-  dpkg-dev file lintian desktop-file-utils appstream
+  dpkg-dev file lintian desktop-file-utils appstream clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -147,9 +147,9 @@ void TestLanguages::setLanguageStoresAndNotifies()
     TCore *core = TCore::instance();
     core->openSettings(mWork.filePath("set.ini"));
     LanguageChangeCounter counter;
-    qApp->installEventFilter(&counter);
+    QCoreApplication::instance()->installEventFilter(&counter);
     core->setLanguage(core->languageByName(QString::fromUtf8("Türkçe")));
-    qApp->removeEventFilter(&counter);
+    QCoreApplication::instance()->removeEventFilter(&counter);
     QCOMPARE(counter.count, 1);
     QCOMPARE(core->getSetting(TSettingKey::Locale), QStringLiteral("tr_TR"));
     QCOMPARE(core->getSetting(TSettingKey::Language), QString::fromUtf8("Türkçe"));

@@ -32,6 +32,7 @@ private slots:
     void penPulledDuringCopy();
 
 private:
+    QTemporaryDir mWork; // the working folder; settings.ini lands here until a pen is set up
     SampleBook sample(int id, qint64 containerSize = 64 * 1024, bool script = true,
                       const QString &version = "1.0");
     SyncFixture mFix;
@@ -46,10 +47,10 @@ void TestBookSync::initTestCase()
 {
     if (!TestSupport::canMountVolumes())
         QSKIP("needs root for a private mount namespace and tmpfs");
-    QTemporaryDir *work = new QTemporaryDir;
-    QVERIFY(QDir::setCurrent(work->path()));
+    QVERIFY(mWork.isValid());
+    QVERIFY(QDir::setCurrent(mWork.path()));
     TCore::setVolumeProvider({});
-    TCore::instance()->setAppDirPath(work->path()); // no MivoHWA here: serial number 0
+    TCore::instance()->setAppDirPath(mWork.path()); // no MivoHWA here: serial number 0
     QVERIFY(mFix.setUpServer());
 }
 

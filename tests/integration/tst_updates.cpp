@@ -28,15 +28,16 @@ private slots:
     void programUpdateRefused();
 
 private:
+    QTemporaryDir mWork; // the working folder; settings.ini lands here until a pen is set up
     SyncFixture mFix;
 };
 
 void TestUpdates::initTestCase()
 {
-    QTemporaryDir *work = new QTemporaryDir;
-    QVERIFY(QDir::setCurrent(work->path()));
+    QVERIFY(mWork.isValid());
+    QVERIFY(QDir::setCurrent(mWork.path()));
     TCore::setVolumeProvider({});
-    TCore::instance()->setAppDirPath(work->path());
+    TCore::instance()->setAppDirPath(mWork.path());
     QVERIFY(mFix.setUpServer());
 }
 

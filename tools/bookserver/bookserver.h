@@ -58,7 +58,7 @@ class HttpConnection;
 // Threads: the server lives on the thread that created it (or the one it was moved to before
 // listen()); that thread must run an event loop (QSignalSpy::wait and QTRY_* do). listen(),
 // close() and the destructor must be called there. The failure table, the busy answer, the
-// catalogue folder and the request counters are guarded by a mutex and may be used from any
+// catalogue folder, the rate limit and the request counters are guarded by a mutex and may be used from any
 // thread. It owns its QTcpServer and the client connections.
 class BookServer : public QObject
 {

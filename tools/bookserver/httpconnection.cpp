@@ -1,6 +1,9 @@
 #include "httpconnection.h"
 
+#include "httprequesthead.h"
+
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace
 {
@@ -69,71 +72,18 @@ void HttpConnection::readRequests()
 
 bool HttpConnection::takeRequest()
 {
-    qsizetype end = mInput.indexOf("\r\n\r\n");
-    qsizetype separator = 4;
-    const qsizetype bareEnd = mInput.indexOf("\n\n");
-    if (bareEnd >= 0 && (end < 0 || bareEnd < end)) {
-        end = bareEnd;
-        separator = 2;
-    }
-    if (end < 0)
+    const HttpRequestHead head = parseRequestHead(mInput);
+    if (head.result == HttpRequestHead::Incomplete)
         return false;
-    const QList<QByteArray> lines = mInput.left(end).split('\n');
-    mInput.remove(0, end + separator);
-
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/1.")) {
+    mInput.remove(0, head.headLength);
+    if (head.result == HttpRequestHead::Bad) {
         reject(400);
         return false;
     }
-    mMethod = requestLine.at(0);
-    QByteArray target = requestLine.at(1);
-    if (target.startsWith("http://") || target.startsWith("https://")) {
-        const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
-        target = slash < 0 ? QByteArray("/") : target.mid(slash);
-    }
-    for (char cut : {'?', '#'}) {
-        const qsizetype at = target.indexOf(cut);
-        if (at >= 0)
-            target.truncate(at);
-    }
-    if (!target.startsWith('/')) {
-        reject(400);
-        return false;
-    }
-    mPath = QString::fromUtf8(target);
-
-    QByteArray connection;
-    bool chunked = false;
-    mDiscard = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "connection") {
-            connection = value.toLower();
-        } else if (name == "transfer-encoding") {
-            chunked = true;
-        } else if (name == "content-length") {
-            bool ok = false;
-            mDiscard = value.toLongLong(&ok);
-            if (!ok || mDiscard < 0) {
-                reject(400);
-                return false;
-            }
-        }
-    }
-    if (requestLine.at(2) == "HTTP/1.0")
-        mKeepAlive = connection.contains("keep-alive");
-    else
-        mKeepAlive = !connection.contains("close");
-    // A body we cannot frame leaves the stream unusable after this answer.
-    if (chunked)
-        mKeepAlive = false;
-
+    mMethod = head.method;
+    mPath = head.path;
+    mKeepAlive = head.keepAlive;
+    mDiscard = head.bodyLength;
     const qint64 skipped = qMin<qint64>(mDiscard, mInput.size());
     mInput.remove(0, skipped);
     mDiscard -= skipped;

@@ -3,12 +3,14 @@
 #include "bookserver.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 class QTcpSocket;
+class QTimer;
 
 // One client connection of the BookServer: reads HTTP/1.1 requests one after the other, asks the
 // server how to answer each, and streams the answer — from a file in chunks as the socket drains,
