@@ -53,20 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray written = writeMap(map);
     FUZZ_CHECK(written.size() % 2 == 0 && written.startsWith(QByteArray("\xFE\xFF", 2)));
     const QSettings::SettingsMap reread = readBytes(written);
-    // Keys with "/" name a section when written, and a key read inside a section whose name
-    // holds "=" is written back as a line whose key ends at that "="; such keys come back in
-    // another form (the program uses neither). Every other entry with a value comes back as
-    // it was.
+    // Keys with "/" are written under section headers ("[name]"), and a header is written as
+    // the name stands: one holding "]", "[", blanks at its ends or "general" does not read back
+    // as written, and its entries may land in the section before it and take another key's
+    // place. A key read inside a section whose name holds "=" is written back as a line whose
+    // key ends at that "=". The program's own keys have neither, so the round trip is checked
+    // for files without them: every entry with a value comes back as it was.
     const auto regular = [](const QString &key) {
         return !key.contains(QLatin1Char('/')) &&
                !(key.contains(QLatin1Char('\\')) && key.contains(QLatin1Char('=')));
     };
     bool allRegular = true;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
         allRegular = allRegular && regular(it.key());
-        // A key "/name" is written as "name" of the unnamed section and may take its place.
-        if (!regular(it.key()) || map.contains(QLatin1Char('/') + it.key()))
-            continue;
+    for (auto it = map.cbegin(); it != map.cend() && allRegular; ++it) {
         if (it.value().toString().isEmpty())
             FUZZ_CHECK(!reread.contains(it.key()));
         else
