@@ -5,6 +5,7 @@
 #include "tbookmodel.h"
 #include "tbookmodelpublisher.h"
 #include "tbookscanner.h"
+#include "tcore.h"
 #include "tlogger.h"
 
 #include <QDir>
@@ -50,7 +51,11 @@ QByteArray contents(const QString &path)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzSupport::initialise();
-    QDir().mkpath(FuzzSupport::scratchPath(QStringLiteral("books")));
+    const QString folder = FuzzSupport::scratchPath(QStringLiteral("books"));
+    QDir().mkpath(folder);
+    // The list is rewritten only on the pen's volume: the scratch folder's volume is the pen.
+    TCore::setVolumeProvider([folder] { return QList<TVolume>{{folder, QStringLiteral("MIVO"), true}}; });
+    FUZZ_CHECK(TCore::instance()->detectPen());
     return 0;
 }
 
@@ -59,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString folder = FuzzSupport::scratchPath(QStringLiteral("books"));
     const QString list =
         FuzzSupport::writeScratch(QStringLiteral("books/tbd.txt"), FuzzSupport::bytes(data, size));
-    const QList<int> ids = idsIn(list);
+    // A list over the size limit is not read at all.
+    const QList<int> ids = qint64(size) > MaxTextFileSize ? QList<int>() : idsIn(list);
 
     TBookModelPublisher books;
     TBookScanner scanner(books, TLogger::instance());
