@@ -17,8 +17,9 @@ if [ -x "$root/scripts/pen-dlls.sh" ]; then
   "$root/scripts/pen-dlls.sh" || status=1
 fi
 
-# Hardening: the whole suite again, built with the address and undefined-behaviour sanitizers
-# (leak detection on) into a folder of its own, then each fuzz target for a short run.
+# Hardening: the whole suite again (but the package checks, which check the package built
+# above), built with the address and undefined-behaviour sanitizers (leak detection on) into a
+# folder of its own, then each fuzz target for a short run.
 # MIVO_SANITIZE=0 and MIVO_FUZZ_SECONDS=0 leave them out for a quick local run.
 if [ "${MIVO_SANITIZE:-1}" != 0 ]; then
   asan="${MIVO_ASAN_BUILD_DIR:-$root/build-asan}"
@@ -28,7 +29,7 @@ if [ "${MIVO_SANITIZE:-1}" != 0 ]; then
       "-DCMAKE_SHARED_LINKER_FLAGS=$san"; then
     (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
-      ctest --output-on-failure -j2 --timeout 1500) || status=1
+      ctest --output-on-failure -j2 --timeout 1500 -LE package) || status=1
   else
     status=1
   fi
