@@ -122,6 +122,8 @@ const QRegularExpression &settingsLeftoverPattern()
 
 } // namespace
 
+QSettings *TCore::sHeldBackSettings = nullptr;
+
 TCore *TCore::instance()
 {
     static std::unique_ptr<TCore> core(new TCore);
@@ -145,11 +147,8 @@ TCore::~TCore()
     // values into the abandoned mount folder; it is left alive (reachable) instead.
     {
         QMutexLocker lock(&mMutex);
-        if (mSettings && !settingsWritable()) {
-            static QSettings *abandoned = nullptr;
-            abandoned = mSettings.release();
-            Q_UNUSED(abandoned);
-        }
+        if (mSettings && !settingsWritable())
+            sHeldBackSettings = mSettings.release();
     }
     mSettings.reset();
     mTranslator.reset();

@@ -119,6 +119,9 @@ private:
     static QList<TVolume> mountedVolumes();
 
     bool settingsWritable() const;
+    // A settings store that may not write itself back at exit (the pen is away) is kept here,
+    // alive and reachable, instead of being destroyed.
+    static QSettings *sHeldBackSettings;
 
     QString mPenRootPath;
     // Device id of the pen's volume at the last successful detection; 0 while no pen.
