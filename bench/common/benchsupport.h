@@ -3,9 +3,14 @@
 // Helpers the benchmarks share: memory figures of this process and large test files.
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cstdio>
 
 namespace BenchSupport
 {
@@ -42,6 +47,42 @@ inline bool writeRandomFile(const QString &path, qint64 size, quint32 seed)
         written += n;
     }
     return true;
+}
+
+// Runs a program to its end; its wall time in seconds, or -1 (with its error output printed)
+// when it fails. output, when given, receives its standard output.
+inline double timeProcess(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
+        return -1;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return seconds;
+}
+
+// Starts the book server tool on a free port of 127.0.0.1 serving catalogue; the address it
+// serves at ("127.0.0.1:port"), or empty when it did not start within 10 s.
+inline QString startBookServer(QProcess &server, const QString &program, const QString &catalogue)
+{
+    server.start(program,
+                 {QStringLiteral("--catalogue"), catalogue, QStringLiteral("--port"), QStringLiteral("0")});
+    QString authority;
+    static const QRegularExpression serving(QStringLiteral("Serving .* at http://(\\S+)"));
+    while (authority.isEmpty() && server.waitForReadyRead(10000)) {
+        const QRegularExpressionMatch m = serving.match(QString::fromUtf8(server.readAllStandardOutput()));
+        if (m.hasMatch())
+            authority = m.captured(1);
+    }
+    return authority;
 }
 
 } // namespace BenchSupport

@@ -29,24 +29,6 @@ bool writeSource(const QString &path, qint64 size)
     return BenchSupport::writeRandomFile(path, size, 42);
 }
 
-double timeProcess(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
-                     process.readAllStandardError().constData());
-        return -1;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    return seconds;
-}
-
 // Hands one operation to the manager on its thread and waits for its result.
 double timeOperation(TFileManager *manager, const std::shared_ptr<TFileOperation> &operation)
 {
@@ -128,9 +110,9 @@ int main(int argc, char *argv[])
     };
     const auto cp = [&](bool sync) {
         QFile::remove(cpCopy);
-        double seconds = timeProcess("cp", {source, cpCopy});
+        double seconds = BenchSupport::timeProcess("cp", {source, cpCopy});
         if (sync && seconds >= 0) {
-            const double syncSeconds = timeProcess("sync", {cpCopy});
+            const double syncSeconds = BenchSupport::timeProcess("sync", {cpCopy});
             seconds = syncSeconds < 0 ? -1 : seconds + syncSeconds;
         }
         return seconds;
@@ -138,7 +120,7 @@ int main(int argc, char *argv[])
 
     // Warm-up, untimed; also checks that both sides agree on the digest.
     QByteArray md5sumOutput;
-    timeProcess("md5sum", {source}, &md5sumOutput);
+    BenchSupport::timeProcess("md5sum", {source}, &md5sumOutput);
     auto check = md5Op();
     timeOperation(manager, check);
     const QString digest = check->parameters.value(TFileOperationParameter::MD5).toString();
@@ -161,7 +143,7 @@ int main(int argc, char *argv[])
         const bool ourFirst = round % 2;
         if (ourFirst)
             keep(best[1], timeOperation(manager, md5Op()));
-        keep(best[0], timeProcess("md5sum", {source}));
+        keep(best[0], BenchSupport::timeProcess("md5sum", {source}));
         if (!ourFirst)
             keep(best[1], timeOperation(manager, md5Op()));
         if (ourFirst)

@@ -58,9 +58,14 @@ double timeCurl(const QString &url, const QString &target)
 }
 
 // Hands one container request to the manager on its thread and waits for it to come back.
-double timeManager(TNetworkManager *manager, const QString &target, qint64 size)
+// target names the file it stored (each download has a folder of its own); the previous
+// round's file and folder are removed first.
+double timeManager(TNetworkManager *manager, QString &target, qint64 size)
 {
-    QFile::remove(target);
+    if (!target.isEmpty()) {
+        QFile::remove(target);
+        QDir().rmdir(QFileInfo(target).absolutePath());
+    }
     auto request = std::make_shared<TNetworkRequest>(
         TRequestType::BookContainer,
         QHash<int, QVariant>{{TRequestParameter::BookId, BookId},
@@ -77,6 +82,7 @@ double timeManager(TNetworkManager *manager, const QString &target, qint64 size)
     QMetaObject::invokeMethod(manager, [manager, request] { manager->appendRequest(request); });
     loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    target = request->file ? request->file->fileName() : QString();
     if (request->status != TRequestStatus::Success || QFileInfo(target).size() != size) {
         std::fprintf(stderr, "manager download failed: status %d, %lld bytes\n", int(request->status),
                      QFileInfo(target).size());
@@ -120,14 +126,8 @@ int main(int argc, char *argv[])
     }
 
     QProcess server;
-    server.start(QStringLiteral(MIVO_BOOKSERVER_PATH), {"--catalogue", catalogue, "--port", "0"});
-    QString authority;
-    static const QRegularExpression serving(QStringLiteral("Serving .* at http://(\\S+)"));
-    while (authority.isEmpty() && server.waitForReadyRead(10000)) {
-        const QRegularExpressionMatch m = serving.match(QString::fromUtf8(server.readAllStandardOutput()));
-        if (m.hasMatch())
-            authority = m.captured(1);
-    }
+    const QString authority =
+        BenchSupport::startBookServer(server, QStringLiteral(MIVO_BOOKSERVER_PATH), catalogue);
     if (authority.isEmpty()) {
         std::fprintf(stderr, "the book server did not start: %s\n",
                      server.readAllStandardError().constData());
@@ -147,8 +147,7 @@ int main(int argc, char *argv[])
                             .arg(authority)
                             .arg(BookId)
                             .arg(core->serialNumberValue());
-    const QString managerTarget =
-        QDir(downloads).filePath(QStringLiteral("%1_en.ouf").arg(BookId, 5, 10, QLatin1Char('0')));
+    QString managerTarget;
     const QString curlTarget = QDir(downloads).filePath(QStringLiteral("curl.ouf"));
 
     TNetworkManager::Config config;

@@ -184,14 +184,8 @@ int main(int argc, char *argv[])
     }
 
     QProcess server;
-    server.start(QStringLiteral(MIVO_BOOKSERVER_PATH), {"--catalogue", catalogue, "--port", "0"});
-    QString authority;
-    static const QRegularExpression serving(QStringLiteral("Serving .* at http://(\\S+)"));
-    while (authority.isEmpty() && server.waitForReadyRead(10000)) {
-        const QRegularExpressionMatch m = serving.match(QString::fromUtf8(server.readAllStandardOutput()));
-        if (m.hasMatch())
-            authority = m.captured(1);
-    }
+    const QString authority =
+        BenchSupport::startBookServer(server, QStringLiteral(MIVO_BOOKSERVER_PATH), catalogue);
     generator.setBaseUrl(QStringLiteral("http://") + authority);
     if (authority.isEmpty() || !generator.writeVersionFiles(CatalogueGenerator::defaultAppUpdate(),
                                                             CatalogueGenerator::defaultCdfsUpdate())) {

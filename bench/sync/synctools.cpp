@@ -1,5 +1,7 @@
 #include "synctools.h"
 
+#include "../common/benchsupport.h"
+
 #include "tbook.h"
 
 #include <QCryptographicHash>
@@ -69,29 +71,6 @@ QString md5Of(const QString &path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-namespace
-{
-
-double runProcess(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
-                     process.readAllStandardError().constData());
-        return -1;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    return seconds;
-}
-
-} // namespace
-
 double threadCpuSeconds(pid_t tid)
 {
     QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
@@ -128,13 +107,13 @@ ToolTimes runTools(const QList<Book> &books, const QString &downloads, const QSt
     }
     ToolTimes times;
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
-    times.curl = runProcess(QStringLiteral("curl"), curlArguments);
+    times.curl = BenchSupport::timeProcess(QStringLiteral("curl"), curlArguments);
     if (times.curl < 0)
         return times;
-    times.md5sum = runProcess(QStringLiteral("md5sum"), files, md5sumOutput);
+    times.md5sum = BenchSupport::timeProcess(QStringLiteral("md5sum"), files, md5sumOutput);
     if (times.md5sum < 0)
         return times;
-    times.cp = runProcess(QStringLiteral("cp"), files + QStringList{penFolder});
+    times.cp = BenchSupport::timeProcess(QStringLiteral("cp"), files + QStringList{penFolder});
     times.cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     return times;
 }

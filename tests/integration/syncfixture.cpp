@@ -3,10 +3,10 @@
 #include "tbookmodel.h"
 #include "tbookmodelmirror.h"
 #include "tcore.h"
+#include "testenv.h"
 #include "tfilemanager.h"
 #include "tlogger.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStandardItem>
@@ -175,12 +175,7 @@ QString SyncFixture::penFile(int id, const QString &area, TBookFileType type) co
 
 QString SyncFixture::md5Of(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
+    return TestSupport::md5Of(path);
 }
 
 QByteArray SyncFixture::log() const

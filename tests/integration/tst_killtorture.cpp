@@ -11,8 +11,8 @@
 #include "bookserver.h"
 #include "cataloguegenerator.h"
 #include "penvolume.h"
+#include "testenv.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -62,16 +62,6 @@ struct ExpectedBook {
     QString cacheName;
     QString containerMD5, thumbMD5, scriptMD5;
 };
-
-QString md5Of(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 // A file by name and inode: a leftover is "gone" even if a new file of the same name appears.
 QString identity(const QString &path)
@@ -160,7 +150,7 @@ void TestKillTorture::initTestCase()
         expected.id = book.id;
         const QString stem = QStringLiteral("%1_en").arg(book.id, 5, 10, QLatin1Char('0'));
         for (const QString &name : served.entryList({stem + ".*"}, QDir::Files))
-            expected.md5.insert(name, md5Of(served.filePath(name)));
+            expected.md5.insert(name, TestSupport::md5Of(served.filePath(name)));
         QCOMPARE(expected.md5.size(), book.withScript ? 4 : 3);
         expected.cacheName = stem + QStringLiteral(".cache");
         expected.containerMD5 = digests.fileMD5;
@@ -310,7 +300,7 @@ bool TestKillTorture::bookComplete(const ExpectedBook &book) const
 {
     const QDir folder(bookFolder());
     for (auto it = book.md5.cbegin(); it != book.md5.cend(); ++it)
-        if (md5Of(folder.filePath(it.key())) != it.value())
+        if (TestSupport::md5Of(folder.filePath(it.key())) != it.value())
             return false;
     return true;
 }
@@ -339,7 +329,7 @@ void TestKillTorture::checkPen(QStringList *problems, QSet<QString> *leftovers) 
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
         if (const ExpectedBook *book = byName.value(name)) {
-            if (md5Of(entry.filePath()) != book->md5.value(name))
+            if (TestSupport::md5Of(entry.filePath()) != book->md5.value(name))
                 *problems
                     << QStringLiteral("%1 is not the verified file (%2 bytes)").arg(name).arg(entry.size());
         } else if (const ExpectedBook *book = byCache.value(name)) {
