@@ -1,4 +1,5 @@
 #include "tcore.h"
+#include "tcore_p.h"
 
 #include "brenaini.h"
 #include "tlogger.h"
@@ -6,15 +7,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStorageInfo>
-#include <QTranslator>
 
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
+using namespace TCorePrivate;
 
 namespace
 {
@@ -38,21 +34,6 @@ constexpr SettingEntry SettingTable[] = {
     {"urlscheme", "http"},
     {"active_cdfs", "0"},
 };
-
-const QString PenLabel = QStringLiteral("MIVO");
-const QString CdfsLabel = QStringLiteral("CDFS");
-const QString BookFolderName = QStringLiteral("$mivo");
-#ifdef Q_OS_WIN
-const QString HardwareInfoProgram = QStringLiteral("MivoHWA.exe");
-#else
-const QString HardwareInfoProgram = QStringLiteral("MivoHWA");
-#endif
-
-TCore::VolumeProvider &volumeProvider()
-{
-    static TCore::VolumeProvider provider;
-    return provider;
-}
 
 } // namespace
 
@@ -89,27 +70,6 @@ private:
 namespace
 {
 
-quint64 deviceId(const QString &path)
-{
-    // The nearest entry that exists: a file about to be created lies on its folder's volume.
-    QFileInfo info(path);
-    QString existing = info.absoluteFilePath();
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        const QString parent = QFileInfo(existing).absolutePath();
-        if (parent == existing)
-            return 0;
-        existing = parent;
-    }
-    if (existing.isEmpty())
-        return 0;
-#ifdef Q_OS_WIN
-    const QByteArray device = QStorageInfo(existing).device();
-    return device.isEmpty() ? 0 : qHash(device) | 1;
-#else
-    struct stat st;
-    if (::stat(QFile::encodeName(existing).constData(), &st) != 0)
-        return 0;
-    return quint64(st.st_dev) + 1; // + 1: 0 stands for "no device"
 #endif
 }
 
@@ -263,224 +223,7 @@ int TCore::lastBookId()
     return -1;
 }
 
-// ---- pen detection ----------------------------------------------------------------------
-
-void TCore::setVolumeProvider(VolumeProvider provider)
-{
-    volumeProvider() = std::move(provider);
-}
-
-QList<TVolume> TCore::mountedVolumes()
-{
-    if (volumeProvider())
-        return volumeProvider()();
-    QList<TVolume> volumes;
-    const QList<QStorageInfo> infos = QStorageInfo::mountedVolumes();
-    for (const QStorageInfo &info : infos)
-        volumes.append({info.rootPath(), info.name(), info.isValid()});
-    return volumes;
-}
-
-void TCore::findPenRoot()
-{
-    const QList<TVolume> volumes = mountedVolumes();
-    QString found;
-    for (const TVolume &volume : volumes) {
-        if (!volume.valid)
-            continue;
-        const bool byLabel = volume.label.contains(PenLabel) && !volume.label.contains(CdfsLabel);
-        if (byLabel || QFileInfo::exists(QDir(volume.rootPath).filePath(BookFolderName))) {
-            found = volume.rootPath;
-            break;
-        }
-    }
-    QMutexLocker lock(&mMutex);
-    mPenRootPath = found;
-}
-
-bool TCore::detectPen()
-{
-    {
-        QMutexLocker lock(&mMutex);
-        if (!mAppDirOverridden)
-            mAppDirPath = QCoreApplication::applicationDirPath();
-    }
-    findPenRoot();
-    const QString root = penRootPath();
-    if (root.isEmpty()) {
-        QMutexLocker lock(&mMutex);
-        mPenDevice = 0;
-        return false;
-    }
-    QDir rootDir(root);
-    const QFileInfo folderInfo(rootDir.filePath(BookFolderName));
-    // A file of that name is no book folder, and nothing may replace it: the pen is unusable.
-    const bool usable = folderInfo.exists() ? folderInfo.isDir() : rootDir.mkdir(BookFolderName);
-    QMutexLocker lock(&mMutex);
-    mPenDevice = usable ? deviceId(root) : 0;
-    if (!usable)
-        return false;
-    QString path = root;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    mBookFolder = QDir(path + BookFolderName);
-    return true;
-}
-
-bool TCore::isOnPen(const QString &path) const
-{
-    if (path.isEmpty())
-        return false;
-    quint64 pen;
-    {
-        QMutexLocker lock(&mMutex);
-        pen = mPenDevice;
-    }
-    return pen != 0 && deviceId(path) == pen;
-}
-
-QString TCore::penRootPath() const
-{
-    QMutexLocker lock(&mMutex);
-    return mPenRootPath;
-}
-
-QString TCore::bookFolderPath() const
-{
-    QMutexLocker lock(&mMutex);
-    return mBookFolder ? mBookFolder->absolutePath() : QString();
-}
-
-QString TCore::appDirPath() const
-{
-    QMutexLocker lock(&mMutex);
-    return mAppDirPath;
-}
-
-void TCore::setAppDirPath(const QString &path)
-{
-    QMutexLocker lock(&mMutex);
-    mAppDirPath = path;
-    mAppDirOverridden = true;
-}
-
-qint64 TCore::totalBytes(const QString &path)
-{
-    return QStorageInfo(path).bytesTotal();
-}
-
-qint64 TCore::availableBytes(const QString &path)
-{
-    const qint64 available = QStorageInfo(path).bytesAvailable();
-    return available < PenReserveBytes ? 0 : available - PenReserveBytes;
-}
-
-qint64 TCore::usedBytes(const QString &path)
-{
-    // The reserve counts as used: used and available bytes add up to the total size.
-    const QStorageInfo volume(path);
-    return volume.bytesTotal() - volume.bytesAvailable() + PenReserveBytes;
-}
-
-// ---- hardware facts ---------------------------------------------------------------------
-
-std::optional<QHash<QString, QString>> TCore::readHardwareInfo()
-{
-    TLogger *log = TLogger::instance();
-    const QString program = QDir(appDirPath()).filePath(HardwareInfoProgram);
-    const QFileInfo info(program);
-    if (!info.exists() || !info.isFile()) {
-        log->core(QStringLiteral("MivoHWA not found: ") + program);
-        return std::nullopt;
-    }
-    log->core(QStringLiteral("Starting MivoHWA to get hw info"));
-    QProcess process;
-    process.setProgram(program);
-    process.start(QIODevice::ReadWrite);
-    if (!process.waitForStarted(30000)) {
-        log->core(QStringLiteral("Failed to start MivoHWA: ") + process.errorString());
-        return std::nullopt;
-    }
-    if (!process.waitForFinished(3000)) {
-        log->core(QStringLiteral("MivoHWA failed to finish in time"));
-        // Stop it here rather than leave it to the destructor, which warns about it.
-        process.kill();
-        process.waitForFinished(1000);
-        return std::nullopt;
-    }
-    const QHash<QString, QString> result = parseHardwareInfo(process.read(65536));
-    log->core(QStringLiteral("MivoHWA returned hw info"));
-    return result;
-}
-
-QHash<QString, QString> TCore::parseHardwareInfo(const QByteArray &output)
-{
-    static const QRegularExpression lineRe(QStringLiteral("(\\w+):\\s*(.+)"));
-    QHash<QString, QString> result;
-    const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const QRegularExpressionMatch m = lineRe.match(line.trimmed());
-        if (m.hasMatch())
-            result.insert(m.captured(1), m.captured(2));
-    }
-    return result;
-}
-
-QString TCore::cachedHardwareValue(QString &cache, TSettingKey key, const QString &hwKey)
-{
-    QString value;
-    {
-        QMutexLocker lock(&mMutex);
-        if (!cache.isEmpty() || !mSettings)
-            return cache;
-        value = getSetting(key);
-    }
-    const QString def = settingDefault(key);
-    if (value.isEmpty() || value == def) {
-        // MivoHWA may take seconds: run it without holding the lock.
-        const auto hw = readHardwareInfo();
-        value = (hw && !hw->value(hwKey).isEmpty()) ? hw->value(hwKey) : def;
-    }
-    QMutexLocker lock(&mMutex);
-    if (cache.isEmpty())
-        cache = value;
-    return cache;
-}
-
-QString TCore::firmwareVersion()
-{
-    return cachedHardwareValue(mFirmwareVersion, TSettingKey::FW, QStringLiteral("FWVersion"));
-}
-
-QString TCore::serialNumber()
-{
-    return cachedHardwareValue(mSerialNumber, TSettingKey::Serial, QStringLiteral("SN"));
-}
-
-qint64 TCore::serialNumberValue()
-{
-    bool ok = false;
-    const qint64 value = serialNumber().remove(QLatin1Char(':')).toLongLong(&ok, 16);
-    return ok ? value : 0;
-}
-
-QString TCore::cdfsVersion()
-{
-    const QString text = getSetting(TSettingKey::CDFSVersion);
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    if (!digits.match(text).hasMatch())
-        return text;
-    bool ok = false;
-    const qlonglong n = text.toLongLong(&ok);
-    if (!ok)
-        return text;
-    return QStringLiteral("%1.%2").arg(n / 100).arg(n % 100);
-}
-
-QString TCore::appVersion()
-{
-    return QStringLiteral("3.0.0");
-}
+// ---- temporary folder -----------------------------------------------------------------
 
 QString TCore::tempFolderPath()
 {
@@ -489,109 +232,4 @@ QString TCore::tempFolderPath()
         return QString();
     }
     return mTempFolder->path();
-}
-
-// ---- languages --------------------------------------------------------------------------
-
-void TCore::buildLanguageList()
-{
-    QMutexLocker lock(&mMutex);
-    mLanguages = {
-        {QStringLiteral("English"), QStringLiteral("en"), QStringLiteral("en_US")},
-        {QStringLiteral("العربية"), QStringLiteral("ar"), QStringLiteral("ar_EG")},
-        {QStringLiteral("Български"), QStringLiteral("bg"), QStringLiteral("bg_BG")},
-        {QStringLiteral("Català"), QStringLiteral("ca"), QStringLiteral("ca_ES")},
-        {QStringLiteral("中文"), QStringLiteral("zh"), QStringLiteral("zh_CN")},
-        {QStringLiteral("Deutsch"), QStringLiteral("de"), QStringLiteral("de_DE")},
-        {QStringLiteral("Française"), QStringLiteral("fr"), QStringLiteral("fr_FR")},
-        {QStringLiteral("Italiano"), QStringLiteral("it"), QStringLiteral("it_IT")},
-        {QStringLiteral("Polski"), QStringLiteral("pl"), QStringLiteral("pl_PL")},
-        {QStringLiteral("Português"), QStringLiteral("pt"), QStringLiteral("pt_BR")},
-        {QStringLiteral("Русский"), QStringLiteral("ru"), QStringLiteral("ru_RU")},
-        {QStringLiteral("Español"), QStringLiteral("es"), QStringLiteral("es_ES")},
-        {QStringLiteral("Türkçe"), QStringLiteral("tr"), QStringLiteral("tr_TR")},
-        {QStringLiteral("Украєнська"), QStringLiteral("uk"), QStringLiteral("uk_UA")},
-    };
-}
-
-QList<TLanguage> TCore::languages() const
-{
-    QMutexLocker lock(&mMutex);
-    return mLanguages;
-}
-
-TLanguage TCore::languageByLocale(const QString &locale) const
-{
-    QMutexLocker lock(&mMutex);
-    for (const TLanguage &l : mLanguages)
-        if (l.locale == locale)
-            return l;
-    return {};
-}
-
-TLanguage TCore::languageByName(const QString &name) const
-{
-    QMutexLocker lock(&mMutex);
-    for (const TLanguage &l : mLanguages)
-        if (l.name == name)
-            return l;
-    return {};
-}
-
-TLanguage TCore::currentLanguage()
-{
-    QMutexLocker lock(&mMutex);
-    if (!mSettings)
-        return {};
-    const QString loc = getSetting(TSettingKey::Locale);
-    const QString lang = getSetting(TSettingKey::Language);
-    const TLanguage byLocale = languageByLocale(loc);
-    const TLanguage byName = languageByName(lang);
-    TLanguage result = byLocale;
-    if (byName.name != byLocale.name) {
-        setSetting(TSettingKey::Locale, byName.locale);
-        result = byName;
-    }
-    setSetting(TSettingKey::Language, lang);
-    return result;
-}
-
-void TCore::setLanguage(const TLanguage &entry)
-{
-    setSetting(TSettingKey::Locale, entry.locale);
-    setSetting(TSettingKey::Language, entry.name);
-    loadTranslation(entry);
-    if (QCoreApplication::instance()) {
-        QEvent event(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
-    }
-}
-
-void TCore::loadTranslation(const TLanguage &entry)
-{
-    if (!mTranslator)
-        mTranslator = std::make_unique<QTranslator>();
-    const QString pattern = appDirPath() + QStringLiteral("/translations/mivo_%1.qm");
-    // QTranslator::load() would also try shorter names (mivo_de.qm, mivo.qm); only the
-    // exact catalogue counts, so a missing file is a failure without a search.
-    auto loadExact = [this](const QString &path) {
-        return QFileInfo(path).isFile() && mTranslator->load(path);
-    };
-    if (loadExact(pattern.arg(entry.locale)))
-        return;
-    if (loadExact(pattern.arg(settingDefault(TSettingKey::Locale))))
-        return;
-    // Drop whatever an earlier language left: the source texts show from now on.
-    (void)mTranslator->load(reinterpret_cast<const uchar *>(""), 0);
-    TLogger::instance()->core(QStringLiteral("Translator loading failed"));
-}
-
-QTranslator *TCore::translator()
-{
-    if (!mTranslator) {
-        mTranslator = std::make_unique<QTranslator>();
-        buildLanguageList();
-        loadTranslation(currentLanguage());
-    }
-    return mTranslator.get();
 }

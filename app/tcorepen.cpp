@@ -1,0 +1,162 @@
+#include "tcore.h"
+#include "tcore_p.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+using namespace TCorePrivate;
+
+namespace
+{
+
+{
+    static TCore::VolumeProvider provider;
+    return provider;
+}
+
+} // namespace
+
+quint64 TCorePrivate::deviceId(const QString &path)
+{
+    // The nearest entry that exists: a file about to be created lies on its folder's volume.
+    QFileInfo info(path);
+    QString existing = info.absoluteFilePath();
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return 0;
+        existing = parent;
+    }
+    if (existing.isEmpty())
+        return 0;
+#ifdef Q_OS_WIN
+    const QByteArray device = QStorageInfo(existing).device();
+    return device.isEmpty() ? 0 : qHash(device) | 1;
+#else
+    struct stat st;
+    if (::stat(QFile::encodeName(existing).constData(), &st) != 0)
+        return 0;
+
+// ---- pen detection ----------------------------------------------------------------------
+
+void TCore::setVolumeProvider(VolumeProvider provider)
+{
+    volumeProvider() = std::move(provider);
+}
+
+QList<TVolume> TCore::mountedVolumes()
+{
+    if (volumeProvider())
+        return volumeProvider()();
+    QList<TVolume> volumes;
+    const QList<QStorageInfo> infos = QStorageInfo::mountedVolumes();
+    for (const QStorageInfo &info : infos)
+        volumes.append({info.rootPath(), info.name(), info.isValid()});
+    return volumes;
+}
+
+void TCore::findPenRoot()
+{
+    const QList<TVolume> volumes = mountedVolumes();
+    QString found;
+    for (const TVolume &volume : volumes) {
+        if (!volume.valid)
+            continue;
+        const bool byLabel = volume.label.contains(PenLabel) && !volume.label.contains(CdfsLabel);
+        if (byLabel || QFileInfo::exists(QDir(volume.rootPath).filePath(BookFolderName))) {
+            found = volume.rootPath;
+            break;
+        }
+    }
+    QMutexLocker lock(&mMutex);
+    mPenRootPath = found;
+}
+
+bool TCore::detectPen()
+{
+    {
+        QMutexLocker lock(&mMutex);
+        if (!mAppDirOverridden)
+            mAppDirPath = QCoreApplication::applicationDirPath();
+    }
+    findPenRoot();
+    const QString root = penRootPath();
+    if (root.isEmpty()) {
+        QMutexLocker lock(&mMutex);
+        mPenDevice = 0;
+        return false;
+    }
+    QDir rootDir(root);
+    const QFileInfo folderInfo(rootDir.filePath(BookFolderName));
+    // A file of that name is no book folder, and nothing may replace it: the pen is unusable.
+    const bool usable = folderInfo.exists() ? folderInfo.isDir() : rootDir.mkdir(BookFolderName);
+    QMutexLocker lock(&mMutex);
+    mPenDevice = usable ? deviceId(root) : 0;
+    if (!usable)
+        return false;
+    QString path = root;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    mBookFolder = QDir(path + BookFolderName);
+    return true;
+}
+
+bool TCore::isOnPen(const QString &path) const
+{
+    if (path.isEmpty())
+        return false;
+    quint64 pen;
+    {
+        QMutexLocker lock(&mMutex);
+        pen = mPenDevice;
+    }
+    return pen != 0 && deviceId(path) == pen;
+}
+
+QString TCore::penRootPath() const
+{
+    QMutexLocker lock(&mMutex);
+    return mPenRootPath;
+}
+
+QString TCore::bookFolderPath() const
+{
+    QMutexLocker lock(&mMutex);
+    return mBookFolder ? mBookFolder->absolutePath() : QString();
+}
+
+QString TCore::appDirPath() const
+{
+    QMutexLocker lock(&mMutex);
+    return mAppDirPath;
+}
+
+void TCore::setAppDirPath(const QString &path)
+{
+    QMutexLocker lock(&mMutex);
+    mAppDirPath = path;
+    mAppDirOverridden = true;
+}
+
+qint64 TCore::totalBytes(const QString &path)
+{
+    return QStorageInfo(path).bytesTotal();
+}
+
+qint64 TCore::availableBytes(const QString &path)
+{
+    const qint64 available = QStorageInfo(path).bytesAvailable();
+    return available < PenReserveBytes ? 0 : available - PenReserveBytes;
+}
+
+qint64 TCore::usedBytes(const QString &path)
+{
+    // The reserve counts as used: used and available bytes add up to the total size.
+    const QStorageInfo volume(path);
+    return volume.bytesTotal() - volume.bytesAvailable() + PenReserveBytes;
+}
