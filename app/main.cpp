@@ -5,15 +5,18 @@
 #include "tmainwidget.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QNetworkProxyFactory>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QSysInfo>
 #include <QThread>
+#include <QTranslator>
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -58,7 +61,8 @@ void applyApplicationFont()
 
 int showStartupError(PopupDialog *loading, const char *message, int code)
 {
-    loading->close();
+    if (loading)
+        loading->close();
     auto *popup = new PopupDialog;
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setMode(PopupDialog::NoButtons);
@@ -76,6 +80,22 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(applicationPalette());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/data/icons/mivo.png")));
+
+    // One instance, decided before anything touches the pen: a second start must neither
+    // create the book folder nor write settings. The lock settles two starts at the same
+    // moment, which the local socket alone cannot; a crashed owner's lock is taken over.
+    QLockFile instanceLock(QDir(QDir::tempPath()).filePath(InstanceName + QStringLiteral(".lock")));
+    instanceLock.setStaleLockTime(0);
+    if (!instanceLock.tryLock(0)) {
+        if (instanceLock.error() != QLockFile::LockFailedError)
+            return showStartupError(nullptr, QT_TRANSLATE_NOOP("QObject", "&Internal Mivo error"), 7);
+        QTranslator peek;
+        (void)peek.load(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/translations/mivo_%1.qm").arg(TCore::peekPenLocale()));
+        QApplication::installTranslator(&peek);
+        applyApplicationFont();
+        return showStartupError(nullptr, QT_TRANSLATE_NOOP("QObject", "&Mivo is already running"), 6);
+    }
 
     QApplication::installTranslator(TCore::instance()->translator());
     applyApplicationFont();

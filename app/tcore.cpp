@@ -5,10 +5,17 @@
 #include "tlogger.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTranslator>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 using namespace TCorePrivate;
 
@@ -70,9 +77,6 @@ private:
 namespace
 {
 
-#endif
-}
-
 const QRegularExpression &settingsLeftoverPattern()
 {
     // The toolkit's atomic write goes through "settings.ini.XXXXXX"; its lock is "settings.ini.lock".
@@ -92,7 +96,13 @@ TCore *TCore::instance()
 
 TCore::TCore()
 {
-    mTempFolder = std::make_unique<QTemporaryDir>();
+    mTempFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mivo-XXXXXX"));
+    if (mTempFolder->isValid()) {
+        mRunLock = std::make_unique<QLockFile>(mTempFolder->filePath(QLatin1String(RunLockName)));
+        mRunLock->setStaleLockTime(0);
+        mRunLock->tryLock(0);
+    }
+    removeAbandonedTempFolders();
     detectPen();
     BrenaIni::format();
     openSettings();
@@ -112,6 +122,8 @@ TCore::~TCore()
     }
     mSettings.reset();
     mTranslator.reset();
+    mRunLock.reset();
+    mTempFolder.reset();
 }
 
 // ---- settings -------------------------------------------------------------------------
@@ -161,6 +173,31 @@ void TCore::flushPendingSettings()
         return;
     mSettings->sync();
     mSettingsHeldBack = false;
+}
+
+bool TCore::adoptPenSettings()
+{
+    const QString folder = bookFolderPath();
+    if (folder.isEmpty())
+        return false;
+    const QString onPen = QDir(folder).filePath(QStringLiteral("settings.ini"));
+    {
+        QMutexLocker lock(&mMutex);
+        if (mSettings && mSettingsOnPen && mSettingsPath == onPen) {
+            lock.unlock();
+            flushPendingSettings();
+            return false;
+        }
+        openSettings(onPen);
+        // As at every start: the host comes from the program, never from the file.
+        setSetting(TSettingKey::Server, settingDefault(TSettingKey::Server));
+        setSetting(TSettingKey::AlternativeServer, settingDefault(TSettingKey::AlternativeServer));
+        // The facts read so far were the computer's defaults (or another pen's).
+        mFirmwareVersion.clear();
+        mSerialNumber.clear();
+    }
+    TLogger::instance()->core(QStringLiteral("Settings store opened on the pen: ") + onPen);
+    return true;
 }
 
 QStringList TCore::removeSettingsLeftovers()
@@ -224,6 +261,42 @@ int TCore::lastBookId()
 }
 
 // ---- temporary folder -----------------------------------------------------------------
+
+QStringList TCore::removeAbandonedTempFolders()
+{
+    QStringList removed;
+    const QDir temp(QDir::tempPath());
+    const QString own = mTempFolder ? QFileInfo(mTempFolder->path()).absoluteFilePath() : QString();
+    static const QRegularExpression name(QStringLiteral("^mivo-[A-Za-z0-9]{6}$"));
+    const QFileInfoList entries =
+        temp.entryInfoList({QStringLiteral("mivo-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (!name.match(entry.fileName()).hasMatch() || entry.absoluteFilePath() == own)
+            continue;
+#ifndef Q_OS_WIN
+        if (entry.ownerId() != ::getuid())
+            continue;
+#endif
+        const QString lockPath = QDir(entry.absoluteFilePath()).filePath(QLatin1String(RunLockName));
+        if (QFileInfo::exists(lockPath)) {
+            // Taken only when the owner is gone: a live run keeps its lock.
+            QLockFile lock(lockPath);
+            lock.setStaleLockTime(0);
+            if (!lock.tryLock(0))
+                continue;
+            lock.unlock();
+        } else if (entry.lastModified().secsTo(QDateTime::currentDateTime()) < 600) {
+            // No lock (yet): a run that is just starting, or one from long ago.
+            continue;
+        }
+        if (QDir(entry.absoluteFilePath()).removeRecursively()) {
+            removed.append(entry.absoluteFilePath());
+            TLogger::instance()->core(QStringLiteral("Removed temporary folder of an earlier run: ") +
+                                      entry.absoluteFilePath());
+        }
+    }
+    return removed;
+}
 
 QString TCore::tempFolderPath()
 {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QLockFile;
 class QSettings;
 class QTranslator;
 
@@ -66,6 +67,12 @@ public:
     bool hasSettings() const;
     // Writes settings held back while the pen was away; called when the pen is back.
     void flushPendingSettings();
+    // Called when a pen (with its book folder) has been found. The store is the pen's: if it
+    // is not yet on this pen's book folder it is opened there, the pen's values (serial
+    // number, language, ...) are in force from then on and every later write goes to the
+    // pen; true then. If it already is, what was held back while the pen was away is written;
+    // false then.
+    bool adoptPenSettings();
     // Removes what an interrupted settings write leaves in the book folder (the toolkit's
     // "settings.ini.XXXXXX" and "settings.ini.lock"); returns the paths removed.
     QStringList removeSettingsLeftovers();
@@ -83,6 +90,9 @@ public:
     static qint64 totalBytes(const QString &path);
     static qint64 availableBytes(const QString &path);
     static qint64 usedBytes(const QString &path);
+    // The bytes free for the user on the volume that holds path, without the reserve; -1 when
+    // unknown. One system call, cheap enough before every copy.
+    static qint64 freeBytes(const QString &path);
     static constexpr qint64 PenReserveBytes = 200000000;
 
     // Hardware facts.
@@ -96,8 +106,16 @@ public:
     QString cdfsVersion();
     static QString appVersion();
     QString tempFolderPath();
+    // Removes the temporary folders ("mivo-XXXXXX") that earlier runs left in the system's
+    // temporary folder when they were killed or crashed: those whose run lock no live process
+    // holds. Returns the folders removed.
+    QStringList removeAbandonedTempFolders();
+    static constexpr const char *RunLockName = "run.lock";
 
     // Languages.
+    // The locale stored on the pen, read without creating or writing anything (for the
+    // message of a second start, which must leave the pen alone); "en_US" without one.
+    static QString peekPenLocale();
     void buildLanguageList();
     QList<TLanguage> languages() const;
     TLanguage languageByLocale(const QString &locale) const;
@@ -136,6 +154,9 @@ private:
     std::unique_ptr<QSettings> mSettings;
     std::unique_ptr<QTranslator> mTranslator;
     std::unique_ptr<QTemporaryDir> mTempFolder;
+    // Held for the whole run inside the temporary folder: its owner's pid tells later runs
+    // whether the folder is still in use.
+    std::unique_ptr<QLockFile> mRunLock;
     QString mSettingsPath;
     bool mAppDirOverridden = false;
     mutable QRecursiveMutex mMutex;

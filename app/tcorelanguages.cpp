@@ -1,13 +1,37 @@
 #include "tcore.h"
 
+#include "brenaini.h"
+#include "tcore_p.h"
 #include "tlogger.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTranslator>
 
 // ---- languages --------------------------------------------------------------------------
+
+QString TCore::peekPenLocale()
+{
+    using namespace TCorePrivate;
+    const QString fallback = settingDefault(TSettingKey::Locale);
+    for (const TVolume &volume : mountedVolumes()) {
+        if (!volume.valid)
+            continue;
+        const QString file = QDir(volume.rootPath).filePath(BookFolderName + QStringLiteral("/settings.ini"));
+        const bool byLabel = volume.label.contains(PenLabel) && !volume.label.contains(CdfsLabel);
+        if (!byLabel && !QFileInfo::exists(QDir(volume.rootPath).filePath(BookFolderName)))
+            continue;
+        if (!QFileInfo(file).isFile())
+            return fallback;
+        // Only read: a settings object that is never changed never writes its file.
+        const QSettings settings(file, BrenaIni::format());
+        const QString locale = settings.value(settingName(TSettingKey::Locale)).toString();
+        return locale.isEmpty() ? fallback : locale;
+    }
+    return fallback;
+}
 
 void TCore::buildLanguageList()
 {

@@ -7,6 +7,7 @@
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #endif
 
 using namespace TCorePrivate;
@@ -14,6 +15,7 @@ using namespace TCorePrivate;
 namespace
 {
 
+TCore::VolumeProvider &volumeProvider()
 {
     static TCore::VolumeProvider provider;
     return provider;
@@ -41,6 +43,9 @@ quint64 TCorePrivate::deviceId(const QString &path)
     struct stat st;
     if (::stat(QFile::encodeName(existing).constData(), &st) != 0)
         return 0;
+    return quint64(st.st_dev) + 1; // + 1: 0 stands for "no device"
+#endif
+}
 
 // ---- pen detection ----------------------------------------------------------------------
 
@@ -143,20 +148,57 @@ void TCore::setAppDirPath(const QString &path)
     mAppDirOverridden = true;
 }
 
+namespace
+{
+
+struct VolumeFigures {
+    qint64 total = -1;
+    qint64 free = -1; // available to the user
+};
+
+VolumeFigures volumeFigures(const QString &path)
+{
+    VolumeFigures figures;
+    if (path.isEmpty())
+        return figures;
+#ifdef Q_OS_WIN
+    const QStorageInfo volume(path);
+    if (volume.isValid()) {
+        figures.total = volume.bytesTotal();
+        figures.free = volume.bytesAvailable();
+    }
+#else
+    // statvfs answers in one call; QStorageInfo reads the whole mount table first.
+    struct statvfs st;
+    if (::statvfs(QFile::encodeName(path).constData(), &st) == 0) {
+        figures.total = qint64(st.f_blocks) * qint64(st.f_frsize);
+        figures.free = qint64(st.f_bavail) * qint64(st.f_frsize);
+    }
+#endif
+    return figures;
+}
+
+} // namespace
+
 qint64 TCore::totalBytes(const QString &path)
 {
-    return QStorageInfo(path).bytesTotal();
+    return volumeFigures(path).total;
+}
+
+qint64 TCore::freeBytes(const QString &path)
+{
+    return volumeFigures(path).free;
 }
 
 qint64 TCore::availableBytes(const QString &path)
 {
-    const qint64 available = QStorageInfo(path).bytesAvailable();
+    const qint64 available = volumeFigures(path).free;
     return available < PenReserveBytes ? 0 : available - PenReserveBytes;
 }
 
 qint64 TCore::usedBytes(const QString &path)
 {
     // The reserve counts as used: used and available bytes add up to the total size.
-    const QStorageInfo volume(path);
-    return volume.bytesTotal() - volume.bytesAvailable() + PenReserveBytes;
+    const VolumeFigures volume = volumeFigures(path);
+    return volume.total - volume.free + PenReserveBytes;
 }

@@ -187,8 +187,13 @@ void TMainManager::pollDrive()
                         QObject::tr("&Mivo pen has been disconnected, reconnect it to continue."));
     } else if (!absent && !driveConnected) {
         driveConnected = true;
-        // Settings changed while the pen was away were kept in memory until now.
-        core->flushPendingSettings();
+        // The store follows the pen: a pen plugged in after the start (or another pen) brings
+        // its own settings, its serial number and language with them. The same pen back gets
+        // what was changed while it was away, kept in memory until now.
+        if (core->adoptPenSettings()) {
+            core->buildLanguageList();
+            core->setLanguage(core->currentLanguage());
+        }
         emit isDriveConnected(true);
         if (!libraryResetPending && !fileManagerResetPending && !networkResetPending)
             resetManagers();

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QTextStream>
 #include <algorithm>
 
@@ -56,8 +55,33 @@ void TFileManager::appendOperation(std::shared_ptr<TFileOperation> operation)
 {
     if (!operation)
         return;
+    // The library's word that a book is gone. Everything it sent for the book before arrived
+    // ahead of it (one queue from one thread): drop what still waits, and remove again what
+    // ran between the user's delete and now.
+    if (operation->kind == TFileOperationType::DeleteBook &&
+        operation->parameters.contains(Param::Generation)) {
+        const int id = operation->parameters.value(Param::BookId).toInt();
+        const quint64 mark = operation->parameters.value(Param::Generation).toULongLong();
+        mDeletedBelow[id] = std::max(mDeletedBelow.value(id), mark);
+        for (auto &level : mQueue)
+            level.removeIf(
+                [this](const std::shared_ptr<TFileOperation> &op) { return supersededByDelete(*op); });
+    }
     queue(std::move(operation));
     emit wake();
+}
+
+bool TFileManager::supersededByDelete(const TFileOperation &operation)
+{
+    if (operation.kind == TFileOperationType::DeleteBook || !operation.parameters.contains(Param::BookId) ||
+        !operation.parameters.contains(Param::Generation))
+        return false;
+    const int id = operation.parameters.value(Param::BookId).toInt();
+    const auto mark = mDeletedBelow.constFind(id);
+    if (mark == mDeletedBelow.cend() || operation.parameters.value(Param::Generation).toULongLong() >= *mark)
+        return false;
+    mLogger->fileSystem(QStringLiteral("Dropping operation for deleted book %1: ").arg(id) + operation.path);
+    return true;
 }
 
 void TFileManager::checkSystemFiles()
@@ -155,7 +179,10 @@ void TFileManager::checkQueue()
     }
     emit isBusy(true);
     const std::shared_ptr<TFileOperation> operation = mCurrent;
-    execute(*operation);
+    if (supersededByDelete(*operation))
+        operation->success = false;
+    else
+        execute(*operation);
     if (operation->kind == TFileOperationType::UpdateMD5)
         emit updateMD5Ready(operation);
     emit fileOperationReady(operation);
@@ -179,6 +206,9 @@ void TFileManager::execute(TFileOperation &operation)
     case TFileOperationType::CheckSystemFiles:
         checkSystemFileList(operation);
         break;
+    case TFileOperationType::DeleteFile:
+        deleteFile(operation);
+        break;
     default:
         copyFile(operation);
         break;
@@ -198,14 +228,27 @@ void TFileManager::copyFile(TFileOperation &operation)
     operation.success = false;
     operation.parameters.remove(Param::MD5);
 
+    // What lands on the pen must be exactly what was verified. A source whose MD5 was taken as
+    // it was downloaded is checked to be that very file, and the read-back is compared with it
+    // byte for byte; without that, the read-back is hashed against the expected MD5 (or, with
+    // none, against the bytes as they were written).
+    const QByteArray expected =
+        operation.parameters.value(Param::ExpectedMD5).toString().toLatin1().toLower();
+    const QString identity = operation.parameters.value(Param::SourceIdentity).toString();
+    const bool compare = !expected.isEmpty() && !identity.isEmpty();
+    if (compare && TPartialFile::identity(source) != identity) {
+        mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source +
+                            QStringLiteral(": the file changed after it was verified"));
+        return;
+    }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         mLogger->fileSystem(QStringLiteral("Could not open sourceFile ") + source);
         return;
     }
     const qint64 total = in.size();
-    // Without a pen root the storage information is invalid (-1) and every copy is refused.
-    if (QStorageInfo(core->penRootPath()).bytesAvailable() < total) {
+    // Without a pen root the free space is unknown (-1) and every copy is refused.
+    if (TCore::freeBytes(core->penRootPath()) < total) {
         mLogger->fileSystem(QStringLiteral("Not enough space for copy ") + source);
         const bool isBookFile = operation.kind == TFileOperationType::CopyBookFile;
         emit outOfSpace(isBookFile ? operation.parameters.value(Param::BookId).toInt() : -1);
@@ -223,11 +266,6 @@ void TFileManager::copyFile(TFileOperation &operation)
         return;
     }
 
-    // What lands on the pen must hash to the MD5 the copy carries, read back from the volume,
-    // even if the downloaded file changed after its MD5 was taken. Without one, the bytes are
-    // hashed as they are written and the read-back must match those.
-    const QByteArray expected =
-        operation.parameters.value(Param::ExpectedMD5).toString().toLatin1().toLower();
     QCryptographicHash hash(QCryptographicHash::Md5);
     QByteArray buffer(CopyChunkSize, Qt::Uninitialized);
     qint64 copied = 0;
@@ -270,17 +308,28 @@ void TFileManager::copyFile(TFileOperation &operation)
         mLogger->fileSystem(QStringLiteral("Pen volume not present, not writing ") + destination);
         return;
     }
+    // The last moment to notice that the book was deleted meanwhile.
+    if (supersededByDelete(operation))
+        return;
     QByteArray readBack;
-    switch (out.commitVerified(destination, wanted, &mStopFlag, &readBack)) {
+    const auto verdict = compare ? out.commitCompared(
+                                       destination, source,
+                                       [&] { return TPartialFile::identity(source) == identity; }, &mStopFlag)
+                                 : out.commitVerified(destination, wanted, &mStopFlag, &readBack);
+    switch (verdict) {
     case TPartialFile::Verdict::Committed:
         break;
     case TPartialFile::Verdict::Stopped:
         mLogger->fileSystem(QStringLiteral("Copy operation stopped for ") + source);
         return;
     case TPartialFile::Verdict::Mismatch:
-        mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source + QStringLiteral(": md5 ") +
-                            QString::fromLatin1(readBack) + QStringLiteral(" instead of ") +
-                            QString::fromLatin1(wanted));
+        if (compare)
+            mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source +
+                                QStringLiteral(": what the pen reads back differs from the verified file"));
+        else
+            mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source +
+                                QStringLiteral(": md5 ") + QString::fromLatin1(readBack) +
+                                QStringLiteral(" instead of ") + QString::fromLatin1(wanted));
         return;
     case TPartialFile::Verdict::ReadFailed:
         mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source +
@@ -370,6 +419,26 @@ void TFileManager::deleteBookFiles(TFileOperation &operation)
         }
         emit deleteBookOperationComplete(id, removed);
     }
+}
+
+void TFileManager::deleteFile(TFileOperation &operation)
+{
+    const QString path = operation.path;
+    const QFileInfo info(path);
+    // Only a book file, and only on the pen.
+    operation.success = !path.isEmpty() && bookFileNamePattern().match(info.fileName()).hasMatch() &&
+                        TCore::instance()->isOnPen(info.absolutePath());
+    if (!operation.success) {
+        mLogger->fileSystem(QStringLiteral("Not deleting ") + path);
+        return;
+    }
+    if (info.exists() && !QFile::remove(path)) {
+        mLogger->fileSystem(QStringLiteral("Delete failed for ") + info.fileName());
+        operation.success = false;
+        return;
+    }
+    TPartialFile::syncFolder(info.absolutePath());
+    mLogger->fileSystem(QStringLiteral("Deleted ") + info.fileName());
 }
 
 void TFileManager::writeCache(TFileOperation &operation)

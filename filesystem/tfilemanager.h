@@ -2,6 +2,7 @@
 
 #include "tfileoperation.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -78,12 +79,19 @@ private:
     void copyFile(TFileOperation &operation);
     void calculateMD5(TFileOperation &operation);
     void deleteBookFiles(TFileOperation &operation);
+    void deleteFile(TFileOperation &operation);
+    // True (and logged) when the book of the operation was deleted after the operation was
+    // made: its work must not put anything back on the pen.
+    bool supersededByDelete(const TFileOperation &operation);
     void writeCache(TFileOperation &operation);
     void checkSystemFileList(TFileOperation &operation);
     void removeLeftovers();
     void queue(std::shared_ptr<TFileOperation> operation);
 
     std::array<QList<std::shared_ptr<TFileOperation>>, 3> mQueue;
+    // Per book id, the library's mark at its last deletion: operations made before it are
+    // dropped.
+    QHash<int, quint64> mDeletedBelow;
     bool mPaused = false;
     std::shared_ptr<TFileOperation> mCurrent;
     TLogger *mLogger = nullptr;

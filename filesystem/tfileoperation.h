@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <memory>
 
-// Kinds of file work. A kind outside 1 to 5 is carried out as a copy.
+// Kinds of file work. A kind outside 1 to 5 and 8 is carried out as a copy.
 enum class TFileOperationType : qint32 {
     CopyBookFile = 0,
     BookFileMD5 = 1,
@@ -18,6 +18,8 @@ enum class TFileOperationType : qint32 {
     CheckSystemFiles = 5,
     CopySystemFile = 6,
     CopyCDFSUpdate = 7,
+    // Removes one book file from the book folder: what a new edition no longer has.
+    DeleteFile = 8,
 };
 
 // Keys of TFileOperation::parameters. Scoped by a namespace rather than an enum class so the
@@ -31,10 +33,14 @@ enum Key : int {
     CachedThumbMD5 = 2,     // QString
     CachedScriptMD5 = 3,    // QString, absent when the book needs no script
     CachedContainerMD5 = 4, // QString
-    MD5 = 5,         // QString result of BookFileMD5 and UpdateMD5; of a copy, the MD5 verified on the pen
-    VersionInfo = 6, // TVersionInfo of an update
-    ExpectedMD5 = 7, // QString a copy must hash to, written and read back; absent: read back only
-    Generation = 8,  // quint64: which download of a book file the operation belongs to
+    MD5 = 5,            // QString result of BookFileMD5 and UpdateMD5; of a copy, the MD5 verified on the pen
+    VersionInfo = 6,    // TVersionInfo of an update
+    ExpectedMD5 = 7,    // QString a copy must hash to, written and read back; absent: read back only
+    Generation = 8,     // quint64: which download of a book file the operation belongs to; on the
+                        // library's DeleteBook, the mark below which every operation of the book
+                        // is stale
+    SourceIdentity = 9, // QString: TPartialFile::identity of the source when its ExpectedMD5 was
+                        // taken; with it the read-back is compared with the source byte for byte
 };
 }
 

@@ -1,9 +1,13 @@
 #include "tpartialfile.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+
+#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -12,11 +16,44 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace
 {
+
+QMutex &observerMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+TPartialFile::SyncObserver &syncObserver()
+{
+    static TPartialFile::SyncObserver observer;
+    return observer;
+}
+
+TPartialFile::ReadBackFilter &readBackFilter()
+{
+    static TPartialFile::ReadBackFilter filter;
+    return filter;
+}
+
+void filterReadBack(char *data, qint64 size)
+{
+    QMutexLocker lock(&observerMutex());
+    if (readBackFilter())
+        readBackFilter()(data, size);
+}
+
+void reportSync(TPartialFile::SyncKind kind, const QString &path)
+{
+    QMutexLocker lock(&observerMutex());
+    if (syncObserver())
+        syncObserver()(kind, path);
+}
 
 // Data must reach the device before the rename does: otherwise a pen pulled right after the
 // copy could show the new name over incomplete content.
@@ -61,6 +98,65 @@ TPartialFile::~TPartialFile()
     discard();
 }
 
+void TPartialFile::setReadBackFilter(ReadBackFilter filter)
+{
+    QMutexLocker lock(&observerMutex());
+    readBackFilter() = std::move(filter);
+}
+
+QString TPartialFile::identity(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QString();
+    return QStringLiteral("%1:%2:%3")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.metadataChangeTime().toMSecsSinceEpoch());
+#else
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_ctim.tv_sec))
+        .arg(qint64(st.st_ctim.tv_nsec));
+#endif
+}
+
+void TPartialFile::setSyncObserver(SyncObserver observer)
+{
+    QMutexLocker lock(&observerMutex());
+    syncObserver() = std::move(observer);
+}
+
+bool TPartialFile::syncFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    // NTFS and FAT keep a renamed entry with MOVEFILE_WRITE_THROUGH; folders cannot be opened
+    // for flushing here.
+    const bool synced = true;
+#else
+    // A rename is durable only once the folder's own entries reach the device: on FAT a pull
+    // right after the rename could otherwise lose the new name.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+    ::close(fd);
+#endif
+    if (synced)
+        reportSync(SyncKind::Folder, QFileInfo(folder).absoluteFilePath());
+    return synced;
+}
+
 bool TPartialFile::open(const QString &folder, QIODevice::OpenMode extraMode)
 {
     discard();
@@ -92,7 +188,8 @@ bool TPartialFile::commit(const QString &destination)
         return false;
     }
     mOpen = false;
-    return true;
+    reportSync(SyncKind::File, QFileInfo(destination).absoluteFilePath());
+    return syncFolder(QFileInfo(destination).absolutePath());
 }
 
 TPartialFile::Verdict TPartialFile::commitVerified(const QString &destination, const QByteArray &md5Hex,
@@ -128,6 +225,7 @@ TPartialFile::Verdict TPartialFile::commitVerified(const QString &destination, c
         }
         if (read == 0)
             break;
+        filterReadBack(buffer.data(), read);
         hash.addData(QByteArrayView(buffer.constData(), read));
     }
     back.close();
@@ -143,7 +241,82 @@ TPartialFile::Verdict TPartialFile::commitVerified(const QString &destination, c
         return Verdict::RenameFailed;
     }
     mOpen = false;
-    return Verdict::Committed;
+    reportSync(SyncKind::File, QFileInfo(destination).absoluteFilePath());
+    // The file is in place; should the folder's sync fail, the caller does not count it as
+    // durable and the next check finds it by its content.
+    return syncFolder(QFileInfo(destination).absolutePath()) ? Verdict::Committed : Verdict::SyncFailed;
+}
+
+TPartialFile::Verdict TPartialFile::commitCompared(const QString &destination, const QString &source,
+                                                   const std::function<bool()> &sourceUnchanged,
+                                                   const std::atomic<bool> *stop)
+{
+    if (!mOpen)
+        return Verdict::SyncFailed;
+    if (!syncToDevice(mFile)) {
+        discard();
+        return Verdict::SyncFailed;
+    }
+    dropFromCache(mFile);
+    mFile.close();
+
+    QFile back(mFile.fileName());
+    QFile original(source);
+    if (!back.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        !original.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        discard();
+        return Verdict::ReadFailed;
+    }
+    // The source was hashed as it was downloaded and is still in the page cache: reading it
+    // again costs a copy, not a second MD5 pass.
+    constexpr qint64 Chunk = 1048576;
+    QByteArray fromPen(Chunk, Qt::Uninitialized);
+    QByteArray fromSource(Chunk, Qt::Uninitialized);
+    Verdict verdict = Verdict::Committed;
+    for (;;) {
+        if (stop && stop->load()) {
+            verdict = Verdict::Stopped;
+            break;
+        }
+        const qint64 read = back.read(fromPen.data(), Chunk);
+        if (read < 0) {
+            verdict = Verdict::ReadFailed;
+            break;
+        }
+        filterReadBack(fromPen.data(), read);
+        // The same amount from the source; a shorter or longer file shows as a difference.
+        qint64 have = 0;
+        while (have < qMax<qint64>(read, 1)) {
+            const qint64 got = original.read(fromSource.data() + have, qMax<qint64>(read, 1) - have);
+            if (got <= 0)
+                break;
+            have += got;
+        }
+        if (read == 0) {
+            if (have != 0)
+                verdict = Verdict::Mismatch;
+            break;
+        }
+        if (have != read || memcmp(fromPen.constData(), fromSource.constData(), size_t(read)) != 0) {
+            verdict = Verdict::Mismatch;
+            break;
+        }
+    }
+    back.close();
+    original.close();
+    if (verdict == Verdict::Committed && sourceUnchanged && !sourceUnchanged())
+        verdict = Verdict::Mismatch;
+    if (verdict != Verdict::Committed) {
+        discard();
+        return verdict;
+    }
+    if (!replaceFile(mFile.fileName(), destination)) {
+        discard();
+        return Verdict::RenameFailed;
+    }
+    mOpen = false;
+    reportSync(SyncKind::File, QFileInfo(destination).absoluteFilePath());
+    return syncFolder(QFileInfo(destination).absolutePath()) ? Verdict::Committed : Verdict::SyncFailed;
 }
 
 void TPartialFile::discard()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 // A file being written into a folder under a temporary name, moved over its final name only
 // when complete: the final file is always either the old one or the whole new one. The
@@ -25,7 +26,8 @@ public:
     bool open(const QString &folder, QIODevice::OpenMode extraMode = {});
     QFile &file() { return mFile; }
     // Flushes the data to the device and moves the file over destination, replacing any
-    // file of that name in one step. On failure the temporary file is removed.
+    // file of that name in one step, then syncs the folder so that the new name is durable
+    // too. On failure the temporary file is removed.
     bool commit(const QString &destination);
     enum class Verdict { Committed, SyncFailed, ReadFailed, Mismatch, Stopped, RenameFailed };
     // Like commit, but first drops the file's pages from the system's cache and reads it back
@@ -35,8 +37,36 @@ public:
     // readBack, when given, receives the digest read back.
     Verdict commitVerified(const QString &destination, const QByteArray &md5Hex,
                            const std::atomic<bool> *stop = nullptr, QByteArray *readBack = nullptr);
+    // Like commitVerified for a file whose bytes were already verified where they came from:
+    // the read-back is compared byte for byte with source instead of being hashed again.
+    // sourceUnchanged is asked before the rename; false (the source was replaced or altered
+    // meanwhile) fails the commit as a Mismatch.
+    Verdict commitCompared(const QString &destination, const QString &source,
+                           const std::function<bool()> &sourceUnchanged,
+                           const std::atomic<bool> *stop = nullptr);
     // Closes and removes the temporary file.
     void discard();
+
+    // What identifies a file's content without reading it: device, inode, size and change
+    // time ("dev:ino:size:ctime"); empty when the file cannot be examined. A file rewritten,
+    // replaced or touched gets another identity.
+    static QString identity(const QString &path);
+
+    // Test seam: called with every chunk read back from the device before it is judged, so
+    // that a test can play a device that returns other bytes than were written.
+    using ReadBackFilter = std::function<void(char *data, qint64 size)>;
+    static void setReadBackFilter(ReadBackFilter filter);
+
+    // Makes a folder's entries (a rename into it) durable: fsync on the folder. True where the
+    // file system cannot sync folders.
+    static bool syncFolder(const QString &folder);
+
+    // Called after every successful sync, with what was synced: a file (named by the path it
+    // is committed to) or a folder. Lets tests check the order in which completion becomes
+    // durable; may be called from any thread.
+    enum class SyncKind { File, Folder };
+    using SyncObserver = std::function<void(SyncKind kind, const QString &path)>;
+    static void setSyncObserver(SyncObserver observer);
 
     static bool isPartialFileName(const QString &fileName);
     // Removes every leftover temporary file directly inside folder and returns the paths

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QTextStream>
 
 QString bookFileTypeName(TBookFileType type)
@@ -165,6 +166,32 @@ bool readDescriptionFile(TBook &book, const QFileInfo &file)
         }
     }
     return true;
+}
+
+QString descriptionProblem(const QString &path)
+{
+    QByteArray bytes;
+    if (path.isEmpty() || !readSmallFile(path, bytes))
+        return QStringLiteral("cannot be read");
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly | QIODevice::Text);
+    QHash<QString, QString> values;
+    for (const auto &[key, value] : parseKeyValueLines(device))
+        values.insert(key, value);
+    for (const char *key : {"Name", "Book Version", "Book Area Code"}) {
+        if (values.value(QLatin1String(key)).isEmpty())
+            return QStringLiteral("no ") + QLatin1String(key);
+    }
+    static const QRegularExpression md5(QStringLiteral("^([0-9a-fA-F]{32})?$"));
+    for (const char *key : {"ThumbMD5", "FileMD5", "ScriptMD5"}) {
+        const QString name = QLatin1String(key);
+        // No script line means no script; the other two must be there.
+        if (!values.contains(name) && name != QLatin1String("ScriptMD5"))
+            return QStringLiteral("no ") + name;
+        if (!md5.match(values.value(name)).hasMatch())
+            return QStringLiteral("no valid ") + name;
+    }
+    return QString();
 }
 
 bool TBook::parseDescription(const QFileInfo &file)

@@ -53,10 +53,15 @@ struct TBookFile {
     qint32 requestCount = 0;
     // Which download or MD5 check is the file's current one: results of any other are stale.
     quint64 generation = 0;
-    // The current download in the temporary folder, until its copy onto the pen succeeds.
+    // The current download in the temporary folder, until its copy onto the pen succeeds, and
+    // what identified it when its MD5 was taken.
     QString downloadPath;
+    QString downloadIdentity;
     // No further attempt this run: the book keeps its broken picture.
     bool givenUp = false;
+    // A verified download of a new edition, waiting until the edition's other files are
+    // verified too before it replaces the file on the pen.
+    bool held = false;
 };
 
 // One book. Held through std::shared_ptr<TBook>; written only by the library's thread.
@@ -74,6 +79,9 @@ struct TBook {
     QString scriptMD5;
     // Looking up a missing type with operator[] inserts a fresh record, which callers rely on.
     QMap<TBookFileType, TBookFile> files;
+    // While a new edition is being fetched: the book as it is on the pen, restored when the
+    // new edition cannot be had. Null otherwise.
+    std::shared_ptr<const TBook> keptEdition;
 
     // Reads a description file into the text fields and the expected MD5s; false when the
     // file is missing or cannot be opened.
@@ -85,6 +93,11 @@ Q_DECLARE_METATYPE(std::shared_ptr<TBook>)
 // else. False, with every field untouched, when the file is missing, not a regular file or
 // cannot be opened; a key the file lacks keeps its field's earlier value.
 bool readDescriptionFile(TBook &book, const QFileInfo &file);
+// Why a downloaded description cannot be a book's (empty when it can): it must name the book,
+// its version and area, and give the thumbnail's and container's MD5 (each empty or 32 hex
+// digits; a script MD5, when present, likewise). Anything else, such as a network's login page
+// answered in place of the file, never reaches the pen.
+QString descriptionProblem(const QString &path);
 // Reads a cache file into the cachedMD5 of the container, thumbnail and script entries; false
 // when the file cannot be opened.
 bool readCacheFile(const std::shared_ptr<TBook> &book, const QFileInfo &file);

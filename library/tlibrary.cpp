@@ -92,7 +92,15 @@ void TLibrary::setDriveConnected(bool val)
 void TLibrary::deleteBook(int id)
 {
     mLogger->library(id, QStringLiteral("Deleting book"));
+    QStandardItem *item = mBooks->bookItem(id);
+    if (item) {
+        for (const TBookFile &file : TBookModel::book(item)->files)
+            discardDownload(file.downloadPath);
+    }
     mBooks->removeBook(id);
+    // Answers to the book's requests are dropped from now on (the book is gone); what was
+    // already sent to the file manager is superseded by this mark.
+    sendDeleteRequest(id);
 }
 
 void TLibrary::updateBookProgressBar(int id, qlonglong bytesRead, qlonglong bytesTotal)
@@ -129,6 +137,7 @@ void TLibrary::sendBookRequest(QStandardItem *item, TBookFileType type, TRequest
     file.calculatedMD5.clear();
     discardDownload(file.downloadPath);
     file.downloadPath.clear();
+    file.downloadIdentity.clear();
     QHash<int, QVariant> parameters;
     parameters.insert(TRequestParameter::BookId, id);
     parameters.insert(TRequestParameter::Area, area);
@@ -162,6 +171,7 @@ void TLibrary::sendCopyRequest(int id, const QString &areaCode, TBookFileType ty
     const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
     QString source = QDir(TCore::instance()->tempFolderPath()).filePath(bookFileName(id, areaCode, type));
     QString expected;
+    QString identity;
     quint64 generation = 0;
     if (book) {
         const TBookFile &file = book->files[type];
@@ -172,6 +182,8 @@ void TLibrary::sendCopyRequest(int id, const QString &areaCode, TBookFileType ty
         // its own and is only read back.
         if (type != TBookFileType::Description)
             expected = file.serverMD5;
+        if (!file.downloadPath.isEmpty())
+            identity = file.downloadIdentity;
     }
     auto operation = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, priority);
     operation->parameters.insert(TFileOperationParameter::FileType, QVariant::fromValue(type));
@@ -179,6 +191,10 @@ void TLibrary::sendCopyRequest(int id, const QString &areaCode, TBookFileType ty
     operation->parameters.insert(TFileOperationParameter::Generation, generation);
     if (!expected.isEmpty())
         operation->parameters.insert(TFileOperationParameter::ExpectedMD5, expected);
+    // The download's MD5 was taken as it arrived: the copy compares its read-back with these
+    // bytes rather than hashing them a second time.
+    if (!expected.isEmpty() && !identity.isEmpty())
+        operation->parameters.insert(TFileOperationParameter::SourceIdentity, identity);
     emit sendFileOperation(operation);
 }
 
@@ -187,6 +203,7 @@ void TLibrary::sendDeleteRequest(int id)
     auto operation = std::make_shared<TFileOperation>(TCore::instance()->bookFolderPath(),
                                                       TFileOperationType::DeleteBook, 2);
     operation->parameters.insert(TFileOperationParameter::BookId, id);
+    operation->parameters.insert(TFileOperationParameter::Generation, ++mNextGeneration);
     emit sendFileOperation(operation);
 }
 

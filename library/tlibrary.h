@@ -68,13 +68,24 @@ private:
     void retryFailedCopies();
     bool isComplete(TBook &book) const;
     void completeBook(QStandardItem *item, TBook &book);
+    // A failed download: retried later, or given up on after MaxRequests.
+    void downloadFailed(QStandardItem *item, TBook &book, const std::shared_ptr<TNetworkRequest> &request,
+                        TRequestStatus status);
+    // A new edition: its files replace the pen's only once all of them are verified.
+    void startEdition(QStandardItem *item, TBook &book, const TBook &edition, const QString &downloaded);
+    void advanceEdition(QStandardItem *item, TBook &book);
+    void abandonEdition(QStandardItem *item, TBook &book, const QString &reason);
+    void finishEdition(QStandardItem *item, TBook &book);
 
     // Requests and operations.
     void sendBookRequest(QStandardItem *item, TBookFileType type, TRequestType requestType, int priority);
     void sendFileRequest(QStandardItem *item, TBookFileType type);
     void sendMD5Request(const QString &path, int id, TBookFileType type, int priority, quint64 generation);
     void sendCopyRequest(int id, const QString &areaCode, TBookFileType type, int priority = 0);
+    // Tells the file manager that a book is gone: whatever the library sent for it before is
+    // stale, and its files are removed.
     void sendDeleteRequest(int id);
+    void sendCacheWrite(QStandardItem *item, const TBook &book);
     void finishBookProgress(QStandardItem *item);
     // Removes a download of ours from the temporary folder once nothing needs it any more.
     void discardDownload(const QString &path);

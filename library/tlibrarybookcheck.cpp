@@ -48,6 +48,8 @@ void TLibrary::checkBook(QStandardItem *item)
     checkFile(item, *book, TBookFileType::Container);
     checkFile(item, *book, TBookFileType::Script);
 
+    if (book->keptEdition)
+        advanceEdition(item, *book);
     if (isComplete(*book))
         completeBook(item, *book);
     bookUpdated(item);
@@ -63,8 +65,9 @@ void TLibrary::checkFile(QStandardItem *item, TBook &book, TBookFileType type)
         // Whether a book has a script is known only once its description has been read (from
         // the pen or the server); until then the script waits as it is.
         const TBookState d = book.files[TBookFileType::Description].state;
-        const bool descriptionRead =
-            d == TBookState::Ready || d == TBookState::CopyingToPen || d == TBookState::CopyFailed;
+        const bool descriptionRead = d == TBookState::Ready || d == TBookState::CopyingToPen ||
+                                     d == TBookState::CopyFailed ||
+                                     book.files[TBookFileType::Description].held;
         if (!descriptionRead)
             return;
         if (book.scriptMD5.isEmpty())
@@ -91,7 +94,7 @@ void TLibrary::checkFile(QStandardItem *item, TBook &book, TBookFileType type)
         if (!file.serverMD5.isEmpty())
             verifyMD5(id, type, file.calculatedMD5);
     } else if (file.state == TBookState::CheckingExistingMD5 ||
-               file.state == TBookState::CheckingDownloadedMD5) {
+               (file.state == TBookState::CheckingDownloadedMD5 && !file.held)) {
         if (!file.calculatedMD5.isEmpty())
             verifyMD5(id, type, file.calculatedMD5);
     }
@@ -99,7 +102,8 @@ void TLibrary::checkFile(QStandardItem *item, TBook &book, TBookFileType type)
     // A book given up on keeps its broken picture.
     const bool givenUp =
         std::any_of(book.files.cbegin(), book.files.cend(), [](const TBookFile &f) { return f.givenUp; });
-    if (type == TBookFileType::Thumbnail && file.state != TBookState::Ready && !givenUp)
+    // While a new edition is fetched, the edition on the pen keeps its picture.
+    if (type == TBookFileType::Thumbnail && file.state != TBookState::Ready && !givenUp && !book.keptEdition)
         mBooks->setBookIcon(item, DefaultBookIcon);
 
     if (file.state == TBookState::Unknown || file.state == TBookState::Abscent ||
@@ -112,15 +116,30 @@ void TLibrary::checkFile(QStandardItem *item, TBook &book, TBookFileType type)
 void TLibrary::completeBook(QStandardItem *item, TBook &book)
 {
     const int id = TBookModel::bookId(item);
-    const QString area = TBookModel::areaCode(item);
     for (TBookFileType type : {TBookFileType::Container, TBookFileType::Thumbnail, TBookFileType::Script}) {
         TBookFile &file = book.files[type];
         if (!file.calculatedMD5.isEmpty())
             file.cachedMD5 = file.calculatedMD5;
     }
+    // The files are renamed into place and their folder synced; the id leaves the wanted list
+    // only once the cache file is durable too (see the WriteCache result).
+    sendCacheWrite(item, book);
+    if (book.keptEdition)
+        finishEdition(item, book);
+
+    book.ready = true;
+    mLogger->library(id, QStringLiteral("Book ready!"));
+    finishBookProgress(item);
+}
+
+void TLibrary::sendCacheWrite(QStandardItem *item, const TBook &book)
+{
+    const int id = TBookModel::bookId(item);
+    const QString area = TBookModel::areaCode(item);
     auto operation = std::make_shared<TFileOperation>(bookFolderFile(id, area, TBookFileType::Cache),
                                                       TFileOperationType::WriteCache, 1);
     operation->parameters.insert(TFileOperationParameter::BookId, id);
+    operation->parameters.insert(TFileOperationParameter::Generation, mNextGeneration);
     operation->parameters.insert(TFileOperationParameter::CachedContainerMD5,
                                  book.files[TBookFileType::Container].cachedMD5);
     operation->parameters.insert(TFileOperationParameter::CachedThumbMD5,
@@ -129,12 +148,130 @@ void TLibrary::completeBook(QStandardItem *item, TBook &book)
         operation->parameters.insert(TFileOperationParameter::CachedScriptMD5,
                                      book.files[TBookFileType::Script].cachedMD5);
     emit sendFileOperation(operation);
+}
 
-    book.ready = true;
-    mLogger->library(id, QStringLiteral("Book ready!"));
-    if (book.wanted)
-        mScanner.removeFromTbdFile(id, TCore::instance()->bookFolderPath());
+// ---- a new edition ------------------------------------------------------------------------
+
+void TLibrary::startEdition(QStandardItem *item, TBook &book, const TBook &edition, const QString &downloaded)
+{
+    const int id = TBookModel::bookId(item);
+    book.keptEdition = std::make_shared<const TBook>(book);
+    // A new edition's description stands on its own: a key it leaves out (a script that was
+    // dropped, say) must not keep the old edition's value.
+    book.name = edition.name;
+    book.publisher = edition.publisher;
+    book.author = edition.author;
+    book.bookVersion = edition.bookVersion;
+    book.url = edition.url;
+    book.areaCode = edition.areaCode;
+    book.thumbMD5 = edition.thumbMD5;
+    book.fileMD5 = edition.fileMD5;
+    book.scriptMD5 = edition.scriptMD5;
+    for (TBookFileType type : {TBookFileType::Thumbnail, TBookFileType::Container, TBookFileType::Script}) {
+        TBookFile &file = book.files[type];
+        file.serverMD5 = edition.files.value(type).serverMD5;
+        // A file the new edition shares with the old one stays as it is.
+        const QString have = !file.calculatedMD5.isEmpty() ? file.calculatedMD5 : file.cachedMD5;
+        if (file.state == TBookState::Ready && !file.serverMD5.isEmpty() && have == file.serverMD5)
+            continue;
+        file.state = TBookState::Abscent;
+        file.held = false;
+        file.givenUp = false;
+        file.requestCount = 0;
+    }
+    // The new description goes onto the pen last, once the files it names are in place.
+    TBookFile &description = book.files[TBookFileType::Description];
+    description.downloadPath = downloaded;
+    description.state = TBookState::CheckingDownloadedMD5;
+    description.held = true;
+    book.ready = false;
+    mBooks->setBookText(item, book.name);
+    mLogger->library(id, QStringLiteral("Fetching new edition ") + book.bookVersion +
+                             QStringLiteral(", the edition on the pen stays until it is verified"));
+    checkBook(item);
+}
+
+void TLibrary::advanceEdition(QStandardItem *item, TBook &book)
+{
+    const int id = TBookModel::bookId(item);
+    const QString area = TBookModel::areaCode(item);
+    const auto settled = [](const TBookFile &file) {
+        return file.state == TBookState::Ready || file.state == TBookState::Unneeded;
+    };
+    const TBookFileType contents[] = {TBookFileType::Thumbnail, TBookFileType::Container,
+                                      TBookFileType::Script};
+    bool anyHeld = false;
+    bool allVerified = true;
+    for (TBookFileType type : contents) {
+        const TBookFile &file = book.files[type];
+        anyHeld = anyHeld || file.held;
+        allVerified = allVerified && (file.held || settled(file));
+    }
+    if (anyHeld && allVerified) {
+        // Every file of the new edition is verified: now they replace the old ones. The cache
+        // first forgets the files about to change, so that it never vouches for a file that
+        // is no longer the one it names.
+        for (TBookFileType type : contents) {
+            if (book.files[type].held)
+                book.files[type].cachedMD5.clear();
+        }
+        sendCacheWrite(item, book);
+        mLogger->library(id, QStringLiteral("New edition verified, replacing its files on the pen"));
+        for (TBookFileType type : contents) {
+            TBookFile &file = book.files[type];
+            if (!file.held)
+                continue;
+            file.held = false;
+            file.state = TBookState::CopyingToPen;
+            sendCopyRequest(id, area, type);
+        }
+        return;
+    }
+    TBookFile &description = book.files[TBookFileType::Description];
+    if (description.held &&
+        std::all_of(std::begin(contents), std::end(contents),
+                    [&book, &settled](TBookFileType type) { return settled(book.files[type]); })) {
+        description.held = false;
+        description.state = TBookState::CopyingToPen;
+        sendCopyRequest(id, area, TBookFileType::Description, 2);
+    }
+}
+
+void TLibrary::abandonEdition(QStandardItem *item, TBook &book, const QString &reason)
+{
+    const int id = TBookModel::bookId(item);
+    const std::shared_ptr<const TBook> kept = book.keptEdition;
+    mLogger->library(id, QStringLiteral("New edition ") + book.bookVersion +
+                             QStringLiteral(" not available (") + reason +
+                             QStringLiteral("), keeping version ") + kept->bookVersion);
+    for (TBookFileType type : BookFileTypes)
+        discardDownload(book.files[type].downloadPath);
+    book = *kept;
+    // Answers still on their way belong to the abandoned edition.
+    for (TBookFile &file : book.files)
+        file.generation = ++mNextGeneration;
+    mBooks->setBookText(item, book.name);
+    if (book.files[TBookFileType::Thumbnail].state == TBookState::Ready)
+        mBooks->setBookIcon(item, bookFolderFile(id, TBookModel::areaCode(item), TBookFileType::Thumbnail));
     finishBookProgress(item);
+}
+
+void TLibrary::finishEdition(QStandardItem *item, TBook &book)
+{
+    const int id = TBookModel::bookId(item);
+    const std::shared_ptr<const TBook> kept = book.keptEdition;
+    book.keptEdition.reset();
+    // What the old edition had and the new one has not goes only now that the new one is
+    // complete.
+    if (!kept->scriptMD5.isEmpty() && book.scriptMD5.isEmpty()) {
+        auto operation = std::make_shared<TFileOperation>(
+            bookFolderFile(id, TBookModel::areaCode(item), TBookFileType::Script),
+            TFileOperationType::DeleteFile, 1);
+        operation->parameters.insert(TFileOperationParameter::BookId, id);
+        operation->parameters.insert(TFileOperationParameter::Generation, mNextGeneration);
+        emit sendFileOperation(operation);
+    }
+    mLogger->library(id, QStringLiteral("New edition ") + book.bookVersion + QStringLiteral(" in place"));
 }
 
 void TLibrary::verifyMD5(int id, TBookFileType type, const QString &md5)
@@ -160,6 +297,12 @@ void TLibrary::verifyMD5(int id, TBookFileType type, const QString &md5)
                              QStringLiteral("MD5 verified and marked ready for ") + bookFileTypeName(type));
             if (type == TBookFileType::Thumbnail)
                 mBooks->setBookIcon(item, bookFolderFile(id, area, TBookFileType::Thumbnail));
+        } else if (book->keptEdition && (file.state == TBookState::CheckingDownloadedMD5 ||
+                                         file.state == TBookState::WaitingServerMD5)) {
+            file.state = TBookState::CheckingDownloadedMD5;
+            file.held = true;
+            mLogger->library(id, QStringLiteral("MD5 verified, held until the new edition is complete ") +
+                                     bookFileTypeName(type));
         } else if (file.state == TBookState::CheckingDownloadedMD5 ||
                    file.state == TBookState::WaitingServerMD5) {
             file.state = TBookState::CopyingToPen;
@@ -178,6 +321,8 @@ void TLibrary::verifyMD5(int id, TBookFileType type, const QString &md5)
                          QStringLiteral("MD5 verification failed, giving up on ") + bookFileTypeName(type));
         mBooks->setBookIcon(item, BrokenBookIcon);
         finishBookProgress(item);
+        if (book->keptEdition)
+            abandonEdition(item, *book, bookFileTypeName(type) + QStringLiteral(" does not match its MD5"));
     } else {
         mLogger->library(id, QStringLiteral("MD5 verification failed, requesting ") + bookFileTypeName(type));
         sendFileRequest(item, type);
@@ -204,20 +349,23 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
                 request->status == TRequestStatus::Success ? downloaded : QString()))
         return;
 
-    if (request->status != TRequestStatus::Success) {
-        mBooks->setBookIcon(item, BrokenBookIcon);
-        TBookFile &file = book->files[chargedType(request->type)];
-        if (request->status == TRequestStatus::NotFound) {
-            finishBookProgress(item);
-            file.state = TBookState::Unavailable;
-            file.givenUp = true;
-        } else if (file.requestCount < MaxRequests) {
-            file.requestCount += 1;
-            QTimer::singleShot(mRetryIntervalMs, this, [this, request] { retryNetworkRequest(request); });
-        } else {
-            file.givenUp = true;
-            finishBookProgress(item);
+    const bool isDescription =
+        request->type == TRequestType::BookDescription || request->type == TRequestType::BookVersion;
+    if (request->status == TRequestStatus::Success && isDescription) {
+        // Only a real description reaches the pen or changes the book: not a network's login
+        // page, nor anything else a wrong server sends.
+        const QString problem = descriptionProblem(downloaded);
+        if (!problem.isEmpty()) {
+            mLogger->library(id, QStringLiteral("Refusing downloaded description (") + problem +
+                                     QStringLiteral("): ") + downloaded);
+            discardDownload(downloaded);
+            downloadFailed(item, *book, request, TRequestStatus::DeviceError);
+            bookUpdated(item);
+            return;
         }
+    }
+    if (request->status != TRequestStatus::Success) {
+        downloadFailed(item, *book, request, request->status);
         bookUpdated(item);
         return;
     }
@@ -238,6 +386,7 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
         TBookFile &file = book->files[type];
         file.state = TBookState::CheckingDownloadedMD5;
         file.downloadPath = downloaded;
+        file.downloadIdentity = request->parameters.value(TRequestParameter::Identity).toString();
         // The network manager hashed the body as it arrived; the copy verifies the bytes again
         // as the pen reads them back, so the file is not read a third time here.
         const QString digest = request->parameters.value(TRequestParameter::MD5).toString();
@@ -263,45 +412,50 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
     }
 }
 
+void TLibrary::downloadFailed(QStandardItem *item, TBook &book,
+                              const std::shared_ptr<TNetworkRequest> &request, TRequestStatus status)
+{
+    mBooks->setBookIcon(item, BrokenBookIcon);
+    const TBookFileType type = chargedType(request->type);
+    TBookFile &file = book.files[type];
+    QString reason;
+    if (status == TRequestStatus::NotFound) {
+        finishBookProgress(item);
+        // A version check the server cannot answer leaves the description on the pen as it is.
+        if (request->type != TRequestType::BookVersion)
+            file.state = TBookState::Unavailable;
+        file.givenUp = true;
+        reason = bookFileTypeName(type) + QStringLiteral(" is not on the server");
+    } else if (file.requestCount < MaxRequests) {
+        file.requestCount += 1;
+        QTimer::singleShot(mRetryIntervalMs, this, [this, request] { retryNetworkRequest(request); });
+    } else {
+        file.givenUp = true;
+        finishBookProgress(item);
+        reason = bookFileTypeName(type) + QStringLiteral(" could not be downloaded");
+    }
+    if (file.givenUp && book.keptEdition)
+        abandonEdition(item, book, reason);
+}
+
 void TLibrary::checkVersion(QStandardItem *item, const QString &downloaded)
 {
     const int id = TBookModel::bookId(item);
-    const QString area = TBookModel::areaCode(item);
     const std::shared_ptr<TBook> book = TBookModel::book(item);
-    const QString kept = book->bookVersion;
-    book->parseDescription(QFileInfo(downloaded));
-    mBooks->setBookText(item, book->name);
-    if (book->bookVersion == kept) {
+    TBook edition;
+    edition.parseDescription(QFileInfo(downloaded));
+    if (edition.bookVersion == book->bookVersion || book->keptEdition) {
+        if (!book->keptEdition) {
+            book->parseDescription(QFileInfo(downloaded));
+            mBooks->setBookText(item, book->name);
+        }
         mLogger->library(id, QStringLiteral("Book version verified"));
         discardDownload(downloaded);
         return;
     }
-    mLogger->library(id, QStringLiteral("Wrong book version, server ") + book->bookVersion +
-                             QStringLiteral(" local ") + kept);
-    // A new edition's description stands on its own: a key it leaves out (a script that was
-    // dropped, say) must not keep the old edition's value.
-    TBook edition;
-    edition.parseDescription(QFileInfo(downloaded));
-    book->name = edition.name;
-    book->publisher = edition.publisher;
-    book->author = edition.author;
-    book->url = edition.url;
-    book->areaCode = edition.areaCode;
-    book->thumbMD5 = edition.thumbMD5;
-    book->fileMD5 = edition.fileMD5;
-    book->scriptMD5 = edition.scriptMD5;
-    for (TBookFileType type : {TBookFileType::Thumbnail, TBookFileType::Container, TBookFileType::Script})
-        book->files[type].serverMD5 = edition.files[type].serverMD5;
-    mBooks->setBookText(item, book->name);
-    sendDeleteRequest(id);
-    book->files[TBookFileType::Container].state = TBookState::Abscent;
-    book->files[TBookFileType::Thumbnail].state = TBookState::Abscent;
-    book->files[TBookFileType::Script].state = TBookState::Abscent;
-    book->files[TBookFileType::Description].state = TBookState::CopyingToPen;
-    book->files[TBookFileType::Description].downloadPath = downloaded;
-    sendCopyRequest(id, area, TBookFileType::Description, 2);
-    book->ready = false;
-    checkBook(item);
+    mLogger->library(id, QStringLiteral("Wrong book version, server ") + edition.bookVersion +
+                             QStringLiteral(" local ") + book->bookVersion);
+    startEdition(item, *book, edition, downloaded);
 }
 
 void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operation)
@@ -350,6 +504,15 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
         TBookModel::book(item)->files[type].calculatedMD5 =
             operation->parameters.value(TFileOperationParameter::MD5).toString();
         checkBook(item);
+        break;
+    }
+    case TFileOperationType::WriteCache: {
+        const int id = operation->parameters.value(TFileOperationParameter::BookId).toInt();
+        QStandardItem *item = mBooks->bookItem(id);
+        const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
+        // The id is struck only once the book's files and its cache are durable on the pen.
+        if (book && operation->success && book->ready && book->wanted)
+            mScanner.removeFromTbdFile(id, TCore::instance()->bookFolderPath());
         break;
     }
     case TFileOperationType::DeleteBook:

@@ -1,5 +1,7 @@
 #include "tnetworkmanager.h"
 
+#include "tpartialfile.h"
+
 #include "tcore.h"
 #include "tlogger.h"
 
@@ -423,6 +425,9 @@ void TNetworkManager::finishedFileDownload()
     if (status == TRequestStatus::Success)
         request->parameters.insert(TRequestParameter::MD5, QString::fromLatin1(mDigest.result().toHex()));
     file->close();
+    // The file as it was hashed: a copy checks it is still this one before it trusts the MD5.
+    if (status == TRequestStatus::Success)
+        request->parameters.insert(TRequestParameter::Identity, TPartialFile::identity(file->fileName()));
 
     mReply = nullptr;
     reply->deleteLater();

@@ -15,9 +15,12 @@ private slots:
     void secondInstanceExitsWith6_data();
     void secondInstanceExitsWith6();
     void blockedEndpointExitsWith7();
+    void simultaneousStartsLeaveOne();
+    void foldersOfKilledRunsRemoved();
 
 private:
-    void startMivo(QProcess &process);
+    void startMivo(QProcess &process, const QString &workFolder = QStringLiteral("work"));
+    QStringList runFolders() const;
     QByteArray log() const;
     std::unique_ptr<QTemporaryDir> mEnv;
     QList<QProcess *> mRunning;
@@ -41,7 +44,7 @@ void TestStartup::cleanup()
     mRunning.clear();
 }
 
-void TestStartup::startMivo(QProcess &process)
+void TestStartup::startMivo(QProcess &process, const QString &workFolder)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", mEnv->path());
@@ -51,7 +54,8 @@ void TestStartup::startMivo(QProcess &process)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("MIVO_SERVER", "127.0.0.1:9"); // nothing listens: no traffic leaves the machine
     process.setProcessEnvironment(env);
-    process.setWorkingDirectory(mEnv->filePath("work"));
+    QDir(mEnv->path()).mkpath(workFolder);
+    process.setWorkingDirectory(mEnv->filePath(workFolder));
     process.setProgram(qEnvironmentVariable("MIVO_BIN_DIR") + "/mivo");
     process.start();
 }
@@ -98,10 +102,12 @@ void TestStartup::secondInstanceExitsWith6()
     }
 
     QProcess second;
-    startMivo(second);
+    startMivo(second, "second");
     QVERIFY(second.waitForFinished(15000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 6);
+    // Decided before anything is opened: the second start wrote no settings.
+    QCOMPARE(QDir(mEnv->filePath("second")).entryList(QDir::Files), QStringList());
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(log().count("Starting main on"), 1);
 }
@@ -115,6 +121,78 @@ void TestStartup::blockedEndpointExitsWith7()
     QVERIFY(process.waitForFinished(15000));
     QCOMPARE(process.exitCode(), 7);
     QVERIFY(!log().contains("Starting main on"));
+}
+
+QStringList TestStartup::runFolders() const
+{
+    return QDir(mEnv->filePath("tmp")).entryList({"mivo-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+void TestStartup::simultaneousStartsLeaveOne()
+{
+    constexpr int Starts = 10;
+    QList<QProcess *> starts;
+    for (int i = 0; i < Starts; ++i) {
+        auto *process = new QProcess;
+        mRunning << process;
+        starts << process;
+    }
+    // Each in a working folder of its own: the one that runs keeps its settings there.
+    for (int i = 0; i < Starts; ++i)
+        startMivo(*starts[i], QStringLiteral("work%1").arg(i));
+    int exited = 0;
+    for (QProcess *process : starts) {
+        if (process->waitForFinished(20000)) {
+            QCOMPARE(process->exitCode(), 6);
+            ++exited;
+        }
+    }
+    QCOMPARE(exited, Starts - 1);
+    int withSettings = 0;
+    for (int i = 0; i < Starts; ++i) {
+        const QStringList files =
+            QDir(mEnv->filePath(QStringLiteral("work%1").arg(i))).entryList(QDir::Files);
+        const bool running = starts[i]->state() == QProcess::Running;
+        QCOMPARE(files.contains("settings.ini"), running);
+        withSettings += files.isEmpty() ? 0 : 1;
+    }
+    QCOMPARE(withSettings, 1);
+    QCOMPARE(runFolders().size(), 1);
+}
+
+void TestStartup::foldersOfKilledRunsRemoved()
+{
+    // Two runs killed, as a crash would end them: each leaves its temporary folder behind.
+    // The first one's is kept out of sight of the second, which would remove it.
+    const QDir tmp(mEnv->filePath("tmp"));
+    for (int run = 0; run < 2; ++run) {
+        QProcess killed;
+        startMivo(killed);
+        QTRY_COMPARE_WITH_TIMEOUT(log().count("Starting main on"), run + 1, 10000);
+        killed.kill();
+        QVERIFY(killed.waitForFinished(5000));
+        if (run == 0) {
+            QCOMPARE(runFolders().size(), 1);
+            QVERIFY(QDir().rename(tmp.filePath(runFolders().first()), mEnv->filePath("aside")));
+        }
+    }
+    QVERIFY(QDir().rename(mEnv->filePath("aside"), tmp.filePath("mivo-first1")));
+    QCOMPARE(runFolders().size(), 2);
+    for (const QString &folder : runFolders())
+        QVERIFY(QFile::exists(mEnv->filePath("tmp/" + folder + "/run.lock")));
+    const QStringList before = runFolders();
+    // A folder of someone else's naming stays.
+    QVERIFY(QDir(mEnv->filePath("tmp")).mkpath("mivo-notours"));
+
+    auto *live = new QProcess;
+    mRunning << live;
+    startMivo(*live);
+    QTRY_COMPARE_WITH_TIMEOUT(log().count("Starting main on"), 3, 10000);
+    QStringList after = runFolders();
+    after.removeAll("mivo-notours");
+    QCOMPARE(after.size(), 1);
+    QVERIFY(!before.contains(after.first()));
+    QCOMPARE(log().count("Core: Removed temporary folder of an earlier run: "), 2);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QStorageInfo>
 #include <QTest>
+#include <cstdio>
 #include <sys/mount.h>
 
 class TestFileManagerOperations : public FileManagerFixture
@@ -209,6 +210,72 @@ private slots:
         QCOMPARE(partialFiles(), QStringList());
         if (!success)
             QVERIFY(logContains("Copy operation failed for " + source + ": md5 "));
+    }
+
+    // A download hashed as it arrived is copied without a second MD5: the read-back is compared
+    // with the downloaded file, which must still be the one that was hashed. A pen that reads
+    // back other bytes, or a download altered or replaced since, fails the copy and the old
+    // file stays.
+    void comparedCopy_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("identity");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("bytes as verified") << "" << true << "Successfully copied";
+        QTest::newRow("pen reads back other bytes") << "pen" << true << "differs from the verified file";
+        QTest::newRow("download altered after its hash")
+            << "alter" << true << "changed after it was verified";
+        QTest::newRow("download replaced after its hash")
+            << "replace" << true << "changed after it was verified";
+        // Without the download's identity the read-back is hashed, and still catches the pen.
+        QTest::newRow("hashed read-back, pen reads back other bytes") << "pen" << false << ": md5 ";
+    }
+
+    void comparedCopy()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, identity);
+        QFETCH(QString, log);
+        const QString destination = QDir(mVolume->bookFolderPath()).filePath("00043_en.ouf");
+        QVERIFY(writeFile(destination, "old content"));
+        const QByteArray data = randomData(2 * TFileManager::CopyChunkSize + 5);
+        const QString md5 =
+            QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+        const QString source = writeSource("00043_en.ouf", data);
+        const QString taken = TPartialFile::identity(source);
+        QVERIFY(!taken.isEmpty());
+        QTest::qWait(20); // a later change gets a later change time
+        if (fault == "alter") {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(7);
+            file.write("X");
+        } else if (fault == "replace") {
+            const QString other = writeSource("other", data);
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(source).constData()) ==
+                    0);
+        } else if (fault == "pen") {
+            TPartialFile::setReadBackFilter([](char *bytes, qint64 size) {
+                if (size > 1000)
+                    bytes[size / 2] = char(bytes[size / 2] ^ 0x20);
+            });
+        }
+        start();
+        auto op = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
+        op->parameters.insert(Param::BookId, 43);
+        op->parameters.insert(Param::ExpectedMD5, md5);
+        if (identity)
+            op->parameters.insert(Param::SourceIdentity, taken);
+        append(op);
+        const OperationPtr done = waitReady();
+        TPartialFile::setReadBackFilter({});
+        QVERIFY(done == op);
+        const bool success = fault.isEmpty();
+        QCOMPARE(op->success, success);
+        QCOMPARE(readFile(destination), success ? data : QByteArray("old content"));
+        QCOMPARE(op->parameters.value(Param::MD5).toString(), success ? md5 : QString());
+        QCOMPARE(partialFiles(), QStringList());
+        QVERIFY2(logContains(log), qPrintable(log));
     }
 
     // A pulled pen leaves its mount folder behind on the computer's disk: no copy, cache write

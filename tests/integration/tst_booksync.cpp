@@ -149,7 +149,10 @@ void TestBookSync::newBookVersionOnServer()
                                      fresh.fileMD5,
                              20000);
     QCOMPARE(mFix.book(301)->files[TBookFileType::Script].state, TBookState::Unneeded);
-    QVERIFY(!QFile::exists(mFix.penFile(301, "en", TBookFileType::Script)));
+    // The old edition's script goes once the new edition is complete.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(mFix.penFile(301, "en", TBookFileType::Script)), 5000);
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(301, "en", TBookFileType::Thumbnail)), fresh.thumbMD5);
+    QVERIFY(mFix.log().contains("book 301: New edition 2.0 in place"));
     QFile description(mFix.penFile(301, "en", TBookFileType::Description));
     QVERIFY(description.open(QIODevice::ReadOnly));
     QVERIFY(description.readAll().contains("Book Version: 2.0"));

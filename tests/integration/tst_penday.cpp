@@ -1,0 +1,256 @@
+// A real owner's day, end to end on real threads, the local book server and a real pen
+// volume: the pen plugged in after the start, a new edition that never arrives, completion
+// made durable in order, and a delete racing a result that is already on its way.
+#include "brenaini.h"
+#include "cataloguelayout.h"
+#include "syncfixture.h"
+#include "tbookmodel.h"
+#include "tcore.h"
+#include "testenv.h"
+#include "tfilemanager.h"
+#include "tlibrary.h"
+#include "tpartialfile.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStringDecoder>
+#include <QtTest>
+#include <atomic>
+
+class TestPenDay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void settingsFollowThePen();
+    void newEditionThatNeverArrives();
+    void completionDurableInOrder();
+    void deleteWhileCopyResultQueued();
+
+private:
+    static QString settingsText(const QString &path);
+    QTemporaryDir mWork; // the working folder: the settings store lives here until a pen is found
+    SyncFixture mFix;
+};
+
+void TestPenDay::initTestCase()
+{
+    if (!TestSupport::canMountVolumes())
+        QSKIP("needs root for a private mount namespace and tmpfs");
+    QVERIFY(mWork.isValid());
+    QVERIFY(QDir::setCurrent(mWork.path()));
+    TCore::setVolumeProvider({});
+    TCore::instance()->setAppDirPath(mWork.path()); // no MivoHWA here
+    QVERIFY(mFix.setUpServer());
+    // A store opened on a pen found later gets the built-in host, as at every start.
+    qputenv("MIVO_SERVER", mFix.server()->authority().toUtf8());
+}
+
+void TestPenDay::cleanup()
+{
+    TPartialFile::setSyncObserver({});
+    mFix.tearDown();
+}
+
+QString TestPenDay::settingsText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder decode(QStringConverter::Utf16BE);
+    return QString(decode(file.readAll())).remove(QChar(0xFEFF));
+}
+
+void TestPenDay::settingsFollowThePen()
+{
+    // Started without a pen: the store is in the working folder.
+    TCore *core = TCore::instance();
+    core->openSettings(QDir(mWork.path()).filePath("settings.ini"));
+    core->setSetting(TSettingKey::Server, TCore::settingDefault(TSettingKey::Server)); // as at start
+    QVERIFY(!core->detectPen() || core->penRootPath().isEmpty());
+    SampleUpdate cdfs{"3.6", "mivo_cdfs_01.iso", 512 * 1024, "2026-12-01", "Faster"};
+    QVERIFY(mFix.writeUpdates(CatalogueGenerator::defaultAppUpdate(), cdfs));
+    mFix.addToCatalogue(SyncFixture::sampleBook(901, 32 * 1024, false));
+    mFix.startManager();
+    TMainManager *manager = mFix.manager();
+    QSignalSpy offers(manager, &TMainManager::updateAvailable);
+    QSignalSpy finished(manager, &TMainManager::cdfsUpdateFinished);
+
+    // The pen is plugged in later, with its own settings: serial number and language.
+    QVERIFY(mFix.pen().mount(64 * 1024 * 1024));
+    {
+        QSettings penSettings(QDir(mFix.pen().bookFolderPath()).filePath("settings.ini"), BrenaIni::format());
+        penSettings.setValue("serial", "00:00:12:34:56:78");
+        penSettings.setValue("locale", "de_DE");
+        penSettings.setValue("language", "Deutsch");
+        penSettings.setValue("cdfsversion", "305");
+    }
+    QVERIFY(mFix.writeWantedList("901\r\n"));
+    const qint64 serial = 0x12345678;
+
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(901), 20000);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(901, "en", serial)), 1);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(901, "en", 0)), 0);
+    QCOMPARE(core->settingsFilePath(), QDir(mFix.pen().bookFolderPath()).filePath("settings.ini"));
+    QCOMPARE(core->currentLanguage().locale, QStringLiteral("de_DE"));
+    QVERIFY(mFix.log().contains("Core: Settings store opened on the pen: "));
+
+    // A pen update now records its image and version on the pen, not on the computer.
+    TVersionInfo info;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const auto &args : offers)
+                if (args.at(0).value<TVersionInfo>().kind == 2)
+                    info = args.at(0).value<TVersionInfo>();
+            return info.kind == 2;
+        }(),
+        10000);
+    QVERIFY2(info.downloadLink.endsWith("mivo_cdfs_01.iso"), qPrintable(info.downloadLink + " " + info.version));
+    manager->updateClicked(info);
+    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.at(0).at(0).toBool());
+    const QString onPen = QDir(mFix.pen().bookFolderPath()).filePath("settings.ini");
+    QTRY_VERIFY_WITH_TIMEOUT(settingsText(onPen).contains("cdfsversion=3.6"), 5000);
+    QVERIFY(settingsText(onPen).contains("active_cdfs=1"));
+    QVERIFY(settingsText(onPen).contains("serial=00:00:12:34:56:78"));
+    QVERIFY(!settingsText(QDir(mWork.path()).filePath("settings.ini")).contains("cdfsversion=3.6"));
+}
+
+void TestPenDay::newEditionThatNeverArrives()
+{
+    QVERIFY(mFix.setUpPen());
+    const SampleBookDigests old = mFix.putOnPen(SyncFixture::sampleBook(911, 100 * 1024, true, "1.0"));
+    QVERIFY(mFix.writeCache(911, "en", old.fileMD5, old.thumbMD5, old.scriptMD5));
+    const QString description = mFix.penFile(911, "en", TBookFileType::Description);
+    const QString oldDescription = SyncFixture::md5Of(description);
+    const SampleBookDigests fresh =
+        mFix.addToCatalogue(SyncFixture::sampleBook(911, 150 * 1024, false, "2.0"));
+    QVERIFY(fresh.fileMD5 != old.fileMD5);
+    // The serial number the requests carry is whatever the pen's settings hold by now.
+    mFix.server()->setFailure(
+        CatalogueLayout::containerRequestPath(911, "en", TCore::instance()->serialNumberValue()),
+        BookServer::NotFound);
+    mFix.startManager();
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        mFix.log().contains("book 911: New edition 2.0 not available (Container is not on the server), "
+                            "keeping version 1.0"),
+        20000);
+    QTest::qWait(500); // nothing of the abandoned edition may follow
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(911, "en", TBookFileType::Container)), old.fileMD5);
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(911, "en", TBookFileType::Thumbnail)), old.thumbMD5);
+    QCOMPARE(SyncFixture::md5Of(mFix.penFile(911, "en", TBookFileType::Script)), old.scriptMD5);
+    QCOMPARE(SyncFixture::md5Of(description), oldDescription);
+    QFile cache(mFix.penFile(911, "en", TBookFileType::Cache));
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    QVERIFY(cache.readAll().contains("CachedContainerMD5: " + old.fileMD5.toLatin1()));
+    QVERIFY(mFix.bookReady(911));
+    QCOMPARE(mFix.book(911)->bookVersion, QStringLiteral("1.0"));
+    QCOMPARE(mFix.iconPath(911), mFix.penFile(911, "en", TBookFileType::Thumbnail));
+}
+
+void TestPenDay::completionDurableInOrder()
+{
+    QVERIFY(mFix.setUpPen());
+    struct Sync {
+        TPartialFile::SyncKind kind;
+        QString path;
+    };
+    QMutex mutex;
+    QList<Sync> syncs;
+    TPartialFile::setSyncObserver([&](TPartialFile::SyncKind kind, const QString &path) {
+        QMutexLocker lock(&mutex);
+        syncs.append({kind, path});
+    });
+    mFix.addToCatalogue(SyncFixture::sampleBook(921, 256 * 1024, true));
+    QVERIFY(mFix.writeWantedList("5\r\n921\r\n"));
+    mFix.startManager();
+    const QString tbd = QDir(mFix.pen().bookFolderPath()).filePath("tbd.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QFile file(tbd);
+            return file.open(QIODevice::ReadOnly) && file.readAll() == "5\r\n";
+        }(),
+        20000);
+    TPartialFile::setSyncObserver({});
+
+    const QString folder = QDir(mFix.pen().bookFolderPath()).absolutePath();
+    const auto fileSync = [&](const QString &path) {
+        for (qsizetype i = syncs.size() - 1; i >= 0; --i)
+            if (syncs.at(i).kind == TPartialFile::SyncKind::File && syncs.at(i).path == path)
+                return i;
+        return qsizetype(-1);
+    };
+    const auto folderSyncAfter = [&](qsizetype from) {
+        for (qsizetype i = from + 1; i < syncs.size(); ++i)
+            if (syncs.at(i).kind == TPartialFile::SyncKind::Folder && syncs.at(i).path == folder)
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype cache = fileSync(mFix.penFile(921, "en", TBookFileType::Cache));
+    const qsizetype list = fileSync(QFileInfo(tbd).absoluteFilePath());
+    QVERIFY(cache >= 0);
+    QVERIFY(list >= 0);
+    for (TBookFileType type : {TBookFileType::Description, TBookFileType::Thumbnail, TBookFileType::Container,
+                               TBookFileType::Script}) {
+        const qsizetype file = fileSync(mFix.penFile(921, "en", type));
+        QVERIFY2(file >= 0, qPrintable(bookFileTypeName(type)));
+        const qsizetype synced = folderSyncAfter(file);
+        QVERIFY2(synced > file && synced < cache, qPrintable(bookFileTypeName(type)));
+    }
+    const qsizetype cacheFolder = folderSyncAfter(cache);
+    QVERIFY(cacheFolder > cache);
+    QVERIFY(list > cacheFolder);
+    QVERIFY(folderSyncAfter(list) > list);
+}
+
+void TestPenDay::deleteWhileCopyResultQueued()
+{
+    QVERIFY(mFix.setUpPen());
+    mFix.addToCatalogue(SyncFixture::sampleBook(931, 2 * 1024 * 1024, false));
+    QVERIFY(mFix.writeWantedList("931\r\n"));
+    mFix.startManager();
+    TMainManager *manager = mFix.manager();
+    TFileManager *files = manager->fileManager();
+    TLibrary *library = manager->library();
+
+    // While the container is copied, the library is held busy, so the copy's result waits in
+    // its queue; the user's delete is sent while it waits.
+    QSemaphore gate;
+    std::atomic<bool> holding{false};
+    std::atomic<bool> copied{false};
+    connect(
+        files, &TFileManager::bookFileCopyProgress, files,
+        [&](int id, qlonglong, qlonglong total) {
+            if (id == 931 && total > 1024 * 1024 && !holding.exchange(true))
+                QMetaObject::invokeMethod(
+                    library, [&gate] { gate.acquire(); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    connect(
+        files, &TFileManager::fileOperationReady, files,
+        [&](std::shared_ptr<TFileOperation> op) {
+            if (op->kind == TFileOperationType::CopyBookFile && op->success &&
+                op->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>() ==
+                    TBookFileType::Container)
+                copied = true;
+        },
+        Qt::DirectConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(copied.load(), 20000);
+    emit manager->deleteBook(931);
+    gate.release();
+
+    const QDir folder(mFix.pen().bookFolderPath());
+    const auto bookFiles = [&folder] { return folder.entryList({"00931_*"}, QDir::Files); };
+    QTRY_VERIFY_WITH_TIMEOUT(!mFix.book(931), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(bookFiles().isEmpty(), 5000);
+    QTest::qWait(1000); // the queues drain: nothing of the book comes back
+    QCOMPARE(bookFiles(), QStringList());
+}
+
+MIVO_TEST_MAIN_WITH_VOLUMES(TestPenDay, QCoreApplication)
+#include "tst_penday.moc"
