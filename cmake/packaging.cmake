@@ -107,4 +107,9 @@ offers program and pen updates, in fourteen languages.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
+# Our own postinst and postrm (the pen's udev rule applied and withdrawn at once); they also
+# keep CPack from writing ldconfig calls for the private libraries in lib/mivo, which the
+# loader never searches.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${pkg_src}/postinst;${pkg_src}/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
