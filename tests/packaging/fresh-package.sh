@@ -15,13 +15,13 @@ fi
 fresh="$(mktemp -d "$(dirname "$build")/.$(basename "$build")-fresh-package.XXXXXX")"
 trap 'rm -rf "$fresh"' EXIT
 start=$SECONDS
-package="$(MIVO_BUILD_DIR="$fresh" "$root/scripts/package.sh" 2>"$fresh.log")" || {
-  cat "$fresh.log" >&2
-  rm -f "$fresh.log"
+if ! MIVO_BUILD_DIR="$fresh" "$root/scripts/package.sh" >"$fresh/package.log" 2>&1; then
+  cat "$fresh/package.log" >&2
   echo "fresh-package: scripts/package.sh failed in an empty build folder" >&2
   exit 1
-}
-rm -f "$fresh.log"
+fi
+# The build's progress comes first; the package's path is the last line.
+package="$(tail -n 1 "$fresh/package.log")"
 case "$package" in
   "$fresh"/mivo_*_amd64.deb) ;;
   *) echo "fresh-package: package.sh printed \"$package\", not a package in $fresh" >&2; exit 1 ;;
