@@ -12,7 +12,7 @@ if ! command -v ccache >/dev/null; then
   echo "fresh-package: no ccache; scripts/setup.sh installs it" >&2
   exit 77
 fi
-fresh="$(mktemp -d "$(dirname "$build")/.$(basename "$build")-fresh-package.XXXXXX")"
+fresh="$(mktemp -d "$(dirname "$build")/$(basename "$build")-fresh-package.XXXXXX")"
 trap 'rm -rf "$fresh"' EXIT
 start=$SECONDS
 if ! MIVO_BUILD_DIR="$fresh" "$root/scripts/package.sh" >"$fresh/package.log" 2>&1; then
