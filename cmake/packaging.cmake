@@ -1,10 +1,12 @@
 # Installation layout and the Debian package.
 #
 # The program and everything it loads from its own folder live together in lib/mivo (its
-# translation catalogues in lib/mivo/translations; an outside helper program it starts belongs
-# there too, with a plain `install(TARGETS <helper> RUNTIME DESTINATION lib/mivo)`); bin/mivo
-# is a relative link to it. The developer tools (local book server, icon painter), the pen
-# libraries and the tests install nothing. `scripts/package.sh` builds the package with CPack.
+# translation catalogues in lib/mivo/translations, the MivoHWA helper it starts and the two pen
+# libraries that helper loads); bin/mivo is a relative link to it. The developer tools (local
+# book server, icon painter) and the tests install nothing. `scripts/package.sh` builds the
+# target mivo_package_contents, which is every target whose output is installed here, and then
+# the package with CPack; a target installed here must be added to it (the package_fresh_build
+# test, which packages from an empty build folder, fails otherwise).
 
 set(MIVO_PACKAGE_MAINTAINER "mivo maintainers <maintainers@mivo-pen.com>"
     CACHE STRING "Maintainer named in the Debian package")
@@ -22,6 +24,20 @@ file(MAKE_DIRECTORY "${pkg_out}")
 install(TARGETS mivo RUNTIME DESTINATION "${MIVO_INSTALL_DIR}")
 install(DIRECTORY "${CMAKE_BINARY_DIR}/bin/translations/" DESTINATION "${MIVO_INSTALL_DIR}/translations"
         FILES_MATCHING PATTERN "mivo_*.qm")
+add_custom_target(mivo_package_contents)
+add_dependencies(mivo_package_contents mivo)
+if(TARGET mivo_translations)
+    add_dependencies(mivo_package_contents mivo_translations)
+endif()
+if(TARGET MivoHWA AND NOT WIN32)
+    install(TARGETS MivoHWA RUNTIME DESTINATION "${MIVO_INSTALL_DIR}")
+    install(TARGETS pen_firmware pen_storage LIBRARY DESTINATION "${MIVO_INSTALL_DIR}")
+    add_dependencies(mivo_package_contents MivoHWA pen_firmware pen_storage)
+endif()
+
+# The pen's SCSI generic node goes to the user at the seat (systemd's uaccess), so that
+# MivoHWA and the pen libraries can send the pen's commands without root or a group.
+install(FILES "${pkg_src}/70-mivo-pen.rules" DESTINATION lib/udev/rules.d)
 
 # A relative link, so the program also starts from a package unpacked anywhere; the program
 # finds its folder through the resolved path of its executable.
@@ -44,6 +60,7 @@ add_custom_command(OUTPUT ${pkg_icons}
     DEPENDS mivo-icons
     COMMENT "Drawing the desktop icon")
 add_custom_target(mivo_theme_icons ALL DEPENDS ${pkg_icons})
+add_dependencies(mivo_package_contents mivo_theme_icons)
 foreach(size IN LISTS pkg_icon_sizes)
     install(FILES "${pkg_out}/icons/hicolor/${size}x${size}/apps/mivo.png"
             DESTINATION "share/icons/hicolor/${size}x${size}/apps")
@@ -61,6 +78,7 @@ foreach(doc changelog mivo.1)
         COMMENT "Compressing ${doc}")
 endforeach()
 add_custom_target(mivo_package_docs ALL DEPENDS "${pkg_out}/changelog.gz" "${pkg_out}/mivo.1.gz")
+add_dependencies(mivo_package_contents mivo_package_docs)
 install(FILES "${pkg_out}/copyright" "${pkg_out}/changelog.gz" DESTINATION share/doc/mivo)
 install(FILES "${pkg_out}/mivo.1.gz" DESTINATION share/man/man1)
 
@@ -89,4 +107,9 @@ offers program and pen updates, in fourteen languages.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
+# Our own postinst and postrm (the pen's udev rule applied and withdrawn at once); they also
+# keep CPack from writing ldconfig calls for the private libraries in lib/mivo, which the
+# loader never searches.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${pkg_src}/postinst;${pkg_src}/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -145,7 +145,9 @@ set -uo pipefail
 work="$1" bin="$2" authority="$3" exit_when_done="$4" timeout="$5"
 shift 5
 pen="$work/pen"
-mount -t tmpfs -o size=256m tmpfs "$pen" || exit 1
+# As big as a pen: mivo keeps 200,000,000 bytes free for pen updates, so a small volume would
+# look nearly full. A tmpfs takes memory only for what is written to it.
+mount -t tmpfs -o size=4g tmpfs "$pen" || exit 1
 cp -a "$work/stage/." "$pen/"
 folder="$pen/\$mivo"
 

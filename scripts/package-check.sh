@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Debian package that scripts/package.sh built: its file list, its dependencies,
-# the desktop entry (desktop-file-validate), the AppStream data (appstreamcli validate --no-net)
-# and lintian (no errors).
+# the desktop entry (desktop-file-validate), the AppStream data (appstreamcli validate --no-net),
+# the udev rule (udevadm verify where systemd has it, otherwise a parse check of our own) and
+# lintian (no errors).
 #   scripts/package-check.sh [--install] [package.deb]
+#   scripts/package-check.sh --files-only package.deb   only unpacks it and checks the file list
+#   scripts/package-check.sh --udev-rule FILE           only checks a udev rules file
 # With --install (as root, on a machine where mivo is not installed) it also installs the package
 # with dpkg -i, starts /usr/bin/mivo without a pen and checks that it loads its translation
 # catalogue, and removes the package again with dpkg -r, checking that nothing stays behind.
@@ -10,11 +13,59 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MIVO_BUILD_DIR:-$root/build}"
+
+# A udev rules file: every rule made of KEY op "value" pairs that udev knows, at least one
+# match and one assignment each, and the rule that gives the pen's sg node to the seat's user.
+check_udev_rule() {
+  local file="$1" line number=0 rest pair op matches assigns unreadable errors=0 found=0
+  if command -v udevadm >/dev/null && udevadm verify --help >/dev/null 2>&1; then
+    udevadm verify --resolve-names=never "$file" >&2 || errors=1
+  fi
+  local keys='ACTION|DEVPATH|KERNEL|KERNELS|NAME|SYMLINK|SUBSYSTEM|SUBSYSTEMS|DRIVER|DRIVERS|ATTR|ATTRS|SYSCTL|ENV|CONST|TAG|TAGS|TEST|PROGRAM|RESULT|IMPORT|OPTIONS|OWNER|GROUP|MODE|SECLABEL|RUN|LABEL|GOTO|DEVTYPE'
+  local pair_re="^[[:space:]]*($keys)(\{[^}\"]+\})?[[:space:]]*(==|!=|\+=|-=|:=|=)[[:space:]]*\"[^\"]*\"[[:space:]]*(,|\$)"
+  while IFS= read -r line || [ -n "$line" ]; do
+    number=$((number + 1))
+    [[ "$line" =~ ^[[:space:]]*(#|$) ]] && continue
+    if [[ "$line" == *\\ ]]; then
+      echo "udev rule, line $number: line continuations are not used here" >&2
+      errors=1
+      continue
+    fi
+    rest="$line" matches=0 assigns=0 unreadable=0
+    while [ -n "${rest//[[:space:]]/}" ]; do
+      if [[ ! "$rest" =~ $pair_re ]]; then
+        echo "udev rule, line $number: cannot read \"$rest\"" >&2
+        errors=1 unreadable=1
+        break
+      fi
+      pair="${BASH_REMATCH[0]}" op="${BASH_REMATCH[3]}"
+      case "$op" in ==|!=) matches=$((matches + 1)) ;; *) assigns=$((assigns + 1)) ;; esac
+      rest="${rest:${#pair}}"
+    done
+    if [ "$unreadable" -eq 0 ] && { [ "$matches" -eq 0 ] || [ "$assigns" -eq 0 ]; }; then
+      echo "udev rule, line $number: a rule needs a match and an assignment" >&2
+      errors=1
+    fi
+    if [[ "$line" == *'SUBSYSTEM=="scsi_generic"'* && "$line" == *'ATTRS{idVendor}=="1b3f"'* &&
+      "$line" == *'ATTRS{idProduct}=="1fff"'* && "$line" == *'TAG+="uaccess"'* ]]; then
+      found=1
+    fi
+  done <"$file"
+  [ "$found" -eq 1 ] || { echo "udev rule: no rule tags the pen's sg node (1b3f:1fff) uaccess" >&2; errors=1; }
+  return "$errors"
+}
+
 install=0
-if [ "${1:-}" = --install ]; then
-  install=1
-  shift
-fi
+files_only=0
+case "${1:-}" in
+  --install) install=1; shift ;;
+  --files-only) files_only=1; shift ;;
+  --udev-rule)
+    [ -f "${2:-}" ] || { echo "package-check: --udev-rule needs a file" >&2; exit 2; }
+    check_udev_rule "$2" && echo "package-check: udev rule $2 OK" && exit 0
+    echo "package-check: udev rule $2 FAILED" >&2
+    exit 1 ;;
+esac
 package="${1:-$(ls "$build"/mivo_*_amd64.deb 2>/dev/null | head -n 1)}"
 if [ -z "$package" ] || [ ! -f "$package" ]; then
   echo "package-check: no package; scripts/package.sh builds it" >&2
@@ -45,6 +96,7 @@ expected="$scratch/expected"
   echo "/usr/lib/mivo/MivoHWA"
   echo "/usr/lib/mivo/libpen_firmware.so"
   echo "/usr/lib/mivo/libpen_storage.so"
+  echo "/usr/lib/udev/rules.d/70-mivo-pen.rules"
   for locale in en_US ar_EG bg_BG ca_ES zh_CN de_DE fr_FR it_IT pl_PL pt_BR ru_RU es_ES tr_TR uk_UA; do
     echo "/usr/lib/mivo/translations/mivo_$locale.qm"
   done
@@ -60,6 +112,14 @@ dpkg-deb -c "$package" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); line = $6; for (i
 if ! diff -u "$expected" "$scratch/actual" >"$scratch/list.diff"; then
   fail "unexpected file list (- missing, + extra):"
   sed -n '3,$p' "$scratch/list.diff" | grep '^[-+]' >&2
+fi
+for program in mivo MivoHWA; do
+  [ -x "$scratch/root/usr/lib/mivo/$program" ] || fail "/usr/lib/mivo/$program is not executable"
+done
+if [ "$files_only" = 1 ]; then
+  [ "$failed" -eq 0 ] || exit 1
+  echo "package-check: $(basename "$package") has its $(wc -l <"$expected") files"
+  exit 0
 fi
 if [ ! -x "$scratch/root/usr/lib/mivo/mivo" ] || ! file -b "$scratch/root/usr/lib/mivo/mivo" | grep -q 'ELF 64-bit.*stripped' ||
   file -b "$scratch/root/usr/lib/mivo/mivo" | grep -q 'not stripped'; then
@@ -81,6 +141,8 @@ done
 grep -Eq 'libqt6core6 \(>= 6\.' <<<"$depends" || fail "Depends names no Qt version (dpkg-shlibdeps not run?): $depends"
 [ "$(dpkg-deb -f "$package" Package)" = mivo ] || fail "package name is not mivo"
 [ "$(dpkg-deb -f "$package" Architecture)" = amd64 ] || fail "architecture is not amd64"
+
+check_udev_rule "$scratch/root/usr/lib/udev/rules.d/70-mivo-pen.rules" || fail "the udev rule is broken"
 
 desktop-file-validate "$scratch/root/usr/share/applications/com.mivo_pen.mivo.desktop" || fail "desktop-file-validate failed"
 appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/com.mivo_pen.mivo.metainfo.xml" ||

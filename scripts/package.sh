@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package mivo_<version>_amd64.deb into the build folder with CPack: the
-# program and its translation catalogues in /usr/lib/mivo, /usr/bin/mivo linking to it, the
+# Builds the Debian package mivo_<version>_amd64.deb into the build folder (an empty one will
+# do) with CPack: the program, its translation catalogues, the MivoHWA helper and the two pen
+# libraries in /usr/lib/mivo, /usr/bin/mivo linking to it, the udev rule for the pen, the
 # desktop entry, icon, AppStream data, manual page and copyright, and the run-time dependencies
-# that dpkg-shlibdeps finds. Prints the package's path. scripts/package-check.sh checks it.
+# that dpkg-shlibdeps finds. It builds the target mivo_package_contents, which is everything
+# the package installs. Prints the package's path. scripts/package-check.sh checks it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-MIVO_BUILD_TARGETS="${MIVO_BUILD_TARGETS:-mivo mivo_translations mivo_theme_icons mivo_package_docs}" \
+MIVO_BUILD_TARGETS="${MIVO_BUILD_TARGETS:-mivo_package_contents}" \
   "$root/scripts/build.sh"
 build="${MIVO_BUILD_DIR:-$root/build}"
 cd "$build"

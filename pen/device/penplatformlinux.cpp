@@ -1,5 +1,7 @@
 #include "penplatformlinux.h"
 
+#include "pendiskservice.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -217,36 +220,21 @@ bool writeAll(int fd, const char *data, std::size_t size)
     return true;
 }
 
-// Opens a transfer file in the volume's root for replacing; a link planted there is refused.
-int openTarget(const std::string &path)
+// "8:33" -> the device number stat reports for files on that device; false when malformed.
+bool deviceNumber(const std::string &device, unsigned long long &number)
 {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-}
-
-// Syncs and closes a written file; keeps the first error.
-bool finishTarget(int fd, bool ok)
-{
-    int error = ok ? 0 : errno;
-    if (ok && fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    errno = error;
-    return error == 0;
-}
-
-// Makes the new directory entry durable too: the pen reads the file as soon as it is told.
-bool syncFolder(const std::string &path)
-{
-    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    const std::size_t colon = device.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == device.size() ||
+        device.find_first_not_of("0123456789:") != std::string::npos ||
+        device.find(':', colon + 1) != std::string::npos)
         return false;
-    const bool synced = fsync(folder) == 0;
-    const int error = errno;
-    close(folder);
-    errno = error;
-    return synced;
+    number = makedev(std::strtoul(device.c_str(), nullptr, 10),
+                     std::strtoul(device.c_str() + colon + 1, nullptr, 10));
+    return true;
 }
+
+// The prefix of a transfer file while it is being written; never a name the pen reads.
+const std::string kPartialPrefix = ".mivo-partial-";
 
 } // namespace
 
@@ -389,8 +377,9 @@ std::vector<LinuxPenPlatform::Drive> LinuxPenPlatform::mountedDrives() const
                                      flag == "1" && baseName(disk).rfind("sr", 0) != 0;
             (isRemovable ? removable : fixed).insert(device);
         }
-        if (removable.count(device))
-            drives.push_back({letter++, device, unescapeMountField(mountPoint)});
+        unsigned long long number = 0;
+        if (removable.count(device) && deviceNumber(device, number))
+            drives.push_back({letter++, device, number, unescapeMountField(mountPoint)});
     }
     return drives;
 }
@@ -528,79 +517,146 @@ bool LinuxPenPlatform::dismountVolume(PenHandle handle)
     close(folder);
     if (!synced)
         return fail("cannot sync the pen's volume " + opened->mountPoint, syncError);
-    const int block = openDevice(opened->blockNode, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (runsAsRoot())
+        return flushBuffers(opened->blockNode);
+
+    // An ordinary user asks the disk service, as a file manager does.
+    std::string serviceError;
+    switch (PenDiskService(mPaths.diskServiceBus).remount(opened->blockNode, serviceError)) {
+    case PenDiskService::Result::Remounted:
+        return true;
+    case PenDiskService::Result::Failed:
+        mLastError = "cannot have the pen's changed volume read afresh: " + serviceError;
+        errno = EIO;
+        break;
+    case PenDiskService::Result::NoService:
+        // Without the service only the flush is left, which wants CAP_SYS_ADMIN.
+        if (flushBuffers(opened->blockNode))
+            return true;
+        fail("cannot have the pen's changed volume read afresh: " + serviceError +
+                 ", and dropping the buffers of " + opened->blockNode + " needs root",
+             errno);
+        break;
+    }
+    std::fprintf(stderr, "pen: %s\n", mLastError.c_str());
+    return false;
+}
+
+bool LinuxPenPlatform::flushBuffers(const std::string &blockNode)
+{
+    const int block = openDevice(blockNode, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (block < 0)
-        return fail("cannot open " + opened->blockNode, errno);
+        return fail("cannot open " + blockNode, errno);
     const bool flushed = deviceIoctl(block, BLKFLSBUF, nullptr) == 0;
     const int flushError = errno;
     closeDevice(block);
-    return flushed || fail("cannot drop the buffers of " + opened->blockNode, flushError);
+    return flushed || fail("cannot drop the buffers of " + blockNode, flushError);
 }
 
-std::string LinuxPenPlatform::localPath(const std::wstring &penPath) const
+const LinuxPenPlatform::Drive *LinuxPenPlatform::targetOf(const std::wstring &penPath,
+                                                          std::string &name) const
 {
     // Only \\?\<letter>:\<plain name> of a drive of the last snapshot reaches the pen.
     if (penPath.size() < 8 || penPath.compare(0, 4, L"\\\\?\\") != 0 || penPath.compare(5, 2, L":\\") != 0)
-        return std::string();
+        return nullptr;
     const Drive *drive = driveOf(penPath[4]);
-    std::string name;
     if (!drive || !encodeUtf8(penPath.substr(7), name) || name == "." || name == ".." ||
         name.find_first_of("/\\") != std::string::npos)
-        return std::string();
-    return drive->mountPoint + "/" + name;
+        return nullptr;
+    return drive;
+}
+
+int LinuxPenPlatform::openVolumeRoot(const Drive &drive)
+{
+    // O_NOFOLLOW: the mount point itself is never a link to somewhere else.
+    const int folder = open(drive.mountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        fail("cannot open the pen's volume " + drive.mountPoint, errno);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(folder, &info) != 0 || info.st_dev != drive.number) {
+        // A pulled pen leaves its mount folder on the computer's own disk, or another volume
+        // took its place: neither is the pen.
+        close(folder);
+        fail("the pen's volume is no longer mounted at " + drive.mountPoint, ENODEV);
+        return -1;
+    }
+    return folder;
+}
+
+bool LinuxPenPlatform::writeOnPen(const std::wstring &target, const std::function<bool(int fd)> &writer)
+{
+    std::string name;
+    const Drive *drive = targetOf(target, name);
+    if (!drive)
+        return fail("no such file on the pen", ENOENT);
+    const int folder = openVolumeRoot(*drive);
+    if (folder < 0)
+        return false;
+    const std::string partial = kPartialPrefix + name;
+    const std::string where = drive->mountPoint + "/" + name;
+    // The old file goes first: the pen's volume may have no room for two images, and the
+    // pen is told when a transfer fails.
+    if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+        const int error = errno;
+        close(folder);
+        return fail("cannot replace " + where, error);
+    }
+    const int output =
+        openat(folder, partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (output < 0) {
+        const int error = errno;
+        close(folder);
+        return fail("cannot write " + where, error);
+    }
+    int error = writer(output) ? 0 : errno;
+    if (error == 0 && fsync(output) != 0)
+        error = errno;
+    if (close(output) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && renameat(folder, partial.c_str(), folder, name.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        unlinkat(folder, partial.c_str(), 0);
+        close(folder);
+        return fail("cannot write " + where, error);
+    }
+    // The new directory entry must be durable too: the pen reads the file as soon as it is told.
+    const bool synced = fsync(folder) == 0;
+    error = errno;
+    close(folder);
+    return synced || fail("cannot sync the folder of " + where, error);
 }
 
 bool LinuxPenPlatform::copyFile(const std::wstring &source, const std::wstring &target)
 {
-    const std::string to = localPath(target);
     std::string from;
-    if (to.empty() || !encodeUtf8(source, from))
-        return fail("no such file on the pen", ENOENT);
+    if (!encodeUtf8(source, from))
+        return fail("no such source file", ENOENT);
     const int input = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (input < 0)
         return fail("cannot read " + from, errno);
-    const int output = openTarget(to);
-    if (output < 0) {
-        const int error = errno;
-        close(input);
-        return fail("cannot write " + to, error);
-    }
-    bool ok = true;
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = read(input, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
+    const bool copied = writeOnPen(target, [input](int output) {
+        char chunk[1 << 16];
+        for (;;) {
+            const ssize_t got = read(input, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return got == 0;
+            if (!writeAll(output, chunk, static_cast<std::size_t>(got)))
+                return false;
         }
-        if (!writeAll(output, chunk, static_cast<std::size_t>(got))) {
-            ok = false;
-            break;
-        }
-    }
-    const int readError = ok ? 0 : errno;
+    });
     close(input);
-    if (!finishTarget(output, ok)) {
-        const int error = readError ? readError : errno;
-        unlink(to.c_str()); // the pen is told the copy failed; leave it no half file
-        return fail("cannot copy " + from + " to " + to, error);
-    }
-    return syncFolder(to.substr(0, to.rfind('/'))) || fail("cannot sync the folder of " + to, errno);
+    return copied;
 }
 
 bool LinuxPenPlatform::writeFile(const std::wstring &target, const std::string &content)
 {
-    const std::string to = localPath(target);
-    if (to.empty())
-        return fail("no such file on the pen", ENOENT);
-    const int output = openTarget(to);
-    if (output < 0)
-        return fail("cannot write " + to, errno);
-    if (!finishTarget(output, writeAll(output, content.data(), content.size())))
-        return fail("cannot write " + to, errno);
-    return syncFolder(to.substr(0, to.rfind('/'))) || fail("cannot sync the folder of " + to, errno);
+    return writeOnPen(target,
+                      [&content](int output) { return writeAll(output, content.data(), content.size()); });
 }
 
 bool LinuxPenPlatform::narrowToWide(const char *text, std::wstring &wide)
@@ -634,6 +690,11 @@ void LinuxPenPlatform::closeDevice(int fd)
 {
     if (fd >= 0)
         close(fd);
+}
+
+bool LinuxPenPlatform::runsAsRoot() const
+{
+    return geteuid() == 0;
 }
 
 bool LinuxPenPlatform::fail(const std::string &what, int error)

@@ -1,7 +1,8 @@
 // The Linux backend of the pen libraries. sysfs leads from the USB device to its SCSI disk,
 // the disk's block device and the volume mounted from it; the vendor commands go out with
 // the SG_IO ioctl on the disk's SCSI generic node (/dev/sg*, or the disk node itself when the
-// sg driver is missing); transfer files are copied into the mounted volume's root and synced.
+// sg driver is missing); transfer files are written into the mounted volume's root whole
+// (partial file, sync, rename) and only while that volume is still the one found there.
 //
 // Linux has no drive letters, so the backend gives one to every mounted volume of a
 // removable disk, A to Z in the order of the mount table, each time the layer takes its
@@ -15,6 +16,7 @@
 
 #include "penplatform.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ public:
         std::string sys = "/sys";
         std::string dev = "/dev";
         std::string mountInfo = "/proc/self/mountinfo";
+        // The bus of the disk service (UDisks2); empty for the system bus.
+        std::string diskServiceBus;
     };
 
     LinuxPenPlatform();
@@ -43,8 +47,10 @@ public:
     void closeDrive(PenHandle handle) override;
     bool scsiPassThrough(PenHandle handle, unsigned char *buffer, unsigned inputSize,
                          unsigned outputSize) override;
-    // Without unmounting: syncs the volume and drops the block device's buffers (BLKFLSBUF,
-    // which needs CAP_SYS_ADMIN).
+    // Syncs the volume, then has the system read it afresh: as root by dropping the block
+    // device's buffers (BLKFLSBUF, which needs CAP_SYS_ADMIN); otherwise by asking the disk
+    // service (UDisks2) to unmount and mount it, falling back to the flush when no such
+    // service runs. Says on standard error why when neither works.
     bool dismountVolume(PenHandle handle) override;
     bool copyFile(const std::wstring &source, const std::wstring &target) override;
     bool writeFile(const std::wstring &target, const std::string &content) override;
@@ -61,12 +67,15 @@ protected:
     virtual int openDevice(const std::string &path, int flags);
     virtual int deviceIoctl(int fd, unsigned long request, void *argument);
     virtual void closeDevice(int fd);
+    // Whether this process may drop a block device's buffers itself.
+    virtual bool runsAsRoot() const;
 
 private:
     struct Drive {
         wchar_t letter;
-        std::string device;     // major:minor of the mounted block device
-        std::string mountPoint; // where the volume's root is mounted
+        std::string device;        // major:minor of the mounted block device
+        unsigned long long number; // the same as a device number, as stat reports it
+        std::string mountPoint;    // where the volume's root is mounted
     };
     struct OpenDrive {
         int fd = -1;            // the node the SCSI commands go to
@@ -76,8 +85,17 @@ private:
 
     std::vector<Drive> mountedDrives() const;
     const Drive *driveOf(wchar_t letter) const;
-    // The folder on the computer that \\?\E:\<name> stands for; empty when it names nothing.
-    std::string localPath(const std::wstring &penPath) const;
+    // The drive and the plain file name that \\?\E:\<name> stands for; null when it names
+    // nothing.
+    const Drive *targetOf(const std::wstring &penPath, std::string &name) const;
+    // The volume's root folder, opened, when the volume the snapshot found is still mounted
+    // there (same device); -1 otherwise.
+    int openVolumeRoot(const Drive &drive);
+    // Writes name in the drive's root through writer: into a partial file beside it, synced,
+    // then renamed over the target, so the target is whole or absent.
+    // writer answers false with errno set.
+    bool writeOnPen(const std::wstring &target, const std::function<bool(int fd)> &writer);
+    bool flushBuffers(const std::string &blockNode);
     bool fail(const std::string &what, int error);
 
     Paths mPaths;

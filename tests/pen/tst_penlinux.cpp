@@ -1,21 +1,23 @@
-// The Linux backend against a fake sysfs tree, a fake mount table and a fake SG_IO: finding
-// the pen among other USB disks, the SG_IO request of every command the two libraries send,
-// the transfer files in the mounted volume, and clean failures.
+// The Linux backend against a fake sysfs tree, a fake mount table and a fake SG_IO, with real
+// (tmpfs) volumes: finding the pen among other USB disks, the SG_IO request of every command
+// the two libraries send, the transfer files in the mounted volume, whole or not at all and
+// only on the volume found, and clean failures.
+#include "fakelinuxpen.h"
+#include "fakelinuxsystem.h"
 #include "penfirmware.h"
 #include "penfirmwareplatform.h"
-#include "penplatformlinux.h"
 #include "penstorage.h"
 #include "penstorageplatform.h"
+#include "penvolume.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
-#include <linux/fs.h>
 #include <scsi/sg.h>
 
 using Call = bool (*)();
@@ -26,231 +28,16 @@ namespace
 
 bool writeText(const QString &path, const QByteArray &text)
 {
-    QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text + "\n") == text.size() + 1;
 }
 
-bool makeLink(const QString &target, const QString &path)
+// The names in a volume's root, leftovers of a write included.
+QStringList rootEntries(const QString &root)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    return QFile::link(target, path);
+    return QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Name);
 }
-
-// A sysfs tree, a /dev folder and a mount table in a temporary folder, laid out as the
-// kernel does for USB mass-storage devices.
-class FakeSystem
-{
-public:
-    struct Disk {
-        QString usbName; // such as 1-2
-        QByteArray vendorId, productId;
-        QByteArray vendor = "GENERAL ", model = "USB MSDC DISK   ";
-        int host = 6;
-        QString block; // such as sdb
-        int major = 8, minor = 16;
-        bool partitioned = true;
-        bool removable = true;
-        bool withGeneric = true; // a scsi_generic node beside the disk
-        int scsiType = 0;
-    };
-
-    FakeSystem()
-    {
-        QVERIFY(mDir.isValid());
-        QVERIFY(QDir().mkpath(sys() + "/bus/usb/devices"));
-        QVERIFY(QDir().mkpath(dev()));
-        // The computer's own disk and a hub, which are never the pen.
-        addUsbDevice("usb1", "1d6b", "0002");
-        QVERIFY(writeText(sys() + "/dev/block/8:0/removable", "0"));
-        mMounts << "25 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw";
-    }
-
-    QString sys() const { return mDir.filePath("sys"); }
-    QString dev() const { return mDir.filePath("dev"); }
-    QString mountInfo() const { return mDir.filePath("mountinfo"); }
-    QString folder(const QString &name) const { return mDir.filePath(name); }
-
-    LinuxPenPlatform::Paths paths() const
-    {
-        return {QFile::encodeName(sys()).toStdString(), QFile::encodeName(dev()).toStdString(),
-                QFile::encodeName(mountInfo()).toStdString()};
-    }
-
-    QString addUsbDevice(const QString &name, const QByteArray &vendorId, const QByteArray &productId)
-    {
-        const QString device = sys() + "/devices/pci0000:00/0000:00:14.0/usb1/" + name;
-        writeText(device + "/idVendor", vendorId);
-        writeText(device + "/idProduct", productId);
-        writeText(device + "/bcdDevice", "0100");
-        makeLink(device, sys() + "/bus/usb/devices/" + name);
-        return device;
-    }
-
-    // A USB device with a mass-storage interface and one SCSI disk; returns the SCSI folder.
-    QString addDisk(const Disk &disk)
-    {
-        const QString device = addUsbDevice(disk.usbName, disk.vendorId, disk.productId);
-        writeText(device + "/" + disk.usbName + ":1.1/bInterfaceClass", "03"); // a HID function too
-        const QString interface = device + "/" + disk.usbName + ":1.0";
-        writeText(interface + "/bInterfaceClass", "08");
-        const QString h = QString::number(disk.host);
-        const QString scsi = interface + "/host" + h + "/target" + h + ":0:0/" + h + ":0:0:0";
-        writeText(scsi + "/type", QByteArray::number(disk.scsiType));
-        writeText(scsi + "/vendor", disk.vendor);
-        writeText(scsi + "/model", disk.model);
-        writeText(scsi + "/rev", "1.00");
-        const QString block = scsi + "/block/" + disk.block;
-        writeText(block + "/dev", QByteArray::number(disk.major) + ":" + QByteArray::number(disk.minor));
-        writeText(block + "/removable", disk.removable ? "1" : "0");
-        makeLink("../..", block + "/device");
-        makeLink(block, sys() + "/dev/block/" + QString("%1:%2").arg(disk.major).arg(disk.minor));
-        writeText(dev() + "/" + disk.block, "");
-        if (disk.partitioned) {
-            const QString partition = block + "/" + disk.block + "1";
-            writeText(partition + "/dev",
-                      QByteArray::number(disk.major) + ":" + QByteArray::number(disk.minor + 1));
-            writeText(partition + "/partition", "1");
-            makeLink(partition, sys() + "/dev/block/" + QString("%1:%2").arg(disk.major).arg(disk.minor + 1));
-            writeText(dev() + "/" + disk.block + "1", "");
-        }
-        if (disk.withGeneric) {
-            const QString generic = "sg" + h;
-            writeText(scsi + "/scsi_generic/" + generic + "/dev", "21:" + h.toUtf8());
-            writeText(dev() + "/" + generic, "");
-        }
-        return scsi;
-    }
-
-    // Mounts a block device (major:minor) on a new folder and returns the folder.
-    QString mount(const QString &device, const QString &name)
-    {
-        const QString point = folder(name);
-        QDir().mkpath(point);
-        QByteArray escaped = QFile::encodeName(point);
-        escaped.replace(" ", "\\040");
-        mMounts << QString("%1 25 %2 / %3 rw,nosuid - vfat /dev/x rw")
-                       .arg(100 + mMounts.size())
-                       .arg(device, QString::fromUtf8(escaped));
-        writeMountInfo();
-        return point;
-    }
-
-    void writeMountInfo()
-    {
-        QFile file(mountInfo());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(mMounts.join('\n').toUtf8() + "\n");
-    }
-
-    QStringList mMounts;
-
-private:
-    QTemporaryDir mDir;
-};
-
-// The backend with its device calls replaced: SG_IO and BLKFLSBUF are recorded and answered.
-class FakeLinuxPen final : public LinuxPenPlatform
-{
-public:
-    struct Sent {
-        QString node;
-        QByteArray cdb;
-        int direction;
-        unsigned length;
-        unsigned timeout;
-        unsigned senseRoom;
-        QString summary() const { return QString::fromLatin1(cdb.toHex()) + "/" + QString::number(length); }
-    };
-    struct Answer {
-        int error = 0; // the ioctl fails with this errno
-        unsigned char status = 0;
-        QByteArray sense;
-        QByteArray data;
-        int resid = 0;
-        unsigned short hostStatus = 0;
-    };
-
-    explicit FakeLinuxPen(const LinuxPenPlatform::Paths &paths) : LinuxPenPlatform(paths) {}
-
-    QList<Sent> sent;
-    QHash<quint16, Answer> answers; // by command bytes 0 and 1; a plain success otherwise
-    QStringList opened;
-    QStringList flushed;
-    int openError = 0;
-    int flushError = 0;
-    int sleeps = 0;
-    int openNodes() const { return mNodes.size(); }
-
-    QStringList summaries() const
-    {
-        QStringList list;
-        for (const Sent &s : sent)
-            list << s.summary();
-        return list;
-    }
-
-    void sleepMs(unsigned) override { ++sleeps; }
-
-protected:
-    int openDevice(const std::string &path, int flags) override
-    {
-        if (openError) {
-            errno = openError;
-            return -1;
-        }
-        const int fd = LinuxPenPlatform::openDevice(path, flags);
-        if (fd >= 0) {
-            mNodes.insert(fd, QFile::decodeName(path.c_str()));
-            opened << QFile::decodeName(path.c_str());
-        }
-        return fd;
-    }
-
-    void closeDevice(int fd) override
-    {
-        mNodes.remove(fd);
-        LinuxPenPlatform::closeDevice(fd);
-    }
-
-    int deviceIoctl(int fd, unsigned long request, void *argument) override
-    {
-        if (!mNodes.contains(fd)) {
-            errno = EBADF;
-            return -1;
-        }
-        if (request == BLKFLSBUF) {
-            flushed << mNodes.value(fd);
-            errno = flushError;
-            return flushError ? -1 : 0;
-        }
-        if (request != SG_IO) {
-            errno = ENOTTY;
-            return -1;
-        }
-        auto *io = static_cast<sg_io_hdr_t *>(argument);
-        const QByteArray cdb(reinterpret_cast<const char *>(io->cmdp), io->cmd_len);
-        sent.append({mNodes.value(fd), cdb, io->dxfer_direction, io->dxfer_len, io->timeout, io->mx_sb_len});
-        const Answer answer = answers.value(quint16(io->cmdp[0] << 8 | io->cmdp[1]));
-        if (answer.error) {
-            errno = answer.error;
-            return -1;
-        }
-        io->status = answer.status;
-        io->masked_status = answer.status >> 1;
-        io->host_status = answer.hostStatus;
-        io->sb_len_wr = static_cast<unsigned char>(qMin<int>(answer.sense.size(), io->mx_sb_len));
-        std::memcpy(io->sbp, answer.sense.constData(), io->sb_len_wr);
-        if (io->sb_len_wr)
-            io->driver_status = 0x08;
-        std::memcpy(io->dxferp, answer.data.constData(), qMin<unsigned>(answer.data.size(), io->dxfer_len));
-        io->resid = answer.resid;
-        return 0;
-    }
-
-private:
-    QHash<int, QString> mNodes;
-};
 
 const QByteArray kGp = QByteArray::fromHex("4750");
 
@@ -273,8 +60,6 @@ FakeLinuxPen::Answer fixedSense(unsigned char key)
 
 } // namespace
 
-Q_DECLARE_METATYPE(FakeLinuxPen::Answer)
-
 class TestPenLinux : public QObject
 {
     Q_OBJECT
@@ -282,12 +67,31 @@ class TestPenLinux : public QObject
 private slots:
     void init()
     {
-        mSystem = std::make_unique<FakeSystem>();
+        if (!TestSupport::canMountVolumes())
+            QSKIP("needs root for its tmpfs volumes");
+        mSystem = std::make_unique<FakeLinuxSystem>();
         // A USB stick mounted first, then the pen: the pen is the second removable drive.
-        mSystem->addDisk({"1-1", "0781", "5567", "SanDisk ", "Cruzer Blade    ", 5, "sdb", 8, 16});
-        mSystem->mount("8:17", "media/STICK");
-        mSystem->addDisk({"1-2", "1b3f", "1fff", "GENERAL ", "USB MSDC DISK   ", 6, "sdc", 8, 32});
-        mPenRoot = mSystem->mount("8:33", "media/MIVO PEN");
+        const QString stick = mSystem->mountVolume("media/STICK");
+        QVERIFY(!stick.isEmpty());
+        mSystem->addDisk({.usbName = "1-1",
+                          .vendorId = "0781",
+                          .productId = "5567",
+                          .vendor = "SanDisk ",
+                          .model = "Cruzer Blade    ",
+                          .host = 5,
+                          .block = "sdb",
+                          .minor = 16,
+                          .volume = stick});
+        mPenVolume = mSystem->mountVolume("media/MIVO PEN");
+        QVERIFY(!mPenVolume.isEmpty());
+        mSystem->addDisk({.usbName = "1-2",
+                          .vendorId = "1b3f",
+                          .productId = "1fff",
+                          .host = 6,
+                          .block = "sdc",
+                          .minor = 32,
+                          .volume = mPenVolume});
+        mPenRoot = mSystem->folder("media/MIVO PEN");
         mPen = std::make_unique<FakeLinuxPen>(mSystem->paths());
         penFirmwareSetPlatform(mPen.get());
         penStorageSetPlatform(mPen.get());
@@ -316,13 +120,13 @@ private slots:
                  "USBSTOR\\DISK&VEN_GENERAL&PROD_USB_MSDC_DISK&REV_1.00\\6:0:0:0");
         QVERIFY(!mPen->usbDeviceChildId(2, child)); // the hub has no disk
         QVERIFY(mPen->diskVolumeName(child, volume));
-        QCOMPARE(QString::fromStdWString(volume), "/dev/block/8:33");
+        QCOMPARE(QString::fromStdWString(volume), "/dev/block/" + mPenVolume);
         // Drives: the removable volumes in mount order; the computer's own disk is not one.
         QVERIFY(mPen->isRemovableDrive(L'A'));
         QVERIFY(mPen->isRemovableDrive(L'B'));
         QVERIFY(!mPen->isRemovableDrive(L'C'));
         QVERIFY(mPen->driveVolumeName(L"B:\\", volume));
-        QCOMPARE(QString::fromStdWString(volume), "/dev/block/8:33");
+        QCOMPARE(QString::fromStdWString(volume), "/dev/block/" + mPenVolume);
         mPen->closeUsbDevices();
     }
 
@@ -366,11 +170,19 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(QString, node);
-        FakeSystem system;
-        FakeSystem::Disk pen{"2-1", "1b3f", "1fff"};
-        pen.host = 7;
-        pen.block = "sdd";
-        pen.minor = 48;
+        FakeLinuxSystem system;
+        // A volume mounted only by its subfolder is listed that way alone.
+        const QString volume = change == "unmounted"
+                                   ? QString("8:49")
+                                   : system.mountVolume("pen", 4 << 20, change != "subfolder");
+        QVERIFY(!volume.isEmpty());
+        FakeLinuxSystem::Disk pen{.usbName = "2-1",
+                                  .vendorId = "1b3f",
+                                  .productId = "1fff",
+                                  .host = 7,
+                                  .block = "sdd",
+                                  .minor = 48,
+                                  .volume = volume};
         pen.partitioned = change != "unpartitioned";
         pen.withGeneric = change != "no generic";
         pen.removable = change != "fixed";
@@ -378,16 +190,10 @@ private slots:
         if (change == "other product")
             pen.productId = "1ffe";
         system.addDisk(pen);
-        const QString volume = pen.partitioned ? "8:49" : "8:48";
-        if (change == "subfolder") {
-            system.mMounts << "40 25 " + volume + " /books " + system.folder("books") +
-                                  " rw - vfat /dev/x rw";
-            system.writeMountInfo();
-        } else if (change != "unmounted") {
-            system.mount(volume, "pen");
-        }
+        if (change == "subfolder")
+            system.listMount(volume, system.folder("books"), "/books");
         if (change == "bind")
-            system.mount(volume, "pen again");
+            QVERIFY(system.bindVolume("pen", "pen again"));
 
         FakeLinuxPen platform(system.paths());
         penStorageSetPlatform(&platform);
@@ -489,21 +295,90 @@ private slots:
         QFile written(mPenRoot + "/5.DAT");
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("00ff10"));
-        QVERIFY(!QFile::exists(mSystem->folder("media/STICK/2.DAT")));
+        QVERIFY(rootEntries(mSystem->folder("media/STICK")).isEmpty());
+        QCOMPARE(rootEntries(mPenRoot), (QStringList{"2.DAT", "5.DAT"})); // no partial file left
     }
 
-    void plantedLinkIsNotFollowed()
+    void plantedLinkIsReplacedNotFollowed()
     {
         QTemporaryDir outside;
         const QString victim = outside.filePath("victim");
         QVERIFY(writeText(victim, "keep"));
         QVERIFY(QFile::link(victim, mPenRoot + "/5.DAT"));
         const unsigned char serial[] = {0x01};
-        QVERIFY(!FS_WriteSerialNumber(serial, 1));
-        QCOMPARE(mPen->summaries().last(), block("c215", 4));
+        QVERIFY(FS_WriteSerialNumber(serial, 1));
+        QVERIFY(!QFileInfo(mPenRoot + "/5.DAT").isSymLink());
+        QCOMPARE(QFileInfo(mPenRoot + "/5.DAT").size(), 2);
         QFile file(victim);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("keep\n"));
+    }
+
+    void failedTransferLeavesNoHalfFile_data()
+    {
+        QTest::addColumn<bool>("fillVolume");
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("closing");
+
+        QTest::newRow("firmware image larger than the volume")
+            << false << Call([] { return FW_WriteFirstFW(nullptr, sourceFile()); }) << block("c212", 4);
+        QTest::newRow("serial number on a full volume") << true << Call([] {
+            const unsigned char serial[] = {0x0A, 0x1B};
+            return FS_WriteSerialNumber(serial, 2);
+        }) << block("c215", 4);
+    }
+
+    void failedTransferLeavesNoHalfFile()
+    {
+        QFETCH(bool, fillVolume);
+        QFETCH(Call, call);
+        QFETCH(QString, closing);
+        QTemporaryDir sources;
+        gSource = QFile::encodeName(sources.filePath("image.bin"));
+        QFile image(sources.filePath("image.bin"));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        QCOMPARE(image.write(QByteArray(5 << 20, 'i')), qint64(5 << 20)); // the volume holds 4 MiB
+        image.close();
+        // An earlier transfer file goes first, so that the new one has the room it took.
+        QVERIFY(writeText(mPenRoot + "/2.DAT", "old firmware"));
+        if (fillVolume) {
+            QFile filler(mPenRoot + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            filler.write(QByteArray(5 << 20, 'f'));
+        }
+
+        QVERIFY(!call());
+        QVERIFY(mPen->summaries().contains(closing));
+        QVERIFY2(QString::fromStdString(mPen->lastError()).endsWith("No space left on device"),
+                 mPen->lastError().c_str());
+        const QString name = closing.mid(3, 1) + ".DAT";
+        QVERIFY(!rootEntries(mPenRoot).contains(name));
+        QVERIFY(!rootEntries(mPenRoot).join(' ').contains("partial"));
+    }
+
+    void writesOnlyOnTheVolumeFound_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("pen pulled, its mount folder left behind") << false;
+        QTest::newRow("another volume mounted in its place") << true;
+    }
+
+    void writesOnlyOnTheVolumeFound()
+    {
+        QFETCH(bool, replaced);
+        // The mount table still shows the pen where it was: it went between the look and the
+        // write. The other volume is mounted over it (a volume gone may hand its number on).
+        if (replaced)
+            QVERIFY(!mSystem->mountVolume("media/MIVO PEN", 1 << 20, false).isEmpty());
+        else
+            QVERIFY(mSystem->detachVolume("media/MIVO PEN"));
+
+        const unsigned char serial[] = {0x01};
+        QVERIFY(!FS_WriteSerialNumber(serial, 1));
+        QCOMPARE(mPen->summaries(), (QStringList{block("c200", 4), block("c215", 4)}));
+        QVERIFY(rootEntries(mPenRoot).isEmpty());
+        QCOMPARE(QString::fromStdString(mPen->lastError()),
+                 "the pen's volume is no longer mounted at " + mPenRoot + ": No such device");
     }
 
     void answerComesBack()
@@ -604,7 +479,7 @@ private slots:
                     .endsWith("sg6 for the pen's commands: Permission denied"));
 
         // No USB at all (a container): no pen, no hang.
-        FakeSystem bare;
+        FakeLinuxSystem bare;
         QVERIFY(QDir(bare.sys() + "/bus").removeRecursively());
         FakeLinuxPen platform(bare.paths());
         penFirmwareSetPlatform(&platform);
@@ -628,10 +503,11 @@ private:
     static const char *sourceFile() { return gSource.constData(); }
     static inline QByteArray gSource;
 
-    std::unique_ptr<FakeSystem> mSystem;
+    std::unique_ptr<FakeLinuxSystem> mSystem;
     std::unique_ptr<FakeLinuxPen> mPen;
     QString mPenRoot;
+    QString mPenVolume; // its device, major:minor
 };
 
-QTEST_GUILESS_MAIN(TestPenLinux)
+MIVO_TEST_MAIN_WITH_VOLUMES(TestPenLinux, QCoreApplication)
 #include "tst_penlinux.moc"

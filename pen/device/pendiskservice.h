@@ -1,0 +1,27 @@
+// PenDiskService: asks the desktop's disk service, UDisks2 on the system bus, to unmount the
+// pen's volume and mount it again, as a file manager does for its user. After the pen has
+// changed its volume this makes the system read it afresh, without the root rights that
+// dropping the block device's buffers needs. Used by the Linux backend on the caller's
+// thread; each call connects, asks and disconnects (the calls are rare and blocking anyway).
+#pragma once
+
+#include <string>
+
+class PenDiskService
+{
+public:
+    enum class Result {
+        Remounted, // unmounted and mounted again
+        NoService, // no bus, or nobody serves UDisks2 on it
+        Failed,    // the service answered with an error
+    };
+
+    // busAddress empty: the system bus; otherwise the D-Bus address of another bus (tests).
+    explicit PenDiskService(std::string busAddress = std::string());
+
+    // blockNode is the volume's device node, such as /dev/sdc1. On failure error says why.
+    Result remount(const std::string &blockNode, std::string &error);
+
+private:
+    std::string mBusAddress;
+};

@@ -1,0 +1,305 @@
+// The pen's changed volume read afresh without root: the Linux backend asks a fake UDisks2
+// service on a private bus (a dbus-daemon of the test's own) to unmount and mount the pen's
+// volume, and falls back to dropping the buffers when it runs as root or no service answers.
+#include "fakelinuxpen.h"
+#include "fakelinuxsystem.h"
+#include "penstorage.h"
+#include "penstorageplatform.h"
+#include "penvolume.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cerrno>
+#include <memory>
+
+namespace
+{
+
+const QString kBlockDevices = QStringLiteral("/org/freedesktop/UDisks2/block_devices/");
+
+// UDisks2 as far as the backend uses it: the manager's ResolveDevice and a block device's
+// Filesystem Unmount and Mount. Lives on a thread of its own, because the backend's calls
+// block the test's thread; every call it gets is recorded.
+class FakeUDisks2 : public QDBusVirtualObject
+{
+public:
+    QString unmountError; // the error name Unmount answers with; empty: it unmounts
+    bool knowsDevices = true;
+
+    QStringList calls() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mCalls;
+    }
+
+    QString introspect(const QString &) const override { return QString(); }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        const QVariantMap options = message.arguments().isEmpty()
+                                        ? QVariantMap()
+                                        : qdbus_cast<QVariantMap>(message.arguments().constLast());
+        const QString member = message.member();
+        QDBusMessage reply;
+        if (message.interface() == "org.freedesktop.UDisks2.Manager" && member == "ResolveDevice") {
+            const QString path =
+                qdbus_cast<QVariantMap>(message.arguments().constFirst()).value("path").toString();
+            record(member + " " + path + " " + QString::number(options.size()));
+            QList<QDBusObjectPath> found;
+            if (knowsDevices)
+                found << QDBusObjectPath(kBlockDevices + QFileInfo(path).fileName());
+            reply = message.createReply(QVariant::fromValue(found));
+        } else if (message.interface() == "org.freedesktop.UDisks2.Filesystem" &&
+                   (member == "Unmount" || member == "Mount")) {
+            record(member + " " + message.path() + " " + QString::number(options.size()));
+            if (member == "Unmount" && !unmountError.isEmpty())
+                reply = message.createErrorReply(unmountError, "Error unmounting: target is busy");
+            else
+                reply = member == "Mount" ? message.createReply(QStringLiteral("/media/user/MIVO"))
+                                          : message.createReply();
+        } else {
+            return false;
+        }
+        connection.send(reply);
+        return true;
+    }
+
+private:
+    void record(const QString &call)
+    {
+        QMutexLocker lock(&mMutex);
+        mCalls << call;
+    }
+
+    mutable QMutex mMutex;
+    QStringList mCalls;
+};
+
+} // namespace
+
+class TestPenDiskService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!TestSupport::canMountVolumes())
+            QSKIP("needs root for its tmpfs volumes");
+        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+        if (daemon.isEmpty())
+            QSKIP("no dbus-daemon (scripts/setup.sh installs it)");
+        // A bus of the test's own, which anyone in this process may use and own names on.
+        QFile config(mBusDir.filePath("bus.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig><type>session</type><listen>unix:path=" +
+                     QFile::encodeName(mBusDir.filePath("bus")) +
+                     "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                     "<allow own=\"*\"/></policy></busconfig>\n");
+        config.close();
+        mBus.setStandardErrorFile(QProcess::nullDevice());
+        mBus.start(daemon, {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+        QVERIFY(mBus.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(mBus.canReadLine() || mBus.waitForReadyRead(100), 5000);
+        mBusAddress = QString::fromUtf8(mBus.readLine()).trimmed();
+        QVERIFY(mBusAddress.startsWith("unix:"));
+        mServiceAnchor.moveToThread(&mServiceThread);
+        mServiceThread.start();
+    }
+
+    void cleanupTestCase()
+    {
+        mServiceThread.quit();
+        mServiceThread.wait();
+        if (mBus.state() != QProcess::NotRunning) {
+            mBus.kill();
+            mBus.waitForFinished(5000);
+        }
+    }
+
+    void init()
+    {
+        mSystem = std::make_unique<FakeLinuxSystem>();
+        const QString volume = mSystem->mountVolume("media/MIVO");
+        QVERIFY(!volume.isEmpty());
+        mSystem->addDisk({.usbName = "1-2",
+                          .vendorId = "1b3f",
+                          .productId = "1fff",
+                          .block = "sdc",
+                          .minor = 32,
+                          .volume = volume});
+        LinuxPenPlatform::Paths paths = mSystem->paths();
+        paths.diskServiceBus = mBusAddress.toStdString();
+        mPen = std::make_unique<FakeLinuxPen>(paths);
+        FakeLinuxPen::Answer changed; // the pen answers the ready poll with "volume changed"
+        changed.data = QByteArray::fromHex("ff000000");
+        mPen->answers[0xC300] = changed;
+        penStorageSetPlatform(mPen.get());
+        QVERIFY(writeSource());
+    }
+
+    void cleanup()
+    {
+        stopService();
+        penStorageSetPlatform(nullptr);
+        mPen.reset();
+        mSystem.reset();
+    }
+
+    void remountsThroughTheService()
+    {
+        startService();
+        mPen->asRoot = false;
+        QVERIFY(FS_WriteCDFSImage(mSource.constData(), 1));
+        const QString object = kBlockDevices + "sdc1";
+        QCOMPARE(mService->calls(), (QStringList{"ResolveDevice " + mSystem->dev() + "/sdc1 0",
+                                                 "Unmount " + object + " 0", "Mount " + object + " 0"}));
+        QVERIFY(mPen->flushed.isEmpty());
+        QVERIFY(QFile::exists(mSystem->folder("media/MIVO/4.DAT")));
+    }
+
+    void fallbacksAndErrors_data()
+    {
+        QTest::addColumn<bool>("asRoot");
+        QTest::addColumn<QString>("service"); // "up", "absent" (bus without it), "no bus"
+        QTest::addColumn<QString>("unmountError");
+        QTest::addColumn<bool>("knowsDevices");
+        QTest::addColumn<int>("flushError");
+        QTest::addColumn<QStringList>("calls"); // member names the service got
+        QTest::addColumn<bool>("flushed");
+        QTest::addColumn<QStringList>("error"); // parts of the error; none: the transfer succeeds
+
+        const QString afresh = "cannot have the pen's changed volume read afresh: ";
+        QTest::newRow("root drops the buffers itself")
+            << true << "up"
+            << "" << true << 0 << QStringList() << true << QStringList();
+        QTest::newRow("no service on the bus: the flush, with the right")
+            << false << "absent"
+            << "" << true << 0 << QStringList() << true << QStringList();
+        QTest::newRow("no service on the bus, no right to flush")
+            << false << "absent"
+            << "" << true << EACCES << QStringList() << true
+            << QStringList{afresh + "UDisks2 cannot look up %1/sdc1: ",
+                           ", and dropping the buffers of %1/sdc1 needs root: Permission denied"};
+        QTest::newRow("no bus at all, no right to flush")
+            << false << "no bus"
+            << "" << true << EPERM << QStringList() << true
+            << QStringList{afresh + "no D-Bus system bus (", "needs root: Operation not permitted"};
+        QTest::newRow("service cannot unmount the busy volume")
+            << false << "up"
+            << "org.freedesktop.UDisks2.Error.DeviceBusy" << true << 0
+            << QStringList{"ResolveDevice", "Unmount"} << false
+            << QStringList{afresh + "UDisks2 cannot unmount %1/sdc1: Error unmounting: target is busy"};
+        QTest::newRow("service does not know the volume")
+            << false << "up"
+            << "" << false << 0 << QStringList{"ResolveDevice"} << false
+            << QStringList{afresh + "UDisks2 does not know %1/sdc1"};
+    }
+
+    void fallbacksAndErrors()
+    {
+        QFETCH(bool, asRoot);
+        QFETCH(QString, service);
+        QFETCH(QString, unmountError);
+        QFETCH(bool, knowsDevices);
+        QFETCH(int, flushError);
+        QFETCH(QStringList, calls);
+        QFETCH(bool, flushed);
+        QFETCH(QStringList, error);
+        if (service == "up")
+            startService(unmountError, knowsDevices);
+        if (service == "no bus") {
+            const FakeLinuxPen::Answer changed = mPen->answers.value(0xC300);
+            mPen = std::make_unique<FakeLinuxPen>(mSystem->paths()); // its bus address leads nowhere
+            mPen->answers[0xC300] = changed;
+            penStorageSetPlatform(mPen.get());
+        }
+        mPen->asRoot = asRoot;
+        mPen->flushError = flushError;
+
+        QCOMPARE(FS_WriteCDFSImage(mSource.constData(), 0), error.isEmpty());
+        QStringList members;
+        for (const QString &call : mService ? mService->calls() : QStringList())
+            members << call.section(' ', 0, 0);
+        QCOMPARE(members, calls);
+        QCOMPARE(mPen->flushed, flushed ? QStringList{mSystem->dev() + "/sdc1"} : QStringList());
+        for (const QString &part : std::as_const(error))
+            QVERIFY2(QString::fromStdString(mPen->lastError())
+                         .contains(QString(part).replace("%1", mSystem->dev())),
+                     mPen->lastError().c_str());
+        // The image was handed over whatever became of the remount.
+        QVERIFY(QFile::exists(mSystem->folder("media/MIVO/3.DAT")));
+    }
+
+private:
+    bool writeSource()
+    {
+        mSource = QFile::encodeName(mSourceDir.filePath("cdfs.iso"));
+        QFile file(mSourceDir.filePath("cdfs.iso"));
+        return file.open(QIODevice::WriteOnly) && file.write("CD001") == 5;
+    }
+
+    void startService(const QString &unmountError = QString(), bool knowsDevices = true)
+    {
+        mService = std::make_unique<FakeUDisks2>();
+        mService->unmountError = unmountError;
+        mService->knowsDevices = knowsDevices;
+        mService->moveToThread(&mServiceThread);
+        // Registered from its own thread, where D-Bus gives it its helpers.
+        bool registered = false;
+        QMetaObject::invokeMethod(
+            &mServiceAnchor,
+            [this, &registered] {
+                QDBusConnection bus = QDBusConnection::connectToBus(mBusAddress, "fake-udisks2");
+                registered = bus.registerVirtualObject("/org/freedesktop/UDisks2", mService.get(),
+                                                       QDBusConnection::SubPath) &&
+                             bus.registerService("org.freedesktop.UDisks2");
+            },
+            Qt::BlockingQueuedConnection);
+        QVERIFY(registered);
+    }
+
+    void stopService()
+    {
+        if (!mService)
+            return;
+        QDBusConnection bus("fake-udisks2");
+        bus.unregisterService("org.freedesktop.UDisks2");
+        bus.unregisterObject("/org/freedesktop/UDisks2", QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus("fake-udisks2");
+        // Deleted on its own thread; the empty call behind the deletion waits for it.
+        mService.release()->deleteLater();
+        QMetaObject::invokeMethod(
+            &mServiceAnchor, [] {}, Qt::BlockingQueuedConnection);
+    }
+
+    QTemporaryDir mBusDir;
+    QProcess mBus;
+    QString mBusAddress;
+    QThread mServiceThread;
+    QObject mServiceAnchor; // on the service's thread
+    std::unique_ptr<FakeUDisks2> mService;
+    std::unique_ptr<FakeLinuxSystem> mSystem;
+    std::unique_ptr<FakeLinuxPen> mPen;
+    QTemporaryDir mSourceDir;
+    QByteArray mSource;
+};
+
+MIVO_TEST_MAIN_WITH_VOLUMES(TestPenDiskService, QCoreApplication)
+#include "tst_pendiskservice.moc"
