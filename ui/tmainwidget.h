@@ -4,6 +4,7 @@
 #include "tmainmanager.h"
 #include "tversioninfo.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -36,8 +37,9 @@ public:
     TVersionInfo appUpdateInfo() const { return mAppUpdateInfo; }
     TVersionInfo penUpdateInfo() const { return mPenUpdateInfo; }
 
-    // A byte count as shown in the info bar, in the application's default locale.
-    static QString formatCapacity(qint64 bytes);
+    // A byte count as shown in the info bar, in the given locale (the window's is the one of
+    // the language in effect); kept left to right inside a right-to-left text.
+    static QString formatCapacity(qint64 bytes, const QLocale &locale = QLocale());
     // The initial window size on a screen of the given size.
     static QSize initialSize(const QSize &screen);
 
@@ -73,6 +75,7 @@ private slots:
 
 private:
     void retranslate();
+    void followLanguage();
     void loadPixmaps();
     void connectTitleBar();
     void showResultPopup(const QString &title, const QString &message);
