@@ -81,8 +81,12 @@ void BookInfocard::setBook(const QMap<int, QVariant> &itemData)
         itemData.value(TBookModel::BookRole).value<std::shared_ptr<TBook>>();
     // The library may hand the view a newer record at any time; the card reads its own copy.
     const TBook book = record ? *record : TBook();
-    // The title is cut to the width its column really gets.
-    layout()->activate();
+    // The title is cut to the width its column really gets: both layouts at work now, even
+    // before the card is shown.
+    for (QLayout *l : {layout(), mUi->InfoContainer->layout()}) {
+        l->invalidate();
+        l->activate();
+    }
     mUi->AuthorStr->setText(book.author);
     mUi->PublisherStr->setText(book.publisher);
     mUi->TitleStr->setText(elideToTwoLines(book.name, mUi->TitleStr));

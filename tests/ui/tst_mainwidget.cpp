@@ -9,6 +9,7 @@
 #include "cataloguelayout.h"
 #include "clickablelabel.h"
 #include "languagemenu.h"
+#include "languagemenuaction.h"
 #include "languagemenuwidget.h"
 #include "languagemenuwidgetaction.h"
 #include "penvolume.h"
@@ -676,7 +677,7 @@ namespace
 {
 
 // Every visible text under root that does not fit the room its widget gives it, or that a
-// widget between it and its window cuts off. Each text looked at goes into seen.
+// widget between it and root (or its window) cuts off. Each text looked at goes into seen.
 void findClippedTexts(QWidget *root, QStringList *problems, QStringList *seen)
 {
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
@@ -730,7 +731,7 @@ void findClippedTexts(QWidget *root, QStringList *problems, QStringList *seen)
             const QRect inA(w->mapTo(a, textRect.topLeft()), textRect.size());
             if (!a->rect().contains(inA))
                 problems->append(QStringLiteral("%1 \"%2\" cut off by %3").arg(w->objectName(), text, a->objectName()));
-            if (a->isWindow())
+            if (a->isWindow() || a == root)
                 break;
         }
     }
@@ -757,18 +758,22 @@ void TestMainWidget::everyTextFits()
     };
 
     // The info bar in each state of the badge.
+    // (The running main manager is kept from changing the badge meanwhile.)
     TMainManager &manager = mWindow->mainManager();
+    auto *badge = child<TConnectionWidget>("mConnectionWidget");
     const QList<QPair<TServerStatus, bool>> states{{TServerStatus::Offline, false},
                                                    {TServerStatus::Online, true},
                                                    {TServerStatus::Online, false},
                                                    {TServerStatus::Busy, false}};
+    manager.blockSignals(true);
     for (const auto &[status, synchronising] : states) {
-        emit manager.connectionStatus(status);
-        emit manager.isSynchronising(synchronising);
-        child<QWidget>("mConnectionWidget")->repaint();
+        badge->setStatus(status);
+        badge->setSynchronizing(synchronising);
+        badge->repaint();
         settle();
         findClippedTexts(mWindow.get(), &problems, &seen);
     }
+    manager.blockSignals(false);
 
     // The about dialog with both offers, the update dialog with one.
     QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
@@ -849,7 +854,9 @@ void TestMainWidget::everyTextFits()
     QPointer<LanguageMenu> menu = selector->menu();
     QVERIFY(menu);
     settle();
-    findClippedTexts(menu, &problems, &seen);
+    // (Each entry on its own: the test's small screen may leave the menu itself scrolling.)
+    for (QWidget *entry : menu->findChildren<LanguageMenuAction *>())
+        findClippedTexts(entry, &problems, &seen);
     QTest::mousePress(selector, Qt::LeftButton);
     QTRY_VERIFY(menu.isNull());
     emit manager.connectionStatus(TServerStatus::Online);
