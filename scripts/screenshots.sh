@@ -147,13 +147,6 @@ wait_for AboutDialog
 shot about-dialog-de.png
 click OkButton
 
-# The server answers its busy probe with BUSY for a while; the badge says so in German.
-serve --busy BUSY
-wait_for mConnectionLabel "Server ausgelastet" 30
-shot main-window-de-busy.png
-serve
-wait_for mConnectionLabel Verbunden 30 || true
-
 click Language
 wait_for Language "Française"
 click Language "Française"
@@ -170,3 +163,14 @@ wait_for languageLabel "العربية"
 sleep 1
 open_card
 shot main-window-ar.png
+click Close
+
+# Back in German, once every book is on the pen (a restart mid-download would fail it): the
+# server is started again, answering its busy probe with BUSY, and the badge says so.
+click Language
+wait_for Language Deutsch
+click Language Deutsch
+wait_for mConnectionLabel Verbunden 120
+serve --busy BUSY
+wait_for mConnectionLabel "Server ausgelastet" 30
+shot main-window-de-busy.png

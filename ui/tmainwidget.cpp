@@ -40,7 +40,8 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
 {
     mUi->setupUi(this);
     mBookView = mUi->mBookView;
-    followLanguage();
+    // Read once: reading the language settings may rewrite them.
+    const TLanguage language = followLanguage();
     retranslate();
     setWindowIcon(QIcon(QStringLiteral(":/data/icons/mivo.png")));
 
@@ -88,7 +89,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
 
     emit startMainManager();
     updateControlPanel();
-    mUi->languageLabel->setText(LanguageMenuWidget::languageInEffect().name);
+    mUi->languageLabel->setText(language.name);
 }
 
 TMainWidget::~TMainWidget() = default;
@@ -134,12 +135,14 @@ void TMainWidget::retranslate()
     mUi->AboutIcon->setToolTip(tr("&About"));
 }
 
-void TMainWidget::followLanguage()
+TLanguage TMainWidget::followLanguage()
 {
     // Numbers follow the language in effect, not the computer's settings; the children (the
     // infocard among them) inherit the window's locale. Not QLocale::setDefault: the worker
     // threads may read the default while the language changes.
-    setLocale(QLocale(LanguageMenuWidget::languageInEffect().locale));
+    const TLanguage language = LanguageMenuWidget::languageInEffect();
+    setLocale(QLocale(language.locale));
+    return language;
 }
 
 void TMainWidget::changeEvent(QEvent *event)

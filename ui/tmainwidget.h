@@ -1,6 +1,7 @@
 #pragma once
 
 #include "popupdialog.h"
+#include "tcore.h"
 #include "tmainmanager.h"
 #include "tversioninfo.h"
 
@@ -75,7 +76,7 @@ private slots:
 
 private:
     void retranslate();
-    void followLanguage();
+    TLanguage followLanguage();
     void loadPixmaps();
     void connectTitleBar();
     void showResultPopup(const QString &title, const QString &message);

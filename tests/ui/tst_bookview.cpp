@@ -655,7 +655,8 @@ void TestBookView::reusedCellShowsDefaultPicture()
             mMirror->setBookIcon(id, QStringLiteral(":/data/icons/broken_book.png"));
     }
     showView(1100, 600);
-    const QImage cover = QIcon(QStringLiteral(":/data/icons/broken_book.png")).pixmap(QSize(192, 192)).toImage();
+    const QImage cover =
+        QIcon(QStringLiteral(":/data/icons/broken_book.png")).pixmap(QSize(192, 192)).toImage();
     const QImage fallback = QIcon(QStringLiteral(":/data/icons/Buch.png")).pixmap(QSize(192, 192)).toImage();
     QVERIFY(cover != fallback);
     auto picture = [](BookItem *cell) { return cell->findChild<QLabel *>("icon")->pixmap().toImage(); };
@@ -760,7 +761,8 @@ void TestBookView::deleteAsksOnce()
 
 void TestBookView::rightToLeft()
 {
-    const QString catalogue = qEnvironmentVariable("MIVO_BIN_DIR") + QStringLiteral("/translations/mivo_ar_EG.qm");
+    const QString catalogue =
+        qEnvironmentVariable("MIVO_BIN_DIR") + QStringLiteral("/translations/mivo_ar_EG.qm");
     QTranslator arabic;
     QVERIFY2(arabic.load(catalogue), qPrintable(catalogue));
     addBooks(12);

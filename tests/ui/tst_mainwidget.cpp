@@ -116,7 +116,8 @@ void TestMainWidget::initTestCase()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     // The program's font, as the start-up code sets it: the texts are measured in it.
-    const int font = QFontDatabase::addApplicationFont(QStringLiteral(":/data/fonts/Inter/InterVariable.ttf"));
+    const int font =
+        QFontDatabase::addApplicationFont(QStringLiteral(":/data/fonts/Inter/InterVariable.ttf"));
     QVERIFY(font != -1);
     QFont inter(QFontDatabase::applicationFontFamilies(font).first(), 14, QFont::Normal);
     inter.setHintingPreference(QFont::PreferNoHinting);
@@ -710,7 +711,8 @@ void findClippedTexts(QWidget *root, QStringList *problems, QStringList *seen)
                                          .arg(needed.height())
                                          .arg(room.width())
                                          .arg(room.height()));
-                const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+                const Qt::Alignment align =
+                    QStyle::visualAlignment(label->layoutDirection(), label->alignment());
                 textRect = QStyle::alignedRect(Qt::LeftToRight, align, needed.boundedTo(room.size()), room);
             }
         } else if (auto *button = qobject_cast<QPushButton *>(w)) {
@@ -730,7 +732,8 @@ void findClippedTexts(QWidget *root, QStringList *problems, QStringList *seen)
         for (QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
             const QRect inA(w->mapTo(a, textRect.topLeft()), textRect.size());
             if (!a->rect().contains(inA))
-                problems->append(QStringLiteral("%1 \"%2\" cut off by %3").arg(w->objectName(), text, a->objectName()));
+                problems->append(
+                    QStringLiteral("%1 \"%2\" cut off by %3").arg(w->objectName(), text, a->objectName()));
             if (a->isWindow() || a == root)
                 break;
         }
@@ -801,8 +804,9 @@ void TestMainWidget::everyTextFits()
     // Every popup the window shows, and those of the start-up code.
     for (int type = 0; type <= 5; ++type)
         emit manager.notification(TMainManagerNotificationType(type), QStringLiteral("a.mp3"));
-    emit manager.suspendApp(true, QObject::tr("&Error"),
-                            QObject::tr("&Could not find Mivo pen. \nIf it is already connected, try to reconnect."));
+    emit manager.suspendApp(
+        true, QObject::tr("&Error"),
+        QObject::tr("&Could not find Mivo pen. \nIf it is already connected, try to reconnect."));
     settle();
     for (PopupDialog *popup : visiblePopups()) {
         findClippedTexts(popup, &problems, &seen);
@@ -813,8 +817,9 @@ void TestMainWidget::everyTextFits()
     settle();
     findClippedTexts(mWindow->suspendPopup(), &problems, &seen);
     emit manager.suspendApp(false, QString(), QString());
-    for (const QString &message : {QObject::tr("&Mivo is loading") + QLatin1Char('\n') + QObject::tr("&Please wait"),
-                                   QObject::tr("&Mivo is already running"), QObject::tr("&Internal Mivo error")}) {
+    for (const QString &message :
+         {QObject::tr("&Mivo is loading") + QLatin1Char('\n') + QObject::tr("&Please wait"),
+          QObject::tr("&Mivo is already running"), QObject::tr("&Internal Mivo error")}) {
         PopupDialog popup;
         popup.setMode(PopupDialog::OkOnly);
         popup.setTexts(QObject::tr("&Error"), message);
@@ -868,9 +873,13 @@ void TestMainWidget::everyTextFits()
     QVERIFY(ts.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&ts);
     QByteArray context;
-    const QStringList roomless{"TMainWidget/&Pen update available", "TMainWidget/&App update available",
-                               "TMainWidget/&Restart", "TMainWidget/&About", "AboutDialog/&About",
-                               "AboutDialog/&Open the log folder", "UpdateDialog/Dialog"};
+    const QStringList roomless{"TMainWidget/&Pen update available",
+                               "TMainWidget/&App update available",
+                               "TMainWidget/&Restart",
+                               "TMainWidget/&About",
+                               "AboutDialog/&About",
+                               "AboutDialog/&Open the log folder",
+                               "UpdateDialog/Dialog"};
     int looked = 0;
     const QString all = seen.join(QChar(0x1f));
     while (!xml.atEnd()) {
@@ -886,7 +895,8 @@ void TestMainWidget::everyTextFits()
         const QString text = QCoreApplication::translate(context.constData(), source.constData());
         for (const QString &piece : text.split(QStringLiteral("%1"))) {
             if (!piece.trimmed().isEmpty())
-                QVERIFY2(all.contains(piece.trimmed()), qPrintable(QString::fromUtf8(context + " / " + source)));
+                QVERIFY2(all.contains(piece.trimmed()),
+                         qPrintable(QString::fromUtf8(context + " / " + source)));
         }
         ++looked;
     }
