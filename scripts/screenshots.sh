@@ -73,7 +73,7 @@ mkdir -p "$work/pen" "$work/home"
 HOME="$work/home" XDG_DATA_HOME="$work/home/data" TMPDIR="$work" MIVO_SERVER="127.0.0.1:$port" \
 QT_PLUGIN_PATH="$build/probe" QT_QPA_GENERIC_PLUGINS=mivoprobe MIVO_PROBE_FILE="$probe" \
 unshare -m --propagation private bash -c '
-  mount -t tmpfs -o size=256m tmpfs "$0/pen" && mkdir "$0/pen/\$mivo"
+  mount -t tmpfs -o size=512m tmpfs "$0/pen" && mkdir "$0/pen/\$mivo"
   { printf "\xfe\xff"; printf "language=English\r\nlocale=en_US\r\n\r\n" | iconv -f UTF-8 -t UTF-16BE; } \
     > "$0/pen/\$mivo/settings.ini"
   printf "%s\r\n" $1 > "$0/pen/\$mivo/tbd.txt"
@@ -171,6 +171,7 @@ click Language
 wait_for Language Deutsch
 click Language Deutsch
 wait_for mConnectionLabel Verbunden 120
+for _ in $(seq 600); do [ -z "$(field progressBar 1)" ] && break; sleep 0.2; done
 serve --busy BUSY
 wait_for mConnectionLabel "Server ausgelastet" 30
 shot main-window-de-busy.png
