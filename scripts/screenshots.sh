@@ -2,7 +2,8 @@
 # Screenshots of the real program under Xvfb, written to docs/screenshots/: the main window
 # (the book grid with one book still downloading and the infocard of a clicked book open), the
 # about dialog, the update dialog with an offer and the open language menu, then the main
-# window in German and in Arabic. mivo runs against the local book server on a simulated pen
+# window in German (also with the book server busy), in French and in Arabic (right to left),
+# those two with an infocard open. mivo runs against the local book server on a simulated pen
 # (a tmpfs in a private mount namespace, so root is needed). The mivoprobe plugin tells where
 # each widget is; xdotool clicks, ImageMagick's import takes the pictures.
 #   scripts/screenshots.sh [output folder]
@@ -54,9 +55,16 @@ generate "$work/big" --books 1 --container-size 96M --areas en
 big=$(ls "$work/big/books" | sed -n 's/^\([0-9]\{5\}\)_en\.txt$/\1/p')
 cp "$work/big/books/${big}_en".* "$work/catalogue/books/"
 rm -rf "$work/big"
-"$bin/mivo-bookserver" --catalogue "$work/catalogue" --rate 2M --port "$port" >/dev/null &
-pids+=($!)
-for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+# serve [ARGS...]: (re)starts the book server on the port mivo was told.
+server=""
+serve() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  "$bin/mivo-bookserver" --catalogue "$work/catalogue" --rate 2M --port "$port" "$@" >/dev/null &
+  server=$!
+  pids+=($server)
+  for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+}
+serve
 ids=$(ls "$work/catalogue/books" | sed -n 's/^\([0-9]\{5\}\)_en\.txt$/\1/p' | grep -vx -e 00000 -e "$big"
   echo "$big")
 ids=$(echo "$ids" | sed 's/^0*//')
@@ -65,7 +73,7 @@ mkdir -p "$work/pen" "$work/home"
 HOME="$work/home" XDG_DATA_HOME="$work/home/data" TMPDIR="$work" MIVO_SERVER="127.0.0.1:$port" \
 QT_PLUGIN_PATH="$build/probe" QT_QPA_GENERIC_PLUGINS=mivoprobe MIVO_PROBE_FILE="$probe" \
 unshare -m --propagation private bash -c '
-  mount -t tmpfs -o size=256m tmpfs "$0/pen" && mkdir "$0/pen/\$mivo"
+  mount -t tmpfs -o size=512m tmpfs "$0/pen" && mkdir "$0/pen/\$mivo"
   { printf "\xfe\xff"; printf "language=English\r\nlocale=en_US\r\n\r\n" | iconv -f UTF-8 -t UTF-16BE; } \
     > "$0/pen/\$mivo/settings.ini"
   printf "%s\r\n" $1 > "$0/pen/\$mivo/tbd.txt"
@@ -140,8 +148,30 @@ shot about-dialog-de.png
 click OkButton
 
 click Language
+wait_for Language "Française"
+click Language "Française"
+wait_for mCapacityLabel "Utilisé"
+open_card
+shot main-window-fr.png
+click Close
+
+# Right to left: the grid starts at the right edge, the card opens on the mirrored side.
+click Language
 wait_for Language "العربية"
 click Language "العربية"
 wait_for languageLabel "العربية"
 sleep 1
+open_card
 shot main-window-ar.png
+click Close
+
+# Back in German, once every book is on the pen (a restart mid-download would fail it): the
+# server is started again, answering its busy probe with BUSY, and the badge says so.
+click Language
+wait_for Language Deutsch
+click Language Deutsch
+wait_for mConnectionLabel Verbunden 120
+for _ in $(seq 600); do [ -z "$(field progressBar 1)" ] && break; sleep 0.2; done
+serve --busy BUSY
+wait_for mConnectionLabel "Server ausgelastet" 30
+shot main-window-de-busy.png

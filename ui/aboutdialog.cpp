@@ -3,7 +3,9 @@
 #include "tcore.h"
 #include "ui_aboutdialog.h"
 
+#include <QLayout>
 #include <QPixmap>
+#include <QPushButton>
 
 AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), mUi(std::make_unique<Ui::AboutDialog>())
 {
@@ -14,7 +16,10 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), mUi(std::make_uniqu
             .scaled(mUi->MivoIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
     mUi->LogIcon->setPixmap(QPixmap(QStringLiteral(":/data/icons/log-file-icon.png"))
                                 .scaled(mUi->LogIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    // The dialog grows when its buttons do (fitButtons).
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
     refreshVersions();
+    fitButtons();
     mUi->UpdateMivo->hide();
     mUi->UpdateCDFS->hide();
     connect(mUi->UpdateMivo, &QPushButton::clicked, this, &AboutDialog::updateMivoClicked);
@@ -76,6 +81,13 @@ void AboutDialog::setHardwareInfo(const QString &firmwareVersion, const QString 
     mUi->serialNumber->setText(serialNumber);
 }
 
+void AboutDialog::fitButtons()
+{
+    // At least the form's 100 pixels, and never narrower than the button's text.
+    for (QPushButton *button : {mUi->UpdateMivo, mUi->UpdateCDFS, mUi->OkButton})
+        button->setMinimumWidth(qMax(100, button->sizeHint().width()));
+}
+
 void AboutDialog::retranslate()
 {
     setWindowTitle(tr("&About"));
@@ -86,6 +98,7 @@ void AboutDialog::retranslate()
     mUi->UpdateMivo->setText(tr("&Update Mivo"));
     mUi->UpdateCDFS->setText(tr("&Update Pen"));
     mUi->OkButton->setText(tr("&OK"));
+    fitButtons();
     mUi->LogIcon->setText(QString());
     mUi->LogIcon->setToolTip(tr("&Open the log folder"));
     // A version line that carries an offer's note shows it in the new language too.

@@ -23,6 +23,9 @@ public:
     void setMode(int mode);
     int mode() const { return mMode; }
     void setTexts(const QString &title, const QString &message);
+    // Turns OK into the button of an action that cannot be undone, captioned confirmText:
+    // Cancel becomes the default, so Return or Escape keep things as they are.
+    void setDestructive(const QString &confirmText);
 
 public slots:
     void show(int time);

@@ -3,6 +3,7 @@
 #include "bookinfocard.h"
 #include "bookitem.h"
 #include "bookitemdelegate.h"
+#include "popupdialog.h"
 #include "tbookmodel.h"
 #include "tlogger.h"
 #include "tstyleconstants.h"
@@ -110,7 +111,36 @@ void TBookView::deleteSelectedBook()
         return;
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     if (!selected.isEmpty())
-        deleteItem(selected.first());
+        askToDelete(selected.first());
+}
+
+PopupDialog *TBookView::deleteQuestion() const
+{
+    return mDeleteQuestion;
+}
+
+void TBookView::askToDelete(const QModelIndex &index)
+{
+    // One key press must not take a book off the pen: the user confirms, naming the book.
+    if (!mModel || !index.isValid() || index.model() != mModel || mDeleteQuestion)
+        return;
+    const QPersistentModelIndex row(index.sibling(index.row(), 0));
+    const int id = row.data(TBookModel::BookIdRole).toInt();
+    QString name = row.data(Qt::DisplayRole).toString().simplified();
+    if (name.isEmpty())
+        name = QString::number(id);
+    auto *question = new PopupDialog(this);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setMode(PopupDialog::OkCancel);
+    question->setTexts(tr("&Delete book"), tr("&Delete “%1” from the pen?").arg(name));
+    question->setDestructive(tr("&Delete"));
+    connect(question, &QDialog::accepted, this, [this, row, id] {
+        // The book may have gone, or moved, while the question was open.
+        if (row.isValid() && row.data(TBookModel::BookIdRole).toInt() == id)
+            deleteItem(row);
+    });
+    mDeleteQuestion = question;
+    question->show(0);
 }
 
 void TBookView::deleteInfocard()
@@ -123,11 +153,8 @@ void TBookView::deleteInfocard()
 
 void TBookView::openUrl(QString url)
 {
-    // The address comes from a book description fetched over plain HTTP: only web pages are
-    // handed to the desktop, never files, programs or other schemes.
-    const QUrl target(url.trimmed(), QUrl::TolerantMode);
-    const QString scheme = target.scheme().toLower();
-    if (!target.isValid() || (scheme != u"http" && scheme != u"https") || target.host().isEmpty()) {
+    const QUrl target = BookInfocard::webPage(url);
+    if (!target.isValid()) {
         TLogger::instance()->core(QStringLiteral("Refusing to open book web address: ") + url);
         return;
     }
@@ -151,19 +178,21 @@ void TBookView::mousePressEvent(QMouseEvent *event)
         QListView::mousePressEvent(event);
         return;
     }
+    // Measured from the edge where lines start, the same rule serves both directions.
     const QRect cell = visualRect(index);
-    QPoint position;
-    bool onLeft = false;
-    if (cell.right() + mCardWidth + 10 < width()) {
-        position = QPoint(cell.right() + mRightOffset, cell.top() + mVerticalOffset);
-    } else if (cell.left() <= mCardWidth) {
+    const bool rtl = isRightToLeft();
+    const int start = rtl ? width() - 1 - cell.right() : cell.left();
+    const int end = rtl ? width() - 1 - cell.left() : cell.right();
+    bool onStartSide = false;
+    if (end + mCardWidth + 10 < width()) {
+        onStartSide = false;
+    } else if (start <= mCardWidth) {
         event->accept();
         return;
     } else {
-        position = QPoint(cell.left() + mLeftOffset - mCardWidth, cell.top() + mVerticalOffset);
-        onLeft = true;
+        onStartSide = true;
     }
-    openInfocard(index, position, onLeft);
+    openInfocard(index, cardPosition(cell, onStartSide), onStartSide);
     QListView::mousePressEvent(event);
 }
 
@@ -173,7 +202,7 @@ void TBookView::keyPressEvent(QKeyEvent *event)
         const QModelIndex current = currentIndex();
         // Only the book the user sees selected is deleted.
         if (current.isValid() && selectionModel() && selectionModel()->isSelected(current)) {
-            deleteItem(current);
+            askToDelete(current);
             event->ignore();
             return;
         }
@@ -189,6 +218,19 @@ void TBookView::resizeEvent(QResizeEvent *event)
         selectionModel()->clear();
     reset();
     scheduleDelayedItemsLayout();
+}
+
+void TBookView::changeEvent(QEvent *event)
+{
+    QListView::changeEvent(event);
+    // A language that runs the other way mirrors the grid: every cell moves, as on a resize.
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        removeInfocard();
+        if (selectionModel())
+            selectionModel()->clear();
+        reset();
+        scheduleDelayedItemsLayout();
+    }
 }
 
 void TBookView::scrollContentsBy(int dx, int dy)
@@ -269,6 +311,16 @@ void TBookView::removeInfocard()
     mCardIndex = QPersistentModelIndex();
 }
 
+QPoint TBookView::cardPosition(const QRect &cell, bool onStartSide) const
+{
+    const bool rtl = isRightToLeft();
+    const int start = rtl ? width() - 1 - cell.right() : cell.left();
+    const int end = rtl ? width() - 1 - cell.left() : cell.right();
+    const int x = onStartSide ? start + mLeftOffset - mCardWidth : end + mRightOffset;
+    // Back from the start edge to the view's own x.
+    return QPoint(rtl ? width() - x - mCardWidth : x, cell.top() + mVerticalOffset);
+}
+
 void TBookView::placeInfocard()
 {
     if (!mCard)
@@ -277,10 +329,7 @@ void TBookView::placeInfocard()
         deleteInfocard();
         return;
     }
-    const QRect cell = visualRect(mCardIndex);
-    const QPoint position = mCardOnLeft
-                                ? QPoint(cell.left() + mLeftOffset - mCardWidth, cell.top() + mVerticalOffset)
-                                : QPoint(cell.right() + mRightOffset, cell.top() + mVerticalOffset);
+    const QPoint position = cardPosition(visualRect(mCardIndex), mCardOnLeft);
     if (mCard->pos() != position)
         mCard->move(position);
 }
@@ -290,7 +339,11 @@ void TBookView::recycleCells()
     const int margin = gridSize().height() > 0 ? gridSize().height() : 256;
     const QRect keep = viewport()->rect().adjusted(0, -margin, 0, margin);
     for (auto it = mCells.begin(); it != mCells.end();) {
-        if (it.key().isValid() && visualRect(it.key()).intersects(keep)) {
+        const QRect rect = it.key().isValid() ? visualRect(it.key()) : QRect();
+        if (rect.intersects(keep)) {
+            // Only visible rows are painted, and only a paint places a cell: a cell whose row
+            // moved just out of sight would stay where another row now shows.
+            it.value()->setCellGeometry(rect);
             ++it;
             continue;
         }

@@ -40,6 +40,8 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
 {
     mUi->setupUi(this);
     mBookView = mUi->mBookView;
+    // Read once: reading the language settings may rewrite them.
+    const TLanguage language = followLanguage();
     retranslate();
     setWindowIcon(QIcon(QStringLiteral(":/data/icons/mivo.png")));
 
@@ -87,7 +89,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
 
     emit startMainManager();
     updateControlPanel();
-    mUi->languageLabel->setText(LanguageMenuWidget::languageInEffect().name);
+    mUi->languageLabel->setText(language.name);
 }
 
 TMainWidget::~TMainWidget() = default;
@@ -133,12 +135,23 @@ void TMainWidget::retranslate()
     mUi->AboutIcon->setToolTip(tr("&About"));
 }
 
+TLanguage TMainWidget::followLanguage()
+{
+    // Numbers follow the language in effect, not the computer's settings; the children (the
+    // infocard among them) inherit the window's locale. Not QLocale::setDefault: the worker
+    // threads may read the default while the language changes.
+    const TLanguage language = LanguageMenuWidget::languageInEffect();
+    setLocale(QLocale(language.locale));
+    return language;
+}
+
 void TMainWidget::changeEvent(QEvent *event)
 {
     if (event->type() != QEvent::LanguageChange) {
         QWidget::changeEvent(event);
         return;
     }
+    followLanguage();
     retranslate();
     if (mAboutDialog)
         mAboutDialog->retranslate();
@@ -152,18 +165,23 @@ void TMainWidget::changeEvent(QEvent *event)
 
 // ---- info bar ---------------------------------------------------------------------------
 
-QString TMainWidget::formatCapacity(qint64 n)
+QString TMainWidget::formatCapacity(qint64 n, const QLocale &locale)
 {
-    const QLocale locale;
+    QString text;
     if (n >= TiB)
-        return QStringLiteral("%1 TB").arg(locale.toString(double(n) / double(TiB), 'f', 3));
-    if (n >= GiB)
-        return QStringLiteral("%1 GB").arg(locale.toString(double(n) / double(GiB), 'f', 2));
-    if (n >= MiB)
-        return QStringLiteral("%1 MB").arg(locale.toString(double(n) / double(MiB), 'f', 1));
-    if (n >= KiB)
-        return QStringLiteral("%1 KB").arg(locale.toString(n / KiB));
-    return QStringLiteral("%1 B").arg(locale.toString(n));
+        text = QStringLiteral("%1 TB").arg(locale.toString(double(n) / double(TiB), 'f', 3));
+    else if (n >= GiB)
+        text = QStringLiteral("%1 GB").arg(locale.toString(double(n) / double(GiB), 'f', 2));
+    else if (n >= MiB)
+        text = QStringLiteral("%1 MB").arg(locale.toString(double(n) / double(MiB), 'f', 1));
+    else if (n >= KiB)
+        text = QStringLiteral("%1 KB").arg(locale.toString(n / KiB));
+    else
+        text = QStringLiteral("%1 B").arg(locale.toString(n));
+    if (locale.textDirection() != Qt::RightToLeft)
+        return text;
+    // Left-to-right isolate: the number stays before its unit in a right-to-left label.
+    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 void TMainWidget::updateControlPanel()
@@ -181,10 +199,10 @@ void TMainWidget::updateControlPanel()
     }
     const qint64 free = TCore::availableBytes(root);
     const qint64 used = TCore::usedBytes(root);
-    mUi->mFreeSize->setText(formatCapacity(free));
-    mUi->mCapacitySize->setText(formatCapacity(total));
+    mUi->mFreeSize->setText(formatCapacity(free, locale()));
+    mUi->mCapacitySize->setText(formatCapacity(total, locale()));
     mUi->mBrenaStatusBar->setTotal(total);
-    mUi->mCapacityUsed->setText(formatCapacity(used));
+    mUi->mCapacityUsed->setText(formatCapacity(used, locale()));
     mUi->mBrenaStatusBar->setUsed(used);
     mUi->mBrenaStatusBar->update();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "popupdialog.h"
+#include "tcore.h"
 #include "tmainmanager.h"
 #include "tversioninfo.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -36,8 +38,9 @@ public:
     TVersionInfo appUpdateInfo() const { return mAppUpdateInfo; }
     TVersionInfo penUpdateInfo() const { return mPenUpdateInfo; }
 
-    // A byte count as shown in the info bar, in the application's default locale.
-    static QString formatCapacity(qint64 bytes);
+    // A byte count as shown in the info bar, in the given locale (the window's is the one of
+    // the language in effect); kept left to right inside a right-to-left text.
+    static QString formatCapacity(qint64 bytes, const QLocale &locale = QLocale());
     // The initial window size on a screen of the given size.
     static QSize initialSize(const QSize &screen);
 
@@ -73,6 +76,7 @@ private slots:
 
 private:
     void retranslate();
+    TLanguage followLanguage();
     void loadPixmaps();
     void connectTitleBar();
     void showResultPopup(const QString &title, const QString &message);
