@@ -221,5 +221,8 @@ bool readCacheFile(const std::shared_ptr<TBook> &book, const QFileInfo &file)
         else if (key == QLatin1String("CachedScriptMD5"))
             book->files[TBookFileType::Script].cachedMD5 = value;
     }
+    book->cacheOnPen = {book->files[TBookFileType::Container].cachedMD5,
+                        book->files[TBookFileType::Thumbnail].cachedMD5,
+                        book->files[TBookFileType::Script].cachedMD5};
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <utility>
 
@@ -82,6 +83,10 @@ struct TBook {
     // While a new edition is being fetched: the book as it is on the pen, restored when the
     // new edition cannot be had. Null otherwise.
     std::shared_ptr<const TBook> keptEdition;
+    // The three values of the book's cache file on the pen (container, thumbnail, script), as
+    // read at the scan or last written; empty while unknown. An identical cache file is not
+    // written again.
+    QStringList cacheOnPen;
 
     // Reads a description file into the text fields and the expected MD5s; false when the
     // file is missing or cannot be opened.

@@ -32,8 +32,10 @@ TBookScanner::TBookScanner(TBookModelPublisher &books, TLogger *logger) : mBooks
 
 void TBookScanner::touch(QStandardItem *item)
 {
-    if (!mTouched.contains(item))
+    if (!mTouchedSet.contains(item)) {
+        mTouchedSet.insert(item);
         mTouched.append(item);
+    }
 }
 
 void TBookScanner::publishTouched()
@@ -41,6 +43,7 @@ void TBookScanner::publishTouched()
     for (QStandardItem *item : std::as_const(mTouched))
         mBooks.publishRecord(item);
     mTouched.clear();
+    mTouchedSet.clear();
 }
 
 void TBookScanner::parseBookFolder(const QString &bookFolderPath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class QStandardItem;
@@ -44,4 +45,5 @@ private:
     TBookModelPublisher &mBooks;
     TLogger *mLogger;
     QList<QStandardItem *> mTouched;
+    QSet<QStandardItem *> mTouchedSet; // thousands of files: membership without a list walk
 };

@@ -85,7 +85,8 @@ private:
     // Tells the file manager that a book is gone: whatever the library sent for it before is
     // stale, and its files are removed.
     void sendDeleteRequest(int id);
-    void sendCacheWrite(QStandardItem *item, const TBook &book);
+    // False when the pen's cache file already holds these values: nothing is written.
+    bool sendCacheWrite(QStandardItem *item, const TBook &book);
     void finishBookProgress(QStandardItem *item);
     // Removes a download of ours from the temporary folder once nothing needs it any more.
     void discardDownload(const QString &path);

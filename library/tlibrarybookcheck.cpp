@@ -123,18 +123,29 @@ void TLibrary::completeBook(QStandardItem *item, TBook &book)
     }
     // The files are renamed into place and their folder synced; the id leaves the wanted list
     // only once the cache file is durable too (see the WriteCache result).
-    sendCacheWrite(item, book);
+    const bool written = sendCacheWrite(item, book);
     if (book.keptEdition)
         finishEdition(item, book);
 
     book.ready = true;
     mLogger->library(id, QStringLiteral("Book ready!"));
+    // A cache file already on the pen as it stands is durable: the id can go now.
+    if (!written && book.wanted)
+        mScanner.removeFromTbdFile(id, TCore::instance()->bookFolderPath());
     finishBookProgress(item);
 }
 
-void TLibrary::sendCacheWrite(QStandardItem *item, const TBook &book)
+bool TLibrary::sendCacheWrite(QStandardItem *item, const TBook &book)
 {
     const int id = TBookModel::bookId(item);
+    const bool script = book.files[TBookFileType::Script].state != TBookState::Unneeded;
+    const QStringList values = {book.files[TBookFileType::Container].cachedMD5,
+                                book.files[TBookFileType::Thumbnail].cachedMD5,
+                                script ? book.files[TBookFileType::Script].cachedMD5 : QString()};
+    // Rewriting an identical file at every start would cost a synced write per book on the
+    // pen's flash for nothing.
+    if (values == book.cacheOnPen)
+        return false;
     const QString area = TBookModel::areaCode(item);
     auto operation = std::make_shared<TFileOperation>(bookFolderFile(id, area, TBookFileType::Cache),
                                                       TFileOperationType::WriteCache, 1);
@@ -144,10 +155,11 @@ void TLibrary::sendCacheWrite(QStandardItem *item, const TBook &book)
                                  book.files[TBookFileType::Container].cachedMD5);
     operation->parameters.insert(TFileOperationParameter::CachedThumbMD5,
                                  book.files[TBookFileType::Thumbnail].cachedMD5);
-    if (book.files[TBookFileType::Script].state != TBookState::Unneeded)
+    if (script)
         operation->parameters.insert(TFileOperationParameter::CachedScriptMD5,
                                      book.files[TBookFileType::Script].cachedMD5);
     emit sendFileOperation(operation);
+    return true;
 }
 
 // ---- a new edition ------------------------------------------------------------------------
@@ -510,6 +522,14 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
         const int id = operation->parameters.value(TFileOperationParameter::BookId).toInt();
         QStandardItem *item = mBooks->bookItem(id);
         const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
+        if (book && operation->success) {
+            const auto value = [&operation](TFileOperationParameter::Key key) {
+                return operation->parameters.value(key).toString();
+            };
+            book->cacheOnPen = {value(TFileOperationParameter::CachedContainerMD5),
+                                value(TFileOperationParameter::CachedThumbMD5),
+                                value(TFileOperationParameter::CachedScriptMD5)};
+        }
         // The id is struck only once the book's files and its cache are durable on the pen.
         if (book && operation->success && book->ready && book->wanted)
             mScanner.removeFromTbdFile(id, TCore::instance()->bookFolderPath());

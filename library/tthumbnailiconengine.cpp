@@ -14,24 +14,31 @@ quint64 nextSerial()
 }
 } // namespace
 
-TThumbnailIconEngine::TThumbnailIconEngine(const QString &path)
-    : mPath(path), mImageSize(QImageReader(path).size()), mSerial(nextSerial())
-{
-}
+TThumbnailIconEngine::TThumbnailIconEngine(const QString &path) : mPath(path), mSerial(nextSerial()) {}
 
 TThumbnailIconEngine::TThumbnailIconEngine(const QString &path, const QSize &imageSize, quint64 serial)
-    : mPath(path), mImageSize(imageSize), mSerial(serial)
+    : mPath(path), mImageSize(imageSize), mSizeKnown(true), mSerial(serial)
 {
 }
 
-QSize TThumbnailIconEngine::fitted(const QSize &size) const
+QSize TThumbnailIconEngine::imageSize()
+{
+    if (!mSizeKnown) {
+        mImageSize = QImageReader(mPath).size();
+        mSizeKnown = true;
+    }
+    return mImageSize;
+}
+
+QSize TThumbnailIconEngine::fitted(const QSize &size)
 {
     // Like a file icon: scaled down to fit, aspect kept, never scaled up.
-    if (!mImageSize.isValid())
+    const QSize image = imageSize();
+    if (!image.isValid())
         return QSize();
-    if (mImageSize.width() <= size.width() && mImageSize.height() <= size.height())
-        return mImageSize;
-    return mImageSize.scaled(size, Qt::KeepAspectRatio);
+    if (image.width() <= size.width() && image.height() <= size.height())
+        return image;
+    return image.scaled(size, Qt::KeepAspectRatio);
 }
 
 QSize TThumbnailIconEngine::actualSize(const QSize &size, QIcon::Mode, QIcon::State)
@@ -50,7 +57,7 @@ QPixmap TThumbnailIconEngine::pixmap(const QSize &size, QIcon::Mode, QIcon::Stat
     if (QPixmapCache::find(cacheKey, &pixmap))
         return pixmap;
     QImageReader reader(mPath);
-    if (target != mImageSize)
+    if (target != imageSize())
         reader.setScaledSize(target);
     const QImage image = reader.read();
     if (image.isNull())
@@ -72,6 +79,11 @@ void TThumbnailIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mo
 
 QIconEngine *TThumbnailIconEngine::clone() const
 {
+    if (!mSizeKnown) {
+        auto *copy = new TThumbnailIconEngine(mPath);
+        copy->mSerial = mSerial;
+        return copy;
+    }
     return new TThumbnailIconEngine(mPath, mImageSize, mSerial);
 }
 
@@ -82,5 +94,5 @@ QString TThumbnailIconEngine::key() const
 
 bool TThumbnailIconEngine::isNull()
 {
-    return !mImageSize.isValid();
+    return !imageSize().isValid();
 }

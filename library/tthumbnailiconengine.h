@@ -21,10 +21,14 @@ public:
 
 private:
     TThumbnailIconEngine(const QString &path, const QSize &imageSize, quint64 serial);
-    QSize fitted(const QSize &size) const;
+    QSize fitted(const QSize &size);
+    // The picture's size, read from the file's header the first time it is needed: thousands
+    // of books get their icons at start-up, and only the covers on screen are ever asked.
+    QSize imageSize();
 
     QString mPath;
     QSize mImageSize;
+    bool mSizeKnown = false;
     // Distinguishes this picture from an earlier one of the same path in the shared cache.
     quint64 mSerial;
 };

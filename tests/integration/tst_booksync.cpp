@@ -96,10 +96,12 @@ void TestBookSync::bookOnPen_data()
     QTest::addColumn<QString>("cache");
     QTest::addColumn<int>("md5Operations");
     QTest::addColumn<int>("containerDownloads");
-    QTest::newRow("matching cache") << 201 << "match" << 0 << 0;
-    QTest::newRow("no cache file") << 202 << "none" << 3 << 0;
+    QTest::addColumn<int>("cacheWrites");
+    // A cache file that already says it all is not written again.
+    QTest::newRow("matching cache") << 201 << "match" << 0 << 0 << 0;
+    QTest::newRow("no cache file") << 202 << "none" << 3 << 0 << 1;
     // The new download is hashed as it arrives: no MD5 operation reads it again.
-    QTest::newRow("container entry differs") << 203 << "wrong" << 0 << 1;
+    QTest::newRow("container entry differs") << 203 << "wrong" << 0 << 1 << 1;
 }
 
 void TestBookSync::bookOnPen()
@@ -108,6 +110,7 @@ void TestBookSync::bookOnPen()
     QFETCH(QString, cache);
     QFETCH(int, md5Operations);
     QFETCH(int, containerDownloads);
+    QFETCH(int, cacheWrites);
     const SampleBookDigests digests = mFix.putOnPen(sample(id));
     mFix.addToCatalogue(sample(id));
     if (cache == "match")
@@ -131,6 +134,12 @@ void TestBookSync::bookOnPen()
     QFile file(mFix.penFile(id, "en", TBookFileType::Cache));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QVERIFY(file.readAll().startsWith("CachedContainerMD5: " + digests.fileMD5.toLatin1() + "\n"));
+    QTest::qWait(300);
+    const auto writes = std::count_if(mFix.operations.cbegin(), mFix.operations.cend(), [id](const auto &op) {
+        return op->kind == TFileOperationType::WriteCache &&
+               op->parameters.value(TFileOperationParameter::BookId).toInt() == id;
+    });
+    QCOMPARE(int(writes), cacheWrites);
 }
 
 void TestBookSync::newBookVersionOnServer()
