@@ -259,6 +259,7 @@ TNetworkManager::Config ServerFixture::config(int probeIntervalMs) const
     c.stallTimeoutMs = 1000;
     c.reachabilityReports = false;
     c.tempFolderPath = temp->path();
+    c.partialFolderPath = QDir(temp->path()).filePath(QStringLiteral("kept"));
     return c;
 }
 

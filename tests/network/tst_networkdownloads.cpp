@@ -142,9 +142,12 @@ void TestNetworkDownloads::shorterDownloadEmptiesOldFile()
 
     mF.server->setFailure(requestPath(TRequestType::BookContainer, BookA), BookServer::StallMidBody);
     const auto second = bookRequest(TRequestType::BookContainer, BookA, 1);
+    const qsizetype progressBefore = h.recorder->bookProgress.size();
     h.append(second);
     QTRY_COMPARE_WITH_TIMEOUT(mF.server->stalledConnections(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(second->file && QFileInfo(second->file->fileName()).size() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.recorder->bookProgress.size() > progressBefore &&
+                                 h.recorder->bookProgress.last().at(1) > 0,
+                             5000);
     QVERIFY(second->file->fileName() != firstPath);
     QVERIFY(ServerFixture::readAll(firstPath) == mF.catalogue->container);
     mF.server->clearFailures();
@@ -161,6 +164,7 @@ void TestNetworkDownloads::temporaryVolumeFull()
         QSKIP("needs root to mount a tmpfs");
     TNetworkManager::Config c = mF.config();
     c.tempFolderPath = volume.rootPath();
+    c.partialFolderPath = volume.rootPath() + "/kept";
     ManagerHarness h(c);
     LogView log;
     const auto container = bookRequest(TRequestType::BookContainer, BookA, 1);
