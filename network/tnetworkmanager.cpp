@@ -281,11 +281,20 @@ void TNetworkManager::onReplyHead()
     // No file the program fetches is a web page: behind a captive portal every address answers
     // with one, and it must not reach the pen as a book or system file.
     if (code >= 200 && code < 300 &&
-        (type.startsWith(QLatin1String("text/html")) || type.startsWith(QLatin1String("application/xhtml")))) {
+        (type.startsWith(QLatin1String("text/html")) ||
+         type.startsWith(QLatin1String("application/xhtml")))) {
         mRefused = true;
         mLogger->network(QStringLiteral("Refused an HTML page (%1) as ").arg(type) + currentTypeName() +
                          QStringLiteral(" from ") + mCurrent->url);
-        mReply->abort();
+        // Ended once its own signal is done; a reply must not be aborted from inside it.
+        QNetworkReply *reply = mReply;
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                if (!reply->isFinished())
+                    reply->abort();
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (mPartActive)

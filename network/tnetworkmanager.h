@@ -47,13 +47,13 @@ public:
     // Intervals and seams; the defaults are the program's. Tests shorten the waits and may
     // point the downloads at a folder of their own.
     struct Config {
-        int probeIntervalMs = 5000;      // server probe period
-        int probeTimeoutMs = 2000;       // a probe is aborted after this
-        int idleLookMs = 5000;           // an idle manager looks at its queue this often
-        int stallTimeoutMs = 30000;      // a download that receives nothing for this long is ended
-        bool reachabilityReports = true; // listen to the system's reachability backend
-        QString tempFolderPath;          // empty: TCore::tempFolderPath()
-        QString partialFolderPath;       // kept parts; empty: TPartialStore::defaultFolder()
+        int probeIntervalMs = 5000;       // server probe period
+        int probeTimeoutMs = 2000;        // a probe is aborted after this
+        int idleLookMs = 5000;            // an idle manager looks at its queue this often
+        int stallTimeoutMs = 30000;       // a download that receives nothing for this long is ended
+        bool reachabilityReports = true;  // listen to the system's reachability backend
+        QString tempFolderPath;           // empty: TCore::tempFolderPath()
+        QString partialFolderPath;        // kept parts; empty: TPartialStore::defaultFolder()
         qint64 checkpointBytes = 4194304; // a kept part's length is recorded after this many bytes
     };
     // The most of a probe's answer that is read; a longer answer is cut off.
@@ -181,9 +181,9 @@ private:
     QByteArray mReadBuffer;
     // The body's MD5, taken as it is stored: the file need not be read again to be verified.
     QCryptographicHash mDigest{QCryptographicHash::Md5};
-    QUrl mUrl;                 // of the current download
-    QFile *mSink = nullptr;    // where the current body goes: the request's file or the kept part
-    bool mRefused = false;     // the answer was refused (an HTML page for a file)
+    QUrl mUrl;                  // of the current download
+    QFile *mSink = nullptr;     // where the current body goes: the request's file or the kept part
+    bool mRefused = false;      // the answer was refused (an HTML page for a file)
     bool mBodyAccepted = false; // the answer's head was accepted: its body belongs to the file
 
     // Kept parts.

@@ -49,7 +49,8 @@ TPartialStore::Key TNetworkManager::partKey(const std::shared_ptr<TNetworkReques
     TPartialStore::Key key;
     key.path = TPartialStore::keyPath(request->url);
     if (request->type == TRequestType::AppUpdate || request->type == TRequestType::CDFSUpdate) {
-        const TVersionInfo info = request->parameters.value(TRequestParameter::VersionInfo).value<TVersionInfo>();
+        const TVersionInfo info =
+            request->parameters.value(TRequestParameter::VersionInfo).value<TVersionInfo>();
         key.md5 = info.md5Checksum.trimmed().toLower();
         bool ok = false;
         const qint64 size = info.size.trimmed().toLongLong(&ok);
@@ -83,7 +84,8 @@ bool TNetworkManager::openPart(const std::shared_ptr<TNetworkRequest> &request)
     }
     qint64 hashed = 0;
     while (hashed < mPart.held) {
-        const qint64 n = mPartFile.read(mReadBuffer.data(), qMin<qint64>(mReadBuffer.size(), mPart.held - hashed));
+        const qint64 n =
+            mPartFile.read(mReadBuffer.data(), qMin<qint64>(mReadBuffer.size(), mPart.held - hashed));
         if (n <= 0)
             break;
         mDigest.addData(QByteArrayView(mReadBuffer.constData(), n));
@@ -157,19 +159,32 @@ bool TNetworkManager::acceptPartHead(int code)
 void TNetworkManager::startOver(const QString &why)
 {
     mLogger->network(QStringLiteral("Dropped kept part of %1: %2; starting over").arg(mPart.key.path, why));
+    // The answer is left from inside its own signal: it is ended once that signal is done.
     QNetworkReply *old = mReply;
     disconnect(old, nullptr, this, nullptr);
     mReply = nullptr;
-    old->abort();
-    old->deleteLater();
-    mParts->drop(mPart);
+    QFile::remove(mPart.metaPath);
     mPartFile.resize(0);
     mPartFile.seek(0);
     mDigest.reset();
     mResumeFrom = mBytesWritten = mCheckpointed = 0;
     mPart.total = -1;
     mBodyAccepted = false;
-    sendGet();
+    const std::shared_ptr<TNetworkRequest> request = mCurrent;
+    QMetaObject::invokeMethod(
+        this,
+        [this, old, request] {
+            if (!old->isFinished())
+                old->abort();
+            old->deleteLater();
+            // Still the same download, not cancelled or reset meanwhile.
+            if (mCurrent != request || mReply || mShutDown)
+                return;
+            sendGet();
+            if (mPaused)
+                mReply->abort(); // suspended meanwhile: ends as cancelled
+        },
+        Qt::QueuedConnection);
 }
 
 void TNetworkManager::checkpointPart()
@@ -196,7 +211,8 @@ void TNetworkManager::finishPart(TRequestStatus &status, const std::shared_ptr<T
         }
         if (!moved) {
             status = TRequestStatus::DeviceError;
-            mLogger->network(QStringLiteral("Device error:could not move the finished download to ") + target);
+            mLogger->network(
+                QStringLiteral("Device error:could not move %1 to %2").arg(mPart.dataPath, target));
         }
         return;
     }

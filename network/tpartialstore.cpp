@@ -199,7 +199,8 @@ void TPartialStore::prune(const QString &keepDataPath, QStringList *notes)
             continue;
         const QFileInfo meta(other);
         if (meta.lastModified() < oldest) {
-            notes->append(QStringLiteral("Dropped kept part %1: unused for %2 days").arg(base).arg(MaxAgeDays));
+            notes->append(
+                QStringLiteral("Dropped kept part %1: unused for %2 days").arg(base).arg(MaxAgeDays));
             QFile::remove(other);
             QFile::remove(file.absoluteFilePath());
             continue;
@@ -213,7 +214,8 @@ void TPartialStore::prune(const QString &keepDataPath, QStringList *notes)
     for (const Entry &entry : entries) {
         if (sum <= MaxBytes)
             break;
-        notes->append(QStringLiteral("Dropped kept part %1: kept parts exceed %2 bytes").arg(entry.base).arg(MaxBytes));
+        notes->append(
+            QStringLiteral("Dropped kept part %1: kept parts exceed %2 bytes").arg(entry.base).arg(MaxBytes));
         QFile::remove(dir.filePath(entry.base + MetaSuffix));
         QFile::remove(dir.filePath(entry.base + DataSuffix));
         sum -= entry.size;

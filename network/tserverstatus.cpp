@@ -92,8 +92,9 @@ void TNetworkManager::finishedConnectReply()
                 // Told once, not every few seconds for as long as it lasts.
                 if (mLastUnknownAnswer != mProbeBody) {
                     mLastUnknownAnswer = mProbeBody;
-                    mLogger->network(QStringLiteral("Unknown server response from ") + reply->url().toString() +
-                                     QStringLiteral(":") + body.left(ProbeLogChars));
+                    mLogger->network(QStringLiteral("Unknown server response from ") +
+                                     reply->url().toString() + QStringLiteral(":") +
+                                     body.left(ProbeLogChars));
                 }
             }
         }

@@ -53,7 +53,7 @@ private:
     // Asks for the big container again after every failure, as the library does, until it
     // arrives or attempts run out; the last request.
     std::shared_ptr<TNetworkRequest> download(ManagerHarness &h, const QString &md5, int attempts);
-    QString keptFolder() const { return QDir(mF.temp->path()).filePath(QStringLiteral("kept")); }
+    QString keptFolder() const { return mF.keptFolder(); }
     QString bigPath() const { return requestPath(TRequestType::BookContainer, BigBook); }
     void report(const char *scenario) const;
 
@@ -72,15 +72,17 @@ void TestResume::initTestCase()
     mF.setUp();
     mBig = pattern(BigSize, 42);
     mBigFile = QDir(mF.catalogue->path())
-                   .filePath(CatalogueLayout::booksFolder() + "/" + CatalogueLayout::bookFileName(BigBook, "en", "ouf"));
+                   .filePath(CatalogueLayout::booksFolder() + "/" +
+                             CatalogueLayout::bookFileName(BigBook, "en", "ouf"));
     QVERIFY(TestSupport::writeFile(mBigFile, mBig));
     mBigMD5 = TestSupport::md5Of(mBigFile);
-    connect(mF.server.get(), &BookServer::requestServed, this, [this](const QString &path, int status, qint64 bytes) {
-        if (path != bigPath())
-            return;
-        mWireBytes += bytes;
-        mStatuses.append(status);
-    });
+    connect(mF.server.get(), &BookServer::requestServed, this,
+            [this](const QString &path, int status, qint64 bytes) {
+                if (path != bigPath())
+                    return;
+                mWireBytes += bytes;
+                mStatuses.append(status);
+            });
 }
 
 void TestResume::init()
@@ -131,9 +133,8 @@ void TestResume::resumeWithinRun_data()
     QTest::addColumn<QList<int>>("statuses");
     QTest::addColumn<double>("maxWire"); // bytes on the wire, in file sizes
 
-    QTest::newRow("dropped at 25, 50 and 75 %")
-        << QList<qint64>{BigSize / 4, BigSize / 2, BigSize * 3 / 4} << true << false
-        << QList<int>{200, 206, 206, 206} << 1.3;
+    QTest::newRow("dropped at 25, 50 and 75 %") << QList<qint64>{BigSize / 4, BigSize / 2, BigSize * 3 / 4}
+                                                << true << false << QList<int>{200, 206, 206, 206} << 1.3;
     QTest::newRow("server ignores ranges: starts over")
         << QList<qint64>{BigSize / 2} << false << false << QList<int>{200, 200} << 1.55;
     QTest::newRow("range refused with 416: starts over at once")
@@ -154,23 +155,25 @@ void TestResume::resumeWithinRun()
     QMetaObject::Connection clear, refuse;
     if (refuseRange) {
         // Refused once: the override goes as soon as the 416 has been served.
-        clear = connect(mF.server.get(), &BookServer::requestServed, this, [this](const QString &path, int status) {
-            if (path == bigPath() && status == 416)
-                mF.server->setStatusOverride(bigPath(), 0);
-        });
-        refuse = connect(mF.server.get(), &BookServer::requestServed, this, [this, first = true](const QString &path) mutable {
-            if (path == bigPath() && first) {
-                first = false;
-                mF.server->setStatusOverride(bigPath(), 416);
-            }
-        });
+        clear = connect(mF.server.get(), &BookServer::requestServed, this,
+                        [this](const QString &path, int status) {
+                            if (path == bigPath() && status == 416)
+                                mF.server->setStatusOverride(bigPath(), 0);
+                        });
+        refuse = connect(mF.server.get(), &BookServer::requestServed, this,
+                         [this, first = true](const QString &path) mutable {
+                             if (path == bigPath() && first) {
+                                 first = false;
+                                 mF.server->setStatusOverride(bigPath(), 416);
+                             }
+                         });
     }
     ManagerHarness h(mF.config());
     LogView log;
     const auto request = download(h, mBigMD5, drops.size() + 1);
     disconnect(clear);
     disconnect(refuse);
-    QCOMPARE(statusName(request->status), QStringLiteral("Success"));
+    QVERIFY2(request->status == TRequestStatus::Success, qPrintable(log.dump()));
     QCOMPARE(TestSupport::md5Of(request->file->fileName()), mBigMD5);
     QCOMPARE(request->parameters.value(TRequestParameter::MD5).toString(), mBigMD5);
     QCOMPARE(mStatuses, statuses);
@@ -185,8 +188,10 @@ void TestResume::resumeWithinRun()
             const QList<qlonglong> first = h.recorder->bookProgress.value(mAttemptStarts.at(attempt));
             QCOMPARE(first, (QList<qlonglong>{BigBook, drops.at(attempt - 1), BigSize}));
         }
-        QVERIFY2(log.contains(QStringLiteral("Resuming BookContainer from byte %1 of %2").arg(BigSize / 4).arg(BigSize)),
-                 qPrintable(log.dump()));
+        QVERIFY2(
+            log.contains(
+                QStringLiteral("Resuming BookContainer from byte %1 of %2").arg(BigSize / 4).arg(BigSize)),
+            qPrintable(log.dump()));
     }
 }
 
@@ -226,7 +231,8 @@ void TestResume::expectedMD5Changed()
     const QString earlier(32, QLatin1Char('a'));
     auto request = download(h, earlier, 1);
     QCOMPARE(statusName(request->status), QStringLiteral("ConnectionFailed"));
-    QVERIFY(log.contains(QStringLiteral("Kept %1 of %2 bytes of BookContainer to resume").arg(BigSize / 2).arg(BigSize)));
+    QVERIFY(log.contains(
+        QStringLiteral("Kept %1 of %2 bytes of BookContainer to resume").arg(BigSize / 2).arg(BigSize)));
     request = download(h, mBigMD5, 1);
     QCOMPARE(statusName(request->status), QStringLiteral("Success"));
     QCOMPARE(mStatuses, (QList<int>{200, 200}));
@@ -340,14 +346,15 @@ void TestResume::pruning()
         data.close();
         QFile meta(part.metaPath);
         if (!meta.open(QIODevice::ReadWrite) ||
-            !meta.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo), QFileDevice::FileModificationTime))
+            !meta.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo),
+                              QFileDevice::FileModificationTime))
             return QString();
         return part.dataPath;
     };
-    const QString oldest = make("/a/", 3 * 1024 * MiB, 3);
+    const QString oldest = make("/a/", 3 * 1024 * MiB, 10);
     const QString newer = make("/b/", 2 * 1024 * MiB, 1);
     const QString unused = make("/c/", 1024, TPartialStore::MaxAgeDays + 1);
-    const QString recent = make("/d/", 1024, TPartialStore::MaxAgeDays - 1);
+    const QString recent = make("/d/", 1024, 9);
     QVERIFY(!oldest.isEmpty() && !newer.isEmpty() && !unused.isEmpty() && !recent.isEmpty());
     const QString orphan = folder.filePath("0123.part");
     QVERIFY(TestSupport::writeFile(orphan, "x"));

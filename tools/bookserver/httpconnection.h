@@ -41,7 +41,7 @@ private:
 
     bool takeRequest(); // parses one request head from mInput; false when incomplete
     void startResponse(bool count);
-    void beginAnswer(); // after the server's latency: status line, then the body
+    void beginAnswer();                              // after the server's latency: status line, then the body
     void sendHead(int status, qint64 contentLength); // -1: no Content-Length
     void bodyLimitReached();
     void finishResponse();
@@ -62,12 +62,12 @@ private:
     BookServer::Response mResponse;
     QFile mFile;
     bool mHeadSent = false;
-    qint64 mSent = 0;  // body bytes handed to the socket
+    qint64 mSent = 0;      // body bytes handed to the socket
     qint64 mLimit = 0;     // body bytes to send before the answer ends, drops or stalls
     qint64 mBodyTotal = 0; // body bytes of the whole answer (0 for HEAD)
     qint64 mOffset = 0;    // file offset of the body's first byte (a range answer)
     QByteArray mContentRange;
     bool mAcceptRanges = false;
     QTimer mLatencyWait;
-    QTimer mRateWait;  // pumps again once the server's rate allows more
+    QTimer mRateWait; // pumps again once the server's rate allows more
 };

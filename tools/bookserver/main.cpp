@@ -127,15 +127,16 @@ int main(int argc, char *argv[])
         "0");
     const QCommandLineOption busyOption("busy", "Answer of the busy probe (\\n for a line break).", "TEXT");
     const QCommandLineOption dropOption(
-        "drop", "Close the connection of the next request of PATH once the file reaches BYTES (K, M, G "
-                "suffixes), also inside a range answer. Repeatable; drops of one path queue up.",
+        "drop",
+        "Close the connection of the next request of PATH once the file reaches BYTES (K, M, G "
+        "suffixes), also inside a range answer. Repeatable; drops of one path queue up.",
         "PATH=BYTES");
     const QCommandLineOption noRangesOption("no-ranges", "Ignore Range headers: always answer 200.");
-    const QCommandLineOption portalOption("portal",
-                                          "Answer every path with 200 and an HTML page, as a captive portal.");
+    const QCommandLineOption portalOption(
+        "portal", "Answer every path with 200 and an HTML page, as a captive portal.");
     const QCommandLineOption statusOption("status", "Answer PATH with STATUS. Repeatable.", "PATH=STATUS");
-    const QCommandLineOption latencyOption("latency", "Hold every answer MS milliseconds before its status line.",
-                                           "MS", "0");
+    const QCommandLineOption latencyOption(
+        "latency", "Hold every answer MS milliseconds before its status line.", "MS", "0");
     const QCommandLineOption verboseOption("verbose", "Print every request and its answer.");
     parser.addOptions({catalogueOption, portOption, generateOption, booksOption, sizeOption, areasOption,
                        bookZeroOption, failOption, rateOption, busyOption, dropOption, noRangesOption,
