@@ -63,6 +63,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, BookServer *server)
     mRateWait.setSingleShot(true);
     connect(&mRateWait, &QTimer::timeout, this, &HttpConnection::pump);
     mLatencyWait.setSingleShot(true);
+    mLatencyWait.setTimerType(Qt::PreciseTimer); // a coarse timer may answer up to 5% early
     connect(&mLatencyWait, &QTimer::timeout, this, &HttpConnection::beginAnswer);
     // Data may have arrived before the connection was set up.
     QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
