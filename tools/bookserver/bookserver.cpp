@@ -402,11 +402,13 @@ void BookServer::acceptConnections()
 {
     mConnections.removeIf([](const QPointer<HttpConnection> &connection) { return connection.isNull(); });
     while (QTcpSocket *socket = mServer->nextPendingConnection()) {
+        int count = 0;
         {
             QMutexLocker locker(&mMutex);
-            ++mConnectionCount;
+            count = ++mConnectionCount;
         }
         mConnections.append(new HttpConnection(socket, this));
+        emit connectionAccepted(count);
     }
 }
 

@@ -172,6 +172,8 @@ signals:
     // An answer ended: fully sent (on keep-alive connections: handed to the socket), dropped, or
     // its connection closed while stalled; bodyBytes counts the body bytes handed to the socket.
     void requestServed(const QString &path, int status, qint64 bodyBytes);
+    // A TCP connection was accepted; count is connectionCount() after it.
+    void connectionAccepted(int count);
 
 private slots:
     void acceptConnections();

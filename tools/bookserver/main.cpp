@@ -137,10 +137,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption statusOption("status", "Answer PATH with STATUS. Repeatable.", "PATH=STATUS");
     const QCommandLineOption latencyOption(
         "latency", "Hold every answer MS milliseconds before its status line.", "MS", "0");
+    const QCommandLineOption connectionsOption(
+        "count-connections", "Print \"connections: N\" whenever a TCP connection is accepted.");
     const QCommandLineOption verboseOption("verbose", "Print every request and its answer.");
     parser.addOptions({catalogueOption, portOption, generateOption, booksOption, sizeOption, areasOption,
                        bookZeroOption, failOption, rateOption, busyOption, dropOption, noRangesOption,
-                       portalOption, statusOption, latencyOption, verboseOption});
+                       portalOption, statusOption, latencyOption, connectionsOption, verboseOption});
     parser.process(*app);
 
     bool ok = false;
@@ -210,6 +212,10 @@ int main(int argc, char *argv[])
                          [](const QString &path, int status, qint64 bytes) {
                              say(QStringLiteral("%1 %2 (%3 body bytes)").arg(status).arg(path).arg(bytes));
                          });
+    }
+    if (parser.isSet(connectionsOption)) {
+        QObject::connect(&server, &BookServer::connectionAccepted, &server,
+                         [](int count) { say(QStringLiteral("connections: %1").arg(count)); });
     }
     say(QStringLiteral("Serving %1 at %2").arg(catalogue, server.baseUrl().toString()));
     say(QStringLiteral("Point mivo at it with MIVO_SERVER=%1").arg(server.authority()));
