@@ -250,59 +250,6 @@ void TNetworkManager::startDownload(const std::shared_ptr<TNetworkRequest> &requ
         dataReceived(0, mPart.total - mResumeFrom); // the bar starts at the bytes already held
 }
 
-void TNetworkManager::sendGet()
-{
-    QNetworkRequest get(mUrl);
-    mRangeAsked = mResumeFrom > 0;
-    if (mRangeAsked) {
-        get.setRawHeader("Range", "bytes=" + QByteArray::number(mResumeFrom) + '-');
-        mLogger->network(QStringLiteral("Resuming %1 from byte %2 of %3")
-                             .arg(currentTypeName())
-                             .arg(mResumeFrom)
-                             .arg(mPart.total));
-    }
-    mReply = mNetworkAccess->get(get);
-    mReply->setReadBufferSize(ReadBufferSize);
-    connect(mReply, &QNetworkReply::metaDataChanged, this, &TNetworkManager::onReplyHead);
-    connect(mReply, &QNetworkReply::readyRead, this, &TNetworkManager::dataArrive);
-    connect(mReply, &QNetworkReply::downloadProgress, this, &TNetworkManager::dataReceived);
-    connect(mReply, &QNetworkReply::finished, this, &TNetworkManager::finishedFileDownload);
-    connect(mReply, &QNetworkReply::errorOccurred, this, &TNetworkManager::onErrorOccurred);
-    connect(mReply, &QNetworkReply::sslErrors, this, &TNetworkManager::onSslErrors);
-    mStallTimer->start(mConfig.stallTimeoutMs);
-}
-
-void TNetworkManager::onReplyHead()
-{
-    if (!mReply || sender() != mReply || !mCurrent)
-        return;
-    const int code = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString type = mReply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().toLower();
-    // No file the program fetches is a web page: behind a captive portal every address answers
-    // with one, and it must not reach the pen as a book or system file.
-    if (code >= 200 && code < 300 &&
-        (type.startsWith(QLatin1String("text/html")) ||
-         type.startsWith(QLatin1String("application/xhtml")))) {
-        mRefused = true;
-        mLogger->network(QStringLiteral("Refused an HTML page (%1) as ").arg(type) + currentTypeName() +
-                         QStringLiteral(" from ") + mCurrent->url);
-        // Ended once its own signal is done; a reply must not be aborted from inside it.
-        QNetworkReply *reply = mReply;
-        QMetaObject::invokeMethod(
-            reply,
-            [reply] {
-                if (!reply->isFinished())
-                    reply->abort();
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    if (mPartActive)
-        acceptPartHead(code);
-    else
-        mBodyAccepted = code >= 200 && code < 300;
-}
-
 qint64 TNetworkManager::bodyLimit() const
 {
     qint64 limit = sizeLimit(mCurrent->type);
@@ -336,7 +283,9 @@ bool TNetworkManager::writeAvailable()
         mBytesWritten += n;
         mDigest.addData(QByteArrayView(mReadBuffer.constData(), n));
     }
-    if (mPartActive && mBytesWritten - mCheckpointed >= mConfig.checkpointBytes)
+    // A run killed now loses at most the bytes since the last record: about half a second's worth.
+    if (mPartActive && mBytesWritten - mCheckpointed >= mConfig.checkpointBytes &&
+        mCheckpointClock.elapsed() >= mConfig.checkpointMs)
         checkpointPart();
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QNetworkInformation>
@@ -36,8 +37,9 @@ class TLogger;
 // objects on that thread, so the owner may delete it after quit() and wait().
 // Book files and updates that break off are kept (TPartialStore, in the user's cache folder)
 // and resumed with a range request, in this run or the next.
-// Code: downloads in tnetworkmanager.cpp, kept parts and resuming in tnetworkresume.cpp, the
-// queue and run state in tnetworkqueue.cpp, the server status in tserverstatus.cpp.
+// Code: downloads in tnetworkmanager.cpp, requests, answer heads and kept parts in
+// tnetworkresume.cpp, the queue and run state in tnetworkqueue.cpp, the server status in
+// tserverstatus.cpp.
 // Owns: the network access manager, the timers, the current reply and the probe reply; the
 // requests are shared records.
 class TNetworkManager : public QObject
@@ -55,6 +57,7 @@ public:
         QString tempFolderPath;           // empty: TCore::tempFolderPath()
         QString partialFolderPath;        // kept parts; empty: TPartialStore::defaultFolder()
         qint64 checkpointBytes = 4194304; // a kept part's length is recorded after this many bytes
+        int checkpointMs = 500;           // and no more often than this (each record syncs the part)
     };
     // The most of a probe's answer that is read; a longer answer is cut off.
     static constexpr qint64 ProbeAnswerLimit = 4096;
@@ -195,6 +198,7 @@ private:
     bool mRangeAsked = false;
     qint64 mResumeFrom = 0;   // bytes held before this answer's body
     qint64 mCheckpointed = 0; // length last recorded
+    QElapsedTimer mCheckpointClock;
 
     // Probe answers.
     QByteArray mProbeBody;

@@ -1,4 +1,5 @@
-// TNetworkManager's kept parts: a book file or an update that breaks off is kept in the user's
+// TNetworkManager's requests and the heads of their answers (a web page is refused for every
+// file), and its kept parts: a book file or an update that breaks off is kept in the user's
 // cache folder and asked for again from where it stopped ("Range: bytes=N-"), in this run or
 // the next. Only a 206 answer that starts at N and names the same total length is appended; a
 // 200 starts over from the first byte, anything else drops the part. The MD5 always covers
@@ -6,6 +7,7 @@
 #include "tlogger.h"
 #include "tnetworkmanager.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
@@ -29,6 +31,59 @@ bool parseContentRange(const QByteArray &value, qint64 *start, qint64 *end, qint
 }
 
 } // namespace
+
+void TNetworkManager::sendGet()
+{
+    QNetworkRequest get(mUrl);
+    mRangeAsked = mResumeFrom > 0;
+    if (mRangeAsked) {
+        get.setRawHeader("Range", "bytes=" + QByteArray::number(mResumeFrom) + '-');
+        mLogger->network(QStringLiteral("Resuming %1 from byte %2 of %3")
+                             .arg(currentTypeName())
+                             .arg(mResumeFrom)
+                             .arg(mPart.total));
+    }
+    mReply = mNetworkAccess->get(get);
+    mReply->setReadBufferSize(ReadBufferSize);
+    connect(mReply, &QNetworkReply::metaDataChanged, this, &TNetworkManager::onReplyHead);
+    connect(mReply, &QNetworkReply::readyRead, this, &TNetworkManager::dataArrive);
+    connect(mReply, &QNetworkReply::downloadProgress, this, &TNetworkManager::dataReceived);
+    connect(mReply, &QNetworkReply::finished, this, &TNetworkManager::finishedFileDownload);
+    connect(mReply, &QNetworkReply::errorOccurred, this, &TNetworkManager::onErrorOccurred);
+    connect(mReply, &QNetworkReply::sslErrors, this, &TNetworkManager::onSslErrors);
+    mStallTimer->start(mConfig.stallTimeoutMs);
+}
+
+void TNetworkManager::onReplyHead()
+{
+    if (!mReply || sender() != mReply || !mCurrent)
+        return;
+    const int code = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString type = mReply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().toLower();
+    // No file the program fetches is a web page: behind a captive portal every address answers
+    // with one, and it must not reach the pen as a book or system file.
+    if (code >= 200 && code < 300 &&
+        (type.startsWith(QLatin1String("text/html")) ||
+         type.startsWith(QLatin1String("application/xhtml")))) {
+        mRefused = true;
+        mLogger->network(QStringLiteral("Refused an HTML page (%1) as ").arg(type) + currentTypeName() +
+                         QStringLiteral(" from ") + mCurrent->url);
+        // Ended once its own signal is done; a reply must not be aborted from inside it.
+        QNetworkReply *reply = mReply;
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                if (!reply->isFinished())
+                    reply->abort();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (mPartActive)
+        acceptPartHead(code);
+    else
+        mBodyAccepted = code >= 200 && code < 300;
+}
 
 bool TNetworkManager::isResumable(TRequestType type)
 {
@@ -104,6 +159,7 @@ bool TNetworkManager::openPart(const std::shared_ptr<TNetworkRequest> &request)
     mResumeFrom = mBytesWritten = mCheckpointed = mPart.held;
     mPartActive = true;
     mSink = &mPartFile;
+    mCheckpointClock.start();
     return true;
 }
 
@@ -193,6 +249,7 @@ void TNetworkManager::checkpointPart()
         return;
     if (mParts->checkpoint(mPart, mPartFile, mBytesWritten))
         mCheckpointed = mBytesWritten;
+    mCheckpointClock.start();
 }
 
 void TNetworkManager::finishPart(TRequestStatus &status, const std::shared_ptr<TNetworkRequest> &request)
