@@ -273,6 +273,11 @@ void TNetworkManager::finishPart(TRequestStatus &status, const std::shared_ptr<T
         }
         return;
     }
+    if (mRefused && mPart.held > 0 && mBytesWritten == mPart.held) {
+        // A portal's page is not the server's answer: the held bytes stay as they were recorded.
+        mPartFile.close();
+        return;
+    }
     const bool keep = (status == TRequestStatus::ConnectionFailed || status == TRequestStatus::Cancelled) &&
                       mBodyAccepted && !mDropPart && !mRefused && !mOverLimit && mPart.total > 0 &&
                       mBytesWritten > 0 && mBytesWritten < mPart.total;

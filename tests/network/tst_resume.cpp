@@ -44,6 +44,7 @@ private slots:
     void changedFileFailsItsMD5();
     void expectedMD5Changed();
     void tornPartIsCut();
+    void portalKeepsPart();
     void resumeAfterKill();
     void keyPath_data();
     void keyPath();
@@ -101,6 +102,7 @@ void TestResume::cleanup()
     mF.server->setRangesHonoured(true);
     mF.server->setRate(0);
     mF.server->setStatusOverride(bigPath(), 0);
+    mF.server->setPortal(false);
 }
 
 void TestResume::report(const char *scenario) const
@@ -270,6 +272,28 @@ void TestResume::tornPartIsCut()
                               .arg(recorded + MiB)
                               .arg(recorded)),
              qPrintable(log.dump()));
+}
+
+void TestResume::portalKeepsPart()
+{
+    // A captive portal's page in between is refused and leaves the held bytes alone.
+    mF.server->addDrop(bigPath(), BigSize / 2);
+    ManagerHarness h(mF.config());
+    LogView log;
+    auto request = download(h, mBigMD5, 1);
+    QCOMPARE(statusName(request->status), QStringLiteral("ConnectionFailed"));
+    mF.server->setPortal(true);
+    request = download(h, mBigMD5, 1);
+    mF.server->setPortal(false);
+    QCOMPARE(statusName(request->status), QStringLiteral("ConnectionFailed"));
+    QVERIFY2(
+        log.contains("Refused an HTML page (text/html; charset=utf-8) as BookContainer from " + bigPath()),
+        qPrintable(log.dump()));
+    QCOMPARE(mF.keptBytes(), BigSize / 2);
+    request = download(h, mBigMD5, 1);
+    QCOMPARE(statusName(request->status), QStringLiteral("Success"));
+    QCOMPARE(request->parameters.value(TRequestParameter::MD5).toString(), mBigMD5);
+    QCOMPARE(mStatuses, (QList<int>{200, 200, 206})); // the first half, the portal's page, the rest
 }
 
 void TestResume::resumeAfterKill()
