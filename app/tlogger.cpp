@@ -25,9 +25,16 @@ TLogger::TLogger()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(folder);
     mFilePath = QDir(folder).filePath(QStringLiteral("log.txt"));
+    openFile(QFileInfo(mFilePath).size() >= SizeLimit);
+}
+
+void TLogger::openFile(bool replace)
+{
+    if (mFile)
+        mFile->close();
     mFile = std::make_unique<QFile>(mFilePath);
     bool opened;
-    if (mFile->exists() && mFile->size() >= SizeLimit) {
+    if (replace) {
         mFile->remove();
         opened = mFile->open(QIODevice::WriteOnly);
     } else {
@@ -83,6 +90,13 @@ void TLogger::writeLine(const QString &text)
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")) +
                          text + QStringLiteral("\r\n");
     // Written in binary mode so the CR LF reaches the file as it stands on every platform.
+    // The rule of the start holds while running, so a program left running for weeks (or a
+    // fault that repeats) cannot fill the disk.
+    if (mFile->size() >= SizeLimit) {
+        openFile(true);
+        if (!mFile)
+            return;
+    }
     mFile->write(line.toLatin1());
     mFile->flush();
 }

@@ -24,13 +24,16 @@ public:
 
     QString filePath() const;
 
-    // Size at which an existing log is replaced by a new one when the logger is created.
+    // Size at which the log is replaced by a new one: when the logger is created, and as soon
+    // as a line takes it there while the program runs.
     static constexpr qint64 SizeLimit = 10485761;
 
     ~TLogger();
 
 private:
     TLogger();
+    // Opens the log afresh, empty when replace is set; callers hold mMutex (or construct).
+    void openFile(bool replace);
     QMutex mMutex;
     std::unique_ptr<QFile> mFile;
     QString mFilePath;

@@ -142,6 +142,8 @@ void TLibrary::sendBookRequest(QStandardItem *item, TBookFileType type, TRequest
     parameters.insert(TRequestParameter::BookId, id);
     parameters.insert(TRequestParameter::Area, area);
     parameters.insert(TRequestParameter::Generation, file.generation);
+    // Keys a kept part of the download: a part of another edition is not resumed.
+    parameters.insert(TRequestParameter::ExpectedMD5, file.serverMD5);
     auto request = std::make_shared<TNetworkRequest>(requestType, parameters, priority);
     request->fileName = bookFileName(id, area, type);
     mLogger->library(id, QStringLiteral("Sending network request for ") + bookFileTypeName(type));

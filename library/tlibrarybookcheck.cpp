@@ -555,6 +555,10 @@ void TLibrary::retryNetworkRequest(const std::shared_ptr<TNetworkRequest> &old)
     if (isStale(id, chargedType(old->type), generation, QStringLiteral("retry"), QString()))
         return;
     parameters.insert(TRequestParameter::Generation, generation);
+    // The description may have arrived since the first request: the retry names its MD5.
+    if (QStandardItem *item = mBooks->bookItem(id))
+        parameters.insert(TRequestParameter::ExpectedMD5,
+                          TBookModel::book(item)->files[chargedType(old->type)].serverMD5);
     auto request = std::make_shared<TNetworkRequest>(old->type, parameters, old->priority);
     request->fileName = old->fileName;
     mLogger->library(old->parameters.value(TRequestParameter::BookId).toInt(),

@@ -100,6 +100,11 @@ void TNetworkManager::init()
         return;
     mReadBuffer.resize(ReadBufferSize);
     mNetworkAccess = new QNetworkAccessManager(this);
+    mParts = std::make_unique<TPartialStore>(
+        mConfig.partialFolderPath.isEmpty() ? TPartialStore::defaultFolder() : mConfig.partialFolderPath);
+    QStringList notes;
+    mParts->prune(QString(), &notes);
+    logNotes(notes);
 
     mIdleTimer = new QTimer(this);
     mIdleTimer->setSingleShot(true);
@@ -142,6 +147,11 @@ void TNetworkManager::shutdown()
     }
     mReply = nullptr;
     mProbeReply = nullptr;
+    if (mPartActive) {
+        // The program ends mid-download: what arrived is kept for the next run.
+        TRequestStatus status = TRequestStatus::Cancelled;
+        finishPart(status, mCurrent);
+    }
     if (mCurrent && mCurrent->file)
         mCurrent->file->close();
     mCurrent.reset();
@@ -196,12 +206,18 @@ void TNetworkManager::startDownload(const std::shared_ptr<TNetworkRequest> &requ
     mWriteFailed = false;
     mStalled = false;
     mOverLimit = false;
+    mRefused = false;
+    mBodyAccepted = false;
+    mPartActive = false;
+    mDropPart = false;
+    mRangeAsked = false;
+    mResumeFrom = 0;
+    mCheckpointed = 0;
     mBytesWritten = 0;
     mDigest.reset();
     mOpenError.clear();
 
-    const QUrl url =
-        isUpdate(request->type) ? QUrl(request->url, QUrl::TolerantMode) : serverUrl(request->url);
+    mUrl = isUpdate(request->type) ? QUrl(request->url, QUrl::TolerantMode) : serverUrl(request->url);
 
     // Every download gets a folder of its own, so a second request for the same name never
     // empties a file that the file manager is still hashing or copying.
@@ -217,27 +233,23 @@ void TNetworkManager::startDownload(const std::shared_ptr<TNetworkRequest> &requ
     request->file = std::make_unique<QFile>(
         own.isEmpty() ? (folder.isEmpty() ? request->fileName : QDir(folder).filePath(request->fileName))
                       : QDir(own).filePath(request->fileName));
-    if (mOpenError.isEmpty() &&
+    mSink = request->file.get();
+    // A resumable file is written to its kept part and moved into its folder once whole.
+    if (mOpenError.isEmpty() && !openPart(request) &&
         !request->file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
         mOpenError = request->file->errorString();
 
     mLogger->network(QStringLiteral("Downloading ") + requestTypeName(request->type) +
-                     QStringLiteral(" from ") + url.toString());
+                     QStringLiteral(" from ") + mUrl.toString());
     if (!mOpenError.isEmpty()) {
         // Nothing could be stored: end as a device error instead of a download to nowhere.
         QMetaObject::invokeMethod(this, &TNetworkManager::finishUnstarted, Qt::QueuedConnection);
         return;
     }
-
-    mReply = mNetworkAccess->get(QNetworkRequest(url));
-    mReply->setReadBufferSize(ReadBufferSize);
+    sendGet();
     emit startedDownload(mCurrent);
-    connect(mReply, &QNetworkReply::readyRead, this, &TNetworkManager::dataArrive);
-    connect(mReply, &QNetworkReply::downloadProgress, this, &TNetworkManager::dataReceived);
-    connect(mReply, &QNetworkReply::finished, this, &TNetworkManager::finishedFileDownload);
-    connect(mReply, &QNetworkReply::errorOccurred, this, &TNetworkManager::onErrorOccurred);
-    connect(mReply, &QNetworkReply::sslErrors, this, &TNetworkManager::onSslErrors);
-    mStallTimer->start(mConfig.stallTimeoutMs);
+    if (mResumeFrom > 0 && mPart.total > 0)
+        dataReceived(0, mPart.total - mResumeFrom); // the bar starts at the bytes already held
 }
 
 qint64 TNetworkManager::bodyLimit() const
@@ -246,13 +258,13 @@ qint64 TNetworkManager::bodyLimit() const
     const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
     const QByteArray encoding = mReply->rawHeader("Content-Encoding").trimmed().toLower();
     if (length.isValid() && (encoding.isEmpty() || encoding == "identity"))
-        limit = qMin(limit, length.toLongLong());
+        limit = qMin(limit, mResumeFrom + length.toLongLong());
     return limit;
 }
 
 bool TNetworkManager::writeAvailable()
 {
-    QFile *file = mCurrent->file.get();
+    QFile *file = mSink;
     const qint64 limit = bodyLimit();
     while (mReply->bytesAvailable() > 0) {
         const qint64 n = mReply->read(mReadBuffer.data(), mReadBuffer.size());
@@ -273,12 +285,16 @@ bool TNetworkManager::writeAvailable()
         mBytesWritten += n;
         mDigest.addData(QByteArrayView(mReadBuffer.constData(), n));
     }
+    // A run killed now loses at most the bytes since the last record: about half a second's worth.
+    if (mPartActive && mBytesWritten - mCheckpointed >= mConfig.checkpointBytes &&
+        mCheckpointClock.elapsed() >= mConfig.checkpointMs)
+        checkpointPart();
     return true;
 }
 
 void TNetworkManager::dataArrive()
 {
-    if (!mReply || !mCurrent || !mCurrent->file || !mCurrent->file->isOpen() || mReply->bytesAvailable() <= 0)
+    if (!mReply || !mCurrent || !mSink || !mSink->isOpen() || mReply->bytesAvailable() <= 0 || mRefused)
         return;
     mStallTimer->start(mConfig.stallTimeoutMs);
     if (writeAvailable())
@@ -300,6 +316,10 @@ void TNetworkManager::dataReceived(qlonglong bytesReceived, qlonglong bytesTotal
     if (!mCurrent)
         return;
     mStallTimer->start(mConfig.stallTimeoutMs);
+    // A resumed download reports the whole file.
+    bytesReceived += mResumeFrom;
+    if (bytesTotal >= 0)
+        bytesTotal += mResumeFrom;
     if (isUpdate(mCurrent->type))
         emit updateDataReceived(bytesReceived, bytesTotal);
     else if (mCurrent->isBookRequest())
@@ -335,7 +355,7 @@ bool TNetworkManager::answerComplete() const
     const QByteArray encoding = mReply->rawHeader("Content-Encoding").trimmed().toLower();
     if (!length.isValid() || (!encoding.isEmpty() && encoding != "identity"))
         return true;
-    return mBytesWritten == length.toLongLong();
+    return mBytesWritten - mResumeFrom == length.toLongLong();
 }
 
 bool TNetworkManager::bodyComplete() const
@@ -351,7 +371,7 @@ bool TNetworkManager::bodyComplete() const
     const QByteArray encoding = mReply->rawHeader("Content-Encoding").trimmed().toLower();
     if (!encoding.isEmpty() && encoding != "identity")
         return false;
-    return mBytesWritten >= length.toLongLong();
+    return mBytesWritten - mResumeFrom >= length.toLongLong();
 }
 
 void TNetworkManager::finishedFileDownload()
@@ -365,10 +385,10 @@ void TNetworkManager::finishedFileDownload()
     mStallTimer->stop();
     disconnect(reply, nullptr, this, nullptr);
     const std::shared_ptr<TNetworkRequest> request = mCurrent;
-    QFile *file = request->file.get();
+    QFile *file = mSink;
 
     // Whatever the reply still holds is stored before judging whether the body is whole.
-    if (!mWriteFailed && !mOverLimit && file->isOpen() && !writeAvailable() && !mOverLimit)
+    if (!mWriteFailed && !mOverLimit && !mRefused && file->isOpen() && !writeAvailable() && !mOverLimit)
         mWriteFailed = true;
 
     const QNetworkReply::NetworkError error = mStalled ? QNetworkReply::TimeoutError : reply->error();
@@ -382,7 +402,7 @@ void TNetworkManager::finishedFileDownload()
         status = TRequestStatus::DeviceError;
         mLogger->network(QStringLiteral("Device error:") + file->errorString());
         mWriteFailed = false;
-    } else if (mOverLimit) {
+    } else if (mOverLimit || mRefused) {
         status = TRequestStatus::ConnectionFailed;
     } else if (error == QNetworkReply::NoError && !answerComplete()) {
         // The toolkit sometimes ends a reply cut short without an error: only a status line and
@@ -421,10 +441,13 @@ void TNetworkManager::finishedFileDownload()
                                     .arg(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong())
                               : errorText));
     }
+    if (mPartActive)
+        finishPart(status, request);
+    else
+        file->close();
     request->status = status;
     if (status == TRequestStatus::Success)
         request->parameters.insert(TRequestParameter::MD5, QString::fromLatin1(mDigest.result().toHex()));
-    file->close();
     // The file as it was hashed: a copy checks it is still this one before it trusts the MD5.
     if (status == TRequestStatus::Success)
         request->parameters.insert(TRequestParameter::Identity, TPartialFile::identity(file->fileName()));

@@ -2,11 +2,14 @@
 
 #include "tfileoperation.h"
 #include "tnetworkrequest.h"
+#include "tpartialstore.h"
 #include "tserverstatus.h"
 #include "tversioninfo.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QNetworkInformation>
 #include <QNetworkReply>
@@ -32,8 +35,11 @@ class TLogger;
 // by init(), which the owner connects to QThread::started; any slot called before it runs
 // init() itself. When the thread finishes, the manager stops its timers and drops its network
 // objects on that thread, so the owner may delete it after quit() and wait().
-// Code: downloads in tnetworkmanager.cpp, the queue and run state in tnetworkqueue.cpp, the
-// server status in tserverstatus.cpp.
+// Book files and updates that break off are kept (TPartialStore, in the user's cache folder)
+// and resumed with a range request, in this run or the next.
+// Code: downloads in tnetworkmanager.cpp, requests, answer heads and kept parts in
+// tnetworkresume.cpp, the queue and run state in tnetworkqueue.cpp, the server status in
+// tserverstatus.cpp.
 // Owns: the network access manager, the timers, the current reply and the probe reply; the
 // requests are shared records.
 class TNetworkManager : public QObject
@@ -43,13 +49,20 @@ public:
     // Intervals and seams; the defaults are the program's. Tests shorten the waits and may
     // point the downloads at a folder of their own.
     struct Config {
-        int probeIntervalMs = 5000;      // server probe period
-        int probeTimeoutMs = 2000;       // a probe is aborted after this
-        int idleLookMs = 5000;           // an idle manager looks at its queue this often
-        int stallTimeoutMs = 30000;      // a download that receives nothing for this long is ended
-        bool reachabilityReports = true; // listen to the system's reachability backend
-        QString tempFolderPath;          // empty: TCore::tempFolderPath()
+        int probeIntervalMs = 5000;       // server probe period
+        int probeTimeoutMs = 2000;        // a probe is aborted after this
+        int idleLookMs = 5000;            // an idle manager looks at its queue this often
+        int stallTimeoutMs = 30000;       // a download that receives nothing for this long is ended
+        bool reachabilityReports = true;  // listen to the system's reachability backend
+        QString tempFolderPath;           // empty: TCore::tempFolderPath()
+        QString partialFolderPath;        // kept parts; empty: TPartialStore::defaultFolder()
+        qint64 checkpointBytes = 4194304; // a kept part's length is recorded after this many bytes
+        int checkpointMs = 500;           // and no more often than this (each record syncs the part)
     };
+    // The most of a probe's answer that is read; a longer answer is cut off.
+    static constexpr qint64 ProbeAnswerLimit = 4096;
+    // The most of an unrecognised probe answer that goes into the log.
+    static constexpr int ProbeLogChars = 200;
 
     static constexpr qint64 ReadBufferSize = 1048576;
     // The most a download of this type may bring, announced or not; a bigger body is cut off
@@ -109,11 +122,23 @@ private slots:
     void onErrorOccurred(QNetworkReply::NetworkError error);
     void onSslErrors(QList<QSslError> errors);
     void onStalled();
+    void onReplyHead();
+    void onProbeData();
     void finishUnstarted();
     void shutdown();
 
 private:
     void startDownload(const std::shared_ptr<TNetworkRequest> &request);
+    void sendGet();
+    // Kept parts (tnetworkresume.cpp).
+    static bool isResumable(TRequestType type);
+    TPartialStore::Key partKey(const std::shared_ptr<TNetworkRequest> &request) const;
+    bool openPart(const std::shared_ptr<TNetworkRequest> &request);
+    bool acceptPartHead(int code);
+    void startOver(const QString &why);
+    void checkpointPart();
+    void finishPart(TRequestStatus &status, const std::shared_ptr<TNetworkRequest> &request);
+    void logNotes(const QStringList &notes);
     bool writeAvailable();
     bool bodyComplete() const;
     bool hasStatusLine() const;
@@ -159,4 +184,24 @@ private:
     QByteArray mReadBuffer;
     // The body's MD5, taken as it is stored: the file need not be read again to be verified.
     QCryptographicHash mDigest{QCryptographicHash::Md5};
+    QUrl mUrl;                  // of the current download
+    QFile *mSink = nullptr;     // where the current body goes: the request's file or the kept part
+    bool mRefused = false;      // the answer was refused (an HTML page for a file)
+    bool mBodyAccepted = false; // the answer's head was accepted: its body belongs to the file
+
+    // Kept parts.
+    std::unique_ptr<TPartialStore> mParts;
+    TPartialStore::Part mPart;
+    QFile mPartFile;
+    bool mPartActive = false; // the current download is written to a kept part
+    bool mDropPart = false;   // the part is of no further use (book deleted, answer not trusted)
+    bool mRangeAsked = false;
+    qint64 mResumeFrom = 0;   // bytes held before this answer's body
+    qint64 mCheckpointed = 0; // length last recorded
+    QElapsedTimer mCheckpointClock;
+
+    // Probe answers.
+    QByteArray mProbeBody;
+    bool mProbeOverlong = false;
+    std::optional<QByteArray> mLastUnknownAnswer; // logged already; not again until it changes
 };

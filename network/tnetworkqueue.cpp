@@ -44,8 +44,10 @@ void TNetworkManager::deleteBook(int id)
     };
     for (auto &level : mQueue)
         level.removeIf(ofBook);
-    if (mCurrent && ofBook(mCurrent) && mReply)
+    if (mCurrent && ofBook(mCurrent) && mReply) {
+        mDropPart = true; // nobody will ask for the rest
         mReply->abort();
+    }
 }
 
 void TNetworkManager::downloadSystemFile(QString fileName)

@@ -46,6 +46,7 @@ enum Key : int {
     VersionInfo = 5, // TVersionInfo that announced an update
     Generation = 6,  // quint64: which request of a book file this is (the library's own count)
     MD5 = 7,         // QString: MD5 of a successful download, taken as it arrived
+    ExpectedMD5 = 8, // QString: the MD5 the book's description names for the file, when known
     Identity = 9,    // QString: TPartialFile::identity of the downloaded file when its MD5 was taken
 };
 }

@@ -34,9 +34,26 @@ void TNetworkManager::checkServerConnection()
     if (mProbeRunning || mShutDown || !mNetworkAccess)
         return;
     mProbeRunning = true;
+    mProbeBody.clear();
+    mProbeOverlong = false;
     mProbeReply = mNetworkAccess->get(QNetworkRequest(serverUrl(ProbePath)));
+    mProbeReply->setReadBufferSize(ProbeAnswerLimit);
     mProbeTimeout->start(mConfig.probeTimeoutMs);
+    connect(mProbeReply, &QNetworkReply::readyRead, this, &TNetworkManager::onProbeData);
     connect(mProbeReply, &QNetworkReply::finished, this, &TNetworkManager::finishedConnectReply);
+}
+
+void TNetworkManager::onProbeData()
+{
+    if (!mProbeReply || sender() != mProbeReply)
+        return;
+    // The answer is a word: a longer one (a portal's page) is not read on.
+    mProbeBody += mProbeReply->read(ProbeAnswerLimit + 1 - mProbeBody.size());
+    if (mProbeBody.size() > ProbeAnswerLimit) {
+        mProbeBody.truncate(ProbeAnswerLimit);
+        mProbeOverlong = true;
+        mProbeReply->abort();
+    }
 }
 
 void TNetworkManager::onConnectionTimeout()
@@ -52,23 +69,33 @@ void TNetworkManager::finishedConnectReply()
         return; // a reply that is no longer the running probe
     if (reply) {
         TServerStatus status;
-        if (reply->error() != QNetworkReply::NoError) {
+        if (!mProbeOverlong && reply->error() == QNetworkReply::NoError)
+            onProbeData();
+        if (reply->error() != QNetworkReply::NoError && !mProbeOverlong) {
+            mLastUnknownAnswer.reset();
             if (reply->error() == QNetworkReply::OperationCanceledError)
                 mLogger->network(QStringLiteral("Server request timed out."));
             else
                 mLogger->network(QStringLiteral("Unknown QNetwork error: ") + reply->errorString());
             status = TServerStatus::Offline;
         } else {
-            const QString body = QString::fromUtf8(reply->readAll());
-            if (body == QLatin1String("NOTBUSY")) {
+            const QString body = QString::fromUtf8(mProbeBody);
+            if (body == QLatin1String("NOTBUSY") && !mProbeOverlong) {
                 status = TServerStatus::Online;
-            } else if (body == QLatin1String("BUSY")) {
+                mLastUnknownAnswer.reset();
+            } else if (body == QLatin1String("BUSY") && !mProbeOverlong) {
                 status = TServerStatus::Busy;
+                mLastUnknownAnswer.reset();
                 mLogger->network(QStringLiteral("Server busy ") + reply->url().toString());
             } else {
                 status = TServerStatus::Online;
-                mLogger->network(QStringLiteral("Unknown server response from ") + reply->url().toString() +
-                                 QStringLiteral(":") + body);
+                // Told once, not every few seconds for as long as it lasts.
+                if (mLastUnknownAnswer != mProbeBody) {
+                    mLastUnknownAnswer = mProbeBody;
+                    mLogger->network(QStringLiteral("Unknown server response from ") +
+                                     reply->url().toString() + QStringLiteral(":") +
+                                     body.left(ProbeLogChars));
+                }
             }
         }
         setStatus(status);

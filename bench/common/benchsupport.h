@@ -71,10 +71,12 @@ inline double timeProcess(const QString &program, const QStringList &arguments, 
 
 // Starts the book server tool on a free port of 127.0.0.1 serving catalogue; the address it
 // serves at ("127.0.0.1:port"), or empty when it did not start within 10 s.
-inline QString startBookServer(QProcess &server, const QString &program, const QString &catalogue)
+inline QString startBookServer(QProcess &server, const QString &program, const QString &catalogue,
+                               const QStringList &extraArguments = {})
 {
-    server.start(program,
-                 {QStringLiteral("--catalogue"), catalogue, QStringLiteral("--port"), QStringLiteral("0")});
+    server.start(program, QStringList{QStringLiteral("--catalogue"), catalogue, QStringLiteral("--port"),
+                                      QStringLiteral("0")} +
+                              extraArguments);
     QString authority;
     static const QRegularExpression serving(QStringLiteral("Serving .* at http://(\\S+)"));
     while (authority.isEmpty() && server.waitForReadyRead(10000)) {

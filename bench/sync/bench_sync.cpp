@@ -136,10 +136,15 @@ int main(int argc, char *argv[])
     parser.addOption({"folder", "Folder for the catalogue and the downloads.", "dir", QDir::tempPath()});
     parser.addOption({"runs", "Timed rounds per side (default 3).", "n", "3"});
     parser.addOption({"keep", "Keep the work folder (catalogue, program log) and print where it is."});
+    parser.addOption({"latency",
+                      "Hold every answer of the book server this long (ms), as a distant server would; the "
+                      "program is then set against curl alone and the server's TCP connections are counted.",
+                      "ms", "0"});
     parser.process(app);
     const int count = parser.value("books").toInt();
     const qint64 size = parseSize(parser.value("size"));
     const int runs = qMax(1, parser.value("runs").toInt());
+    const int latency = qMax(0, parser.value("latency").toInt());
     if (!inNamespace) {
         std::fprintf(stderr, "needs root: the pen is a tmpfs in a private mount namespace\n");
         return 1;
@@ -184,8 +189,19 @@ int main(int argc, char *argv[])
     }
 
     QProcess server;
-    const QString authority =
-        BenchSupport::startBookServer(server, QStringLiteral(MIVO_BOOKSERVER_PATH), catalogue);
+    const QString authority = BenchSupport::startBookServer(
+        server, QStringLiteral(MIVO_BOOKSERVER_PATH), catalogue,
+        {QStringLiteral("--latency"), QString::number(latency), QStringLiteral("--count-connections")});
+    // The server prints "connections: N" as it accepts each one; the latest N is the count so far.
+    int connectionsSeen = 0;
+    auto connections = [&server, &connectionsSeen] {
+        static const QRegularExpression line(QStringLiteral("connections: (\\d+)"));
+        server.waitForReadyRead(50);
+        auto it = line.globalMatch(QString::fromUtf8(server.readAllStandardOutput()));
+        while (it.hasNext())
+            connectionsSeen = it.next().captured(1).toInt();
+        return connectionsSeen;
+    };
     generator.setBaseUrl(QStringLiteral("http://") + authority);
     if (authority.isEmpty() || !generator.writeVersionFiles(CatalogueGenerator::defaultAppUpdate(),
                                                             CatalogueGenerator::defaultCdfsUpdate())) {
@@ -248,6 +264,8 @@ int main(int argc, char *argv[])
     TMainManagerConfig config;
     config.network.reachabilityReports = false;
     config.network.tempFolderPath = work.filePath("program-downloads");
+    // Kept parts beside the downloads, so a finished one is moved, not copied.
+    config.network.partialFolderPath = work.filePath("program-partial");
     const QString curlFolder = work.filePath("curl-downloads");
     QDir().mkpath(config.network.tempFolderPath);
     QDir().mkpath(curlFolder);
@@ -255,11 +273,11 @@ int main(int argc, char *argv[])
 
     std::printf(
         "%d books of %lld bytes (%d with a script), pen %s (%s), downloads in %s (%s), "
-        "%d timed rounds, server %s\n",
+        "%d timed rounds, server %s, latency %d ms\n",
         count, size,
         int(std::count_if(books.cbegin(), books.cend(), [](const Book &b) { return b.sample.withScript; })),
         qPrintable(root), QStorageInfo(root).fileSystemType().constData(), qPrintable(work.path()),
-        QStorageInfo(work.path()).fileSystemType().constData(), runs, qPrintable(authority));
+        QStorageInfo(work.path()).fileSystemType().constData(), runs, qPrintable(authority), latency);
     std::fflush(stdout);
 
     // The peak so far belongs to the catalogue's generation; from here on it is the program's.
@@ -287,17 +305,33 @@ int main(int argc, char *argv[])
     ToolTimes bestTools;
     double bestToolsTotal = 1e9;
     QList<double> roundRatios; // each round's two sides ran back to back, under much the same load
+    QList<double> programWalls, curlWalls;
+    int programConnections = 0, curlConnections = 0;
     for (int round = 0; round < runs; ++round) {
         const bool programFirst = round % 2 == 0;
         ProgramTimes program;
         ToolTimes tools;
+        auto runProgramSide = [&] {
+            const int before = connections();
+            program = runProgram(books, config, bookFolder, keep, timeoutSeconds);
+            programConnections = connections() - before;
+        };
         if (programFirst)
-            program = runProgram(books, config, bookFolder, keep, timeoutSeconds);
+            runProgramSide();
+        const int before = connections();
         tools = runTools(books, curlFolder, cpFolder, nullptr);
+        curlConnections = connections() - before;
         if (!programFirst)
-            program = runProgram(books, config, bookFolder, keep, timeoutSeconds);
+            runProgramSide();
         if (program.wall < 0 || tools.cp < 0)
             return 1;
+        programWalls << program.wall;
+        curlWalls << tools.curl;
+        if (latency > 0)
+            std::printf("round %d at %d ms: program %.3f s over %d connection(s), curl alone %.3f s over %d "
+                        "connection(s), ratio program/curl %.3f\n",
+                        round + 1, latency, program.wall, programConnections, tools.curl, curlConnections,
+                        program.wall / tools.curl);
         std::printf("round %d: program %.3f s (CPU: files %.2f, network %.2f, library %.2f, all %.2f), "
                     "tools %.3f s (curl %.3f, md5sum %.3f, cp %.3f; CPU %.2f), ratio %.3f\n",
                     round + 1, program.wall, program.files, program.network, program.library, program.process,
@@ -316,11 +350,20 @@ int main(int argc, char *argv[])
     server.terminate();
     server.waitForFinished(5000);
 
-    std::sort(roundRatios.begin(), roundRatios.end());
-    const double medianRatio =
-        roundRatios.size() % 2
-            ? roundRatios.at(roundRatios.size() / 2)
-            : (roundRatios.at(roundRatios.size() / 2 - 1) + roundRatios.at(roundRatios.size() / 2)) / 2;
+    auto median = [](QList<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.size() % 2 ? values.at(values.size() / 2)
+                                 : (values.at(values.size() / 2 - 1) + values.at(values.size() / 2)) / 2;
+    };
+    const double medianRatio = median(roundRatios);
+    if (latency > 0) {
+        const auto [programMin, programMax] = std::minmax_element(programWalls.cbegin(), programWalls.cend());
+        const auto [curlMin, curlMax] = std::minmax_element(curlWalls.cbegin(), curlWalls.cend());
+        std::printf("latency %d ms: program median %.3f s (%.3f to %.3f), curl alone median %.3f s (%.3f to "
+                    "%.3f); ratio of medians %.3f; TCP connections per run: program %d, curl %d\n",
+                    latency, median(programWalls), *programMin, *programMax, median(curlWalls), *curlMin,
+                    *curlMax, median(programWalls) / median(curlWalls), programConnections, curlConnections);
+    }
     const double mib = count * size / 1048576.0;
     const double ratio = bestProgram.wall / bestToolsTotal;
     const double overMiB = (peakKiB - restKiB) / 1024.0;

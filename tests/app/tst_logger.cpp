@@ -1,4 +1,6 @@
-// The log: line layout, character set, the per-book form and the size limit at start.
+// The log: line layout, character set, the per-book form and the size limit, at start and while
+// running.
+#include "testenv.h"
 #include "tlogger.h"
 
 #include <QProcess>
@@ -16,6 +18,7 @@ private slots:
     void categories();
     void sizeLimitAtStart_data();
     void sizeLimitAtStart();
+    void sizeLimitWhileRunning();
 
 private:
     QByteArray lastLine();
@@ -130,12 +133,39 @@ void TestLogger::sizeLimitAtStart()
     QCOMPARE(QFileInfo(folder + "/log.txt").size(), kept ? size + lineSize : lineSize);
 }
 
+void TestLogger::sizeLimitWhileRunning()
+{
+    // A log just under the limit when the program starts is kept; the line that takes it past
+    // the limit is written, and the next line starts a new log.
+    QTemporaryDir home;
+    const QString folder = home.filePath("tst_logger");
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + "/log.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(TLogger::SizeLimit - 10));
+    file.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home.path());
+    env.insert("MIVO_LOGGER_CHILD", "3");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitCode(), 0);
+    const QByteArray log = TestSupport::readFile(folder + "/log.txt");
+    QCOMPARE(log.size(), 2 * QByteArray("dd.MM.yyyy hh:mm:ss Core: child\r\n").size());
+    QVERIFY(log.endsWith("Core: child\r\n"));
+}
+
 int main(int argc, char *argv[])
 {
     QTemporaryDir data;
     if (qEnvironmentVariableIsSet("MIVO_LOGGER_CHILD")) {
         QCoreApplication app(argc, argv);
-        TLogger::instance()->core(QStringLiteral("child"));
+        const int lines = qMax(1, qEnvironmentVariableIntValue("MIVO_LOGGER_CHILD"));
+        for (int i = 0; i < lines; ++i)
+            TLogger::instance()->core(QStringLiteral("child"));
         return 0;
     }
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());

@@ -259,7 +259,21 @@ TNetworkManager::Config ServerFixture::config(int probeIntervalMs) const
     c.stallTimeoutMs = 1000;
     c.reachabilityReports = false;
     c.tempFolderPath = temp->path();
+    c.partialFolderPath = keptFolder();
     return c;
+}
+
+QString ServerFixture::keptFolder() const
+{
+    return QDir(temp->path()).filePath(QStringLiteral("kept"));
+}
+
+qint64 ServerFixture::keptBytes() const
+{
+    qint64 bytes = 0;
+    for (const QFileInfo &part : QDir(keptFolder()).entryInfoList({QStringLiteral("*.part")}, QDir::Files))
+        bytes += part.size();
+    return bytes;
 }
 
 QString ServerFixture::tempPath(const QString &name) const

@@ -100,6 +100,9 @@ public:
     // Short waits for tests; no periodic probe unless asked for.
     TNetworkManager::Config config(int probeIntervalMs = 60000) const;
     QString tempPath(const QString &name) const;
+    // The folder of kept parts that config() names, and the bytes its parts hold.
+    QString keptFolder() const;
+    qint64 keptBytes() const;
     static QByteArray readAll(const QString &path);
 
     QTemporaryDir dir;

@@ -134,6 +134,7 @@ void TestNetworkDownloads::shorterDownloadEmptiesOldFile()
     // A second download of the same file never touches the first one's file, which the file
     // manager may still be hashing or copying: here it stalls halfway while the first is read.
     ManagerHarness h(mF.config());
+    LogView log;
     const auto first = bookRequest(TRequestType::BookContainer, BookA, 1);
     h.append(first);
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
@@ -144,12 +145,12 @@ void TestNetworkDownloads::shorterDownloadEmptiesOldFile()
     const auto second = bookRequest(TRequestType::BookContainer, BookA, 1);
     h.append(second);
     QTRY_COMPARE_WITH_TIMEOUT(mF.server->stalledConnections(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(second->file && QFileInfo(second->file->fileName()).size() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mF.keptBytes() > 0, 5000);
     QVERIFY(second->file->fileName() != firstPath);
     QVERIFY(ServerFixture::readAll(firstPath) == mF.catalogue->container);
     mF.server->clearFailures();
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 10000);
-    QCOMPARE(second->status, TRequestStatus::Success);
+    QVERIFY2(second->status == TRequestStatus::Success, qPrintable(log.dump()));
     QVERIFY(ServerFixture::readAll(firstPath) == mF.catalogue->container);
     QVERIFY(ServerFixture::readAll(second->file->fileName()) == mF.catalogue->container);
 }
@@ -161,6 +162,7 @@ void TestNetworkDownloads::temporaryVolumeFull()
         QSKIP("needs root to mount a tmpfs");
     TNetworkManager::Config c = mF.config();
     c.tempFolderPath = volume.rootPath();
+    c.partialFolderPath = volume.rootPath() + "/kept";
     ManagerHarness h(c);
     LogView log;
     const auto container = bookRequest(TRequestType::BookContainer, BookA, 1);

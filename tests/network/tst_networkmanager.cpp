@@ -140,8 +140,9 @@ void TestNetworkManager::deleteBookDuringContainer()
         m->appendRequest(thumbB);
         m->downloadSystemFile("ding.wav");
     });
-    // Streamed to disk as it arrives: the first mebibyte is in the file while the rest is held back.
-    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(mF.tempPath("12345_en.ouf")).size(), qint64(1024 * 1024), 10000);
+    // Streamed to disk as it arrives (into its kept part): the first mebibyte is there while the
+    // rest is held back.
+    QTRY_COMPARE_WITH_TIMEOUT(mF.keptBytes(), qint64(1024 * 1024), 10000);
     QCOMPARE(h.queued(), 4);
 
     LogView log;
@@ -175,7 +176,7 @@ void TestNetworkManager::suspendAndRestart()
     const auto thumb = bookRequest(TRequestType::BookThumbnail, BookB, 0);
     h.append(container);
     h.append(thumb);
-    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(mF.tempPath("12345_en.ouf")).size(), qint64(1024 * 1024), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(mF.keptBytes(), qint64(1024 * 1024), 10000);
 
     h.run([](TNetworkManager *m) { m->suspend(); });
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->events.contains("stopped"), 5000);
@@ -237,12 +238,15 @@ void TestNetworkManager::threadEndsMidDownload()
     {
         ManagerHarness h(c);
         h.append(container);
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(mF.tempPath("12345_en.ouf")).size(), qint64(1024 * 1024), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mF.keptBytes(), qint64(1024 * 1024), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(mF.server->requestCount(CatalogueLayout::busyProbeRequestPath()) > 0, 5000);
     }
     QVERIFY(container->file);
     QVERIFY(!container->file->isOpen());
     QCOMPARE(container->status, TRequestStatus::Pending); // never handed back
+    // What arrived is kept, with its length, for the next run.
+    QCOMPARE(mF.keptBytes(), qint64(1024 * 1024));
+    QCOMPARE(QDir(mF.keptFolder()).entryList({"*.meta"}, QDir::Files).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkManager)

@@ -18,6 +18,7 @@ private slots:
 
     void probeAnswer_data();
     void probeAnswer();
+    void longProbeAnswer();
     void probeTimeout();
     void signalEveryProbeLogOnChange();
     void reachabilityReports();
@@ -77,9 +78,38 @@ void TestServerStatus::probeAnswer()
     if (logText.isEmpty()) {
         QVERIFY2(!log.contains("Unknown server response") && !log.contains("Server busy"),
                  qPrintable(log.dump()));
+    } else if (logText.startsWith("Unknown server response")) {
+        // Told once, however often the same answer comes.
+        QVERIFY2(log.count(QString(logText).replace("%1", probeUrl())) == 1, qPrintable(log.dump()));
     } else {
         QVERIFY2(log.count(QString(logText).replace("%1", probeUrl())) >= 2, qPrintable(log.dump()));
     }
+}
+
+void TestServerStatus::longProbeAnswer()
+{
+    // A portal's page on the probe path: a few KB of it are read, 200 characters of it are
+    // logged once; another unknown answer is logged again.
+    QByteArray page = BookServer::portalPage();
+    while (page.size() < 20000)
+        page += page;
+    mF.server->setBusyAnswer(page);
+    LogView log;
+    ManagerHarness h(mF.config(100));
+    QTRY_VERIFY_WITH_TIMEOUT(h.recorder->statuses.size() >= 4, 5000);
+    QCOMPARE(serverStatusName(h.recorder->statuses.last()), QStringLiteral("Online"));
+    const QString prefix = "Network: Unknown server response from " + probeUrl() + ":";
+    QCOMPARE(log.count(prefix), 1);
+    const QString text = log.text();
+    const qsizetype at = text.indexOf(prefix) + prefix.size();
+    QCOMPARE(text.mid(at, TNetworkManager::ProbeLogChars + 2),
+             QString::fromUtf8(page.left(TNetworkManager::ProbeLogChars)) + "\r\n");
+
+    mF.server->setBusyAnswer("MAINTENANCE");
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(prefix + "MAINTENANCE\r\n") == 1, 5000);
+    const int probes = h.recorder->statuses.size();
+    QTRY_VERIFY_WITH_TIMEOUT(h.recorder->statuses.size() >= probes + 3, 5000);
+    QCOMPARE(log.count(prefix), 2);
 }
 
 void TestServerStatus::probeTimeout()

@@ -35,9 +35,15 @@ private slots:
     void probeAnswers();
     void countsRequestsInOrder();
     void limitsTheRate();
+    void ranges_data();
+    void ranges();
+    void queuedDropsAtFileOffsets();
+    void portalAnswersEveryPath();
+    void statusOverride();
+    void latencyAndConnections();
 
 private:
-    QNetworkReply *get(const QString &path, const QByteArray &verb = "GET");
+    QNetworkReply *get(const QString &path, const QByteArray &verb = "GET", const QByteArray &range = {});
     static bool finish(QNetworkReply *reply, int timeout = 10000);
     QString catalogueFile(const QString &relative) const { return mDir.filePath(relative); }
     static QByteArray fileBytes(const QString &path);
@@ -76,16 +82,22 @@ void TestBookServer::cleanup()
     mServer->clearFailures();
     mServer->resetCounts();
     mServer->setBusyAnswer("NOTBUSY");
+    mServer->setRangesHonoured(true);
+    mServer->setPortal(false);
+    mServer->setLatency(0);
 }
 
-QNetworkReply *TestBookServer::get(const QString &path, const QByteArray &verb)
+QNetworkReply *TestBookServer::get(const QString &path, const QByteArray &verb, const QByteArray &range)
 {
     QUrl url = mServer->baseUrl();
     url.setPath(path, QUrl::TolerantMode);
+    QNetworkRequest request(url);
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
     // The toolkit expects no body only from a HEAD sent as such.
     if (verb == "HEAD")
-        return mNetwork.head(QNetworkRequest(url));
-    return mNetwork.sendCustomRequest(QNetworkRequest(url), verb);
+        return mNetwork.head(request);
+    return mNetwork.sendCustomRequest(request, verb);
 }
 
 bool TestBookServer::finish(QNetworkReply *reply, int timeout)
@@ -351,6 +363,114 @@ void TestBookServer::countsRequestsInOrder()
     QCOMPARE(received.count(), 3);
     QCOMPARE(received.at(1).at(0).toString(), QString("GET"));
     QCOMPARE(received.at(1).at(1).toString(), paths.at(1));
+}
+
+void TestBookServer::ranges_data()
+{
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<bool>("honoured");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("from"); // first byte of the file in the body; -1: no body
+    QTest::addColumn<QByteArray>("contentRange");
+    const qint64 size = 3 * 1024 * 1024 + 17;
+    const QByteArray total = QByteArray::number(size);
+    QTest::newRow("no range") << QByteArray() << true << 200 << qint64(0) << QByteArray();
+    QTest::newRow("from 1000") << QByteArray("bytes=1000-") << true << 206 << qint64(1000)
+                               << "bytes 1000-" + QByteArray::number(size - 1) + "/" + total;
+    QTest::newRow("last byte") << "bytes=" + QByteArray::number(size - 1) + "-" << true << 206 << size - 1
+                               << "bytes " + QByteArray::number(size - 1) + "-" +
+                                      QByteArray::number(size - 1) + "/" + total;
+    QTest::newRow("at the end: 416") << "bytes=" + total + "-" << true << 416 << qint64(-1)
+                                     << "bytes */" + total;
+    QTest::newRow("closed range: whole file")
+        << QByteArray("bytes=0-99") << true << 200 << qint64(0) << QByteArray();
+    QTest::newRow("two ranges: whole file")
+        << QByteArray("bytes=0-,10-") << true << 200 << qint64(0) << QByteArray();
+    QTest::newRow("ranges ignored") << QByteArray("bytes=1000-") << false << 200 << qint64(0) << QByteArray();
+}
+
+void TestBookServer::ranges()
+{
+    QFETCH(QByteArray, range);
+    QFETCH(bool, honoured);
+    QFETCH(int, status);
+    QFETCH(qint64, from);
+    QFETCH(QByteArray, contentRange);
+    mServer->setRangesHonoured(honoured);
+    const QByteArray expected = fileBytes(catalogueFile("books/01001_de.ouf"));
+    std::unique_ptr<QNetworkReply> reply(
+        get("/book-files/get/id/1001/area/de/type/archive/sn/266/", "GET", range));
+    QVERIFY(finish(reply.get()));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    QCOMPARE(reply->rawHeader("Content-Range"), contentRange);
+    QCOMPARE(reply->rawHeader("Accept-Ranges"), honoured ? QByteArray("bytes") : QByteArray());
+    const QByteArray body = reply->readAll();
+    if (from < 0)
+        QVERIFY(body.isEmpty());
+    else
+        QVERIFY(body == expected.mid(from));
+}
+
+void TestBookServer::queuedDropsAtFileOffsets()
+{
+    // Each request of the path takes the next drop; the offset counts in the file, so a range
+    // answer is cut at the same place of the file; once none is left the answer is whole.
+    const QString path = "/book-files/get/id/1001/area/de/type/archive/sn/266/";
+    const QByteArray expected = fileBytes(catalogueFile("books/01001_de.ouf"));
+    mServer->addDrop(path, 1000000);
+    mServer->addDrop(path, 2000000);
+    QByteArray got;
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<QNetworkReply> reply(
+            get(path, "GET", got.isEmpty() ? QByteArray() : "bytes=" + QByteArray::number(got.size()) + "-"));
+        QVERIFY(finish(reply.get()));
+        got += reply->readAll();
+        QCOMPARE(got.size(), i == 0 ? qint64(1000000) : i == 1 ? qint64(2000000) : qint64(expected.size()));
+    }
+    QVERIFY(got == expected);
+}
+
+void TestBookServer::portalAnswersEveryPath()
+{
+    mServer->setPortal(true);
+    for (const QString &path : {QStringLiteral("/book-files/get/id/1001/area/de/type/archive/sn/266/"),
+                                CatalogueLayout::busyProbeRequestPath(), QStringLiteral("/no/such/path")}) {
+        std::unique_ptr<QNetworkReply> reply(get(path));
+        QVERIFY(finish(reply.get()));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"));
+        QCOMPARE(reply->readAll(), BookServer::portalPage());
+    }
+}
+
+void TestBookServer::statusOverride()
+{
+    const QString path = "/book-files/get/id/1001/area/de/type/archive/sn/266/";
+    mServer->setStatusOverride(path, 503);
+    std::unique_ptr<QNetworkReply> reply(get(path));
+    QVERIFY(finish(reply.get()));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
+    mServer->setStatusOverride(path, 0);
+    reply.reset(get(path));
+    QVERIFY(finish(reply.get()));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+}
+
+void TestBookServer::latencyAndConnections()
+{
+    // Every answer waits before its status line; answers in turn share one kept-alive connection.
+    mServer->setLatency(150);
+    mNetwork.clearConnectionCache();
+    const int before = mServer->connectionCount();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<QNetworkReply> reply(get(CatalogueLayout::busyProbeRequestPath()));
+        QVERIFY(finish(reply.get()));
+        QCOMPARE(reply->readAll(), QByteArray("NOTBUSY"));
+    }
+    QVERIFY(clock.elapsed() >= 3 * 150);
+    QCOMPARE(mServer->connectionCount() - before, 1);
 }
 
 QTEST_MAIN(TestBookServer)

@@ -187,6 +187,71 @@ void BookServer::releaseStalls()
     }
 }
 
+void BookServer::addDrop(const QString &path, qint64 fileOffset)
+{
+    QMutexLocker locker(&mMutex);
+    mDrops[path].append(fileOffset);
+}
+
+void BookServer::setRangesHonoured(bool honoured)
+{
+    QMutexLocker locker(&mMutex);
+    mHonourRanges = honoured;
+}
+
+void BookServer::setPortal(bool portal)
+{
+    QMutexLocker locker(&mMutex);
+    mPortal = portal;
+}
+
+bool BookServer::isPortal() const
+{
+    QMutexLocker locker(&mMutex);
+    return mPortal;
+}
+
+QByteArray BookServer::portalPage()
+{
+    // About the size of a real sign-in page, so what a client does with it shows in the log.
+    QByteArray page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                      "<title>Welcome - Guest Wi-Fi</title></head>\n<body>\n"
+                      "<h1>Welcome to our guest network</h1>\n"
+                      "<form method=\"post\" action=\"/portal/accept\">\n";
+    for (int i = 1; i <= 40; ++i)
+        page += "<p class=\"terms\">" + QByteArray::number(i) +
+                ". By using this network you accept the terms of use.</p>\n";
+    page += "<button type=\"submit\">Accept and connect</button>\n</form>\n</body></html>\n";
+    return page;
+}
+
+void BookServer::setStatusOverride(const QString &path, int status)
+{
+    QMutexLocker locker(&mMutex);
+    if (status <= 0)
+        mStatusOverrides.remove(path);
+    else
+        mStatusOverrides.insert(path, status);
+}
+
+void BookServer::setLatency(int ms)
+{
+    QMutexLocker locker(&mMutex);
+    mLatency = qMax(0, ms);
+}
+
+int BookServer::latency() const
+{
+    QMutexLocker locker(&mMutex);
+    return mLatency;
+}
+
+int BookServer::connectionCount() const
+{
+    QMutexLocker locker(&mMutex);
+    return mConnectionCount;
+}
+
 void BookServer::setBusyAnswer(const QByteArray &answer)
 {
     QMutexLocker locker(&mMutex);
@@ -216,6 +281,7 @@ void BookServer::resetCounts()
     QMutexLocker locker(&mMutex);
     mCounts.clear();
     mPaths.clear();
+    mConnectionCount = 0;
 }
 
 int BookServer::stalledConnections() const
@@ -252,12 +318,35 @@ BookServer::Response BookServer::respond(const QByteArray &method, const QString
     Rule rule;
     QString catalogueDir;
     QByteArray busy;
+    qint64 dropAt = -1;
+    int override = 0;
+    bool portal = false;
+    bool honourRanges = true;
     {
         QMutexLocker locker(&mMutex);
         rule = ruleFor(path);
         catalogueDir = mCatalogue;
         busy = mBusyAnswer;
+        portal = mPortal;
+        honourRanges = mHonourRanges;
+        override = mStatusOverrides.value(path);
+        // A released stall asks again without counting: it must not take the next drop.
+        auto drops = mDrops.find(path);
+        if (count && drops != mDrops.end() && !drops->isEmpty()) {
+            dropAt = drops->takeFirst();
+            if (drops->isEmpty())
+                mDrops.erase(drops);
+        }
     }
+
+    if (portal) {
+        Response page;
+        page.contentType = "text/html; charset=utf-8";
+        page.body = portalPage();
+        return page;
+    }
+    if (override > 0)
+        return textResponse(override, QByteArray::number(override) + "\n");
 
     switch (rule.failure) {
     case NotFound:
@@ -299,6 +388,8 @@ BookServer::Response BookServer::respond(const QByteArray &method, const QString
     // Drops and stalls hit whatever the answer would have been.
     response.failure = rule.failure;
     response.cutAt = rule.cutAt;
+    response.dropAt = dropAt;
+    response.honourRanges = honourRanges;
     return response;
 }
 
@@ -310,8 +401,15 @@ void BookServer::reportServed(const QString &path, int status, qint64 bodyBytes)
 void BookServer::acceptConnections()
 {
     mConnections.removeIf([](const QPointer<HttpConnection> &connection) { return connection.isNull(); });
-    while (QTcpSocket *socket = mServer->nextPendingConnection())
+    while (QTcpSocket *socket = mServer->nextPendingConnection()) {
+        int count = 0;
+        {
+            QMutexLocker locker(&mMutex);
+            count = ++mConnectionCount;
+        }
         mConnections.append(new HttpConnection(socket, this));
+        emit connectionAccepted(count);
+    }
 }
 
 void BookServer::setRate(qint64 bytesPerSecond)

@@ -43,6 +43,16 @@ class HttpConnection;
 // setFailure with another kind, clearFailures) — then a Stall is answered afresh by the current
 // table and a StallMidBody sends the rest of its body — or until close() drops it.
 //
+// Files are served with "Accept-Ranges: bytes": a single "Range: bytes=N-" is answered 206 with
+// the rest of the file and its Content-Range, a start at or past the end 416; other range forms
+// get the whole file. setRangesHonoured(false) makes the server ignore ranges (always 200).
+// addDrop() closes the connection of the next request of a path once the answer reaches a given
+// offset of the file, so a resumed download can be cut again further on; drops queue up per path.
+//
+// setPortal() answers every path, the probe included, with 200 and an HTML page, as a captive
+// portal of a hotel network does; setStatusOverride() answers one path with any status.
+// setLatency() holds every answer that long before its status line, as a distant server would.
+//
 // setRate() caps the body bytes per second that all connections together send, as a slow line
 // would (heads are not counted); the demo uses it so progress can be watched.
 //
@@ -84,6 +94,8 @@ public:
         QByteArray body;        // the body otherwise
         Failure failure = None; // only the kinds a connection carries out: drops, stalls, closes
         qint64 cutAt = -1;      // bytes of the body before a drop or mid-body stall; -1 = half
+        qint64 dropAt = -1;     // file offset at which the connection is closed (addDrop); -1 = none
+        bool honourRanges = true;
     };
 
     explicit BookServer(const QString &catalogueDir = QString(), QObject *parent = nullptr);
@@ -110,6 +122,21 @@ public:
     void clearFailure(const QString &path) { setFailure(path, None); }
     void clearFailures();
     Failure failureFor(const QString &path) const;
+
+    // The next request of path is cut once its answer reaches fileOffset bytes of the file.
+    void addDrop(const QString &path, qint64 fileOffset);
+    void setRangesHonoured(bool honoured);
+    void setPortal(bool portal);
+    bool isPortal() const;
+    // The page a portal answers with.
+    static QByteArray portalPage();
+    // Answers path with status (and a short text body); 0 removes the override.
+    void setStatusOverride(const QString &path, int status);
+    // Milliseconds every answer waits before its status line.
+    void setLatency(int ms);
+    int latency() const;
+    // TCP connections accepted since listen() (or resetCounts()).
+    int connectionCount() const;
 
     void setBusyAnswer(const QByteArray &answer);
     QByteArray busyAnswer() const;
@@ -145,6 +172,8 @@ signals:
     // An answer ended: fully sent (on keep-alive connections: handed to the socket), dropped, or
     // its connection closed while stalled; bodyBytes counts the body bytes handed to the socket.
     void requestServed(const QString &path, int status, qint64 bodyBytes);
+    // A TCP connection was accepted; count is connectionCount() after it.
+    void connectionAccepted(int count);
 
 private slots:
     void acceptConnections();
@@ -171,6 +200,12 @@ private:
     QHash<QString, Rule> mExact;
     QList<QPair<QString, Rule>> mPrefixes; // longest first
     QList<PatternRule> mPatterns;
+    QHash<QString, QList<qint64>> mDrops;
+    QHash<QString, int> mStatusOverrides;
+    bool mHonourRanges = true;
+    bool mPortal = false;
+    int mLatency = 0;
+    int mConnectionCount = 0;
     QHash<QString, int> mCounts;
     QStringList mPaths;
     qint64 mRate = 0;

@@ -19,12 +19,16 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 206:
+        return "Partial Content";
     case 400:
         return "Bad Request";
     case 404:
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 416:
+        return "Range Not Satisfiable";
     case 431:
         return "Request Header Fields Too Large";
     case 500:
@@ -32,6 +36,18 @@ QByteArray reasonPhrase(int status)
     default:
         return "Unknown";
     }
+}
+
+// The start of a single "bytes=N-" range; false for anything else, which gets the whole file.
+bool openRangeStart(const QByteArray &range, qint64 *start)
+{
+    const QByteArray value = range.trimmed();
+    if (!value.startsWith("bytes=") || !value.endsWith('-') || value.contains(','))
+        return false;
+    const QByteArray number = value.mid(6, value.size() - 7).trimmed();
+    bool ok = false;
+    *start = number.toLongLong(&ok);
+    return ok && !number.isEmpty() && number.front() != '+' && *start >= 0;
 }
 
 } // namespace
@@ -46,6 +62,9 @@ HttpConnection::HttpConnection(QTcpSocket *socket, BookServer *server)
     connect(mSocket, &QTcpSocket::disconnected, this, &HttpConnection::socketClosed);
     mRateWait.setSingleShot(true);
     connect(&mRateWait, &QTimer::timeout, this, &HttpConnection::pump);
+    mLatencyWait.setSingleShot(true);
+    mLatencyWait.setTimerType(Qt::PreciseTimer); // a coarse timer may answer up to 5% early
+    connect(&mLatencyWait, &QTimer::timeout, this, &HttpConnection::beginAnswer);
     // Data may have arrived before the connection was set up.
     QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
 }
@@ -83,6 +102,7 @@ bool HttpConnection::takeRequest()
     mMethod = head.method;
     mPath = head.path;
     mKeepAlive = head.keepAlive;
+    mRange = head.range;
     mDiscard = head.bodyLength;
     const qint64 skipped = qMin<qint64>(mDiscard, mInput.size());
     mInput.remove(0, skipped);
@@ -95,10 +115,23 @@ void HttpConnection::startResponse(bool count)
     mResponse = mServer->respond(mMethod, mPath, count);
     mHeadSent = false;
     mSent = 0;
+    mOffset = 0;
     if (mResponse.failure == BookServer::Stall) {
         mState = State::Stalled;
         return;
     }
+    // A released stall was held long enough already.
+    const int latency = count ? mServer->latency() : 0;
+    if (latency > 0) {
+        mState = State::Waiting;
+        mLatencyWait.start(latency);
+        return;
+    }
+    beginAnswer();
+}
+
+void HttpConnection::beginAnswer()
+{
     if (!mResponse.filePath.isEmpty()) {
         mFile.setFileName(mResponse.filePath);
         if (!mFile.open(QIODevice::ReadOnly)) {
@@ -111,12 +144,34 @@ void HttpConnection::startResponse(bool count)
     const bool head = mMethod == "HEAD";
     if (head)
         mResponse.failure = BookServer::None;
-    const qint64 size = bodySize();
-    const qint64 total = head ? 0 : size;
-    mLimit = total;
+    mContentRange.clear();
+    mAcceptRanges = mFile.isOpen() && mResponse.honourRanges;
+    qint64 start = 0;
+    if (mAcceptRanges && mResponse.status == 200 && openRangeStart(mRange, &start)) {
+        const qint64 size = mFile.size();
+        if (start >= size) {
+            mResponse.status = 416;
+            mContentRange = "bytes */" + QByteArray::number(size);
+            mFile.close();
+        } else {
+            mResponse.status = 206;
+            mContentRange = "bytes " + QByteArray::number(start) + '-' + QByteArray::number(size - 1) + '/' +
+                            QByteArray::number(size);
+            mFile.seek(start);
+            mOffset = start;
+        }
+    }
+    const qint64 size =
+        mFile.isOpen() ? mFile.size() - mOffset : (mResponse.status == 416 ? 0 : mResponse.body.size());
+    mBodyTotal = head ? 0 : size;
+    mLimit = mBodyTotal;
     if (mResponse.failure == BookServer::DropMidBody || mResponse.failure == BookServer::StallMidBody)
-        mLimit = mResponse.cutAt < 0 ? total / 2 : qMin(mResponse.cutAt, total);
-    if (mResponse.failure == BookServer::DropMidBody && total == 0) {
+        mLimit = mResponse.cutAt < 0 ? mBodyTotal / 2 : qMin(mResponse.cutAt, mBodyTotal);
+    if (!head && mResponse.dropAt >= 0 && mResponse.dropAt - mOffset < mLimit) {
+        mLimit = qMax<qint64>(0, mResponse.dropAt - mOffset);
+        mResponse.failure = BookServer::DropMidBody;
+    }
+    if (mResponse.failure == BookServer::DropMidBody && mBodyTotal == 0) {
         // Nothing to cut short: close without an answer.
         mServer->reportServed(mPath, mResponse.status, 0);
         mFile.close();
@@ -137,6 +192,10 @@ void HttpConnection::sendHead(int status, qint64 contentLength)
     head += "Content-Type: " + mResponse.contentType + "\r\n";
     if (contentLength >= 0)
         head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
+    if (mAcceptRanges)
+        head += "Accept-Ranges: bytes\r\n";
+    if (!mContentRange.isEmpty())
+        head += "Content-Range: " + mContentRange + "\r\n";
     if (status == 405)
         head += "Allow: GET, HEAD\r\n";
     head += mKeepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
@@ -172,8 +231,7 @@ void HttpConnection::pump()
 
 void HttpConnection::bodyLimitReached()
 {
-    const qint64 total = mMethod == "HEAD" ? 0 : bodySize();
-    if (mSent >= total) {
+    if (mSent >= mBodyTotal) {
         finishResponse();
     } else if (mResponse.failure == BookServer::StallMidBody) {
         mState = State::Stalled;
@@ -213,15 +271,13 @@ void HttpConnection::reject(int status)
     mResponse.contentType = "text/plain";
     mResponse.body = reasonPhrase(status) + '\n';
     mSent = 0;
+    mAcceptRanges = false;
+    mContentRange.clear();
     mLimit = mResponse.body.size();
+    mBodyTotal = mLimit;
     sendHead(status, mLimit);
     mState = State::Sending;
     pump();
-}
-
-qint64 HttpConnection::bodySize() const
-{
-    return mFile.isOpen() ? mFile.size() : mResponse.body.size();
 }
 
 void HttpConnection::releaseIfCleared()
@@ -236,14 +292,15 @@ void HttpConnection::releaseIfCleared()
         return;
     }
     mResponse.failure = BookServer::None;
-    mLimit = bodySize();
+    mLimit = mBodyTotal;
     mState = State::Sending;
     pump();
 }
 
 void HttpConnection::drop()
 {
-    if (mState == State::Sending || mState == State::Stalled)
+    mLatencyWait.stop();
+    if (mState == State::Sending || mState == State::Stalled || mState == State::Waiting)
         mServer->reportServed(mPath, mResponse.status, mSent);
     mState = State::Closing;
     mSocket->disconnect(this);
@@ -254,7 +311,8 @@ void HttpConnection::drop()
 
 void HttpConnection::socketClosed()
 {
-    if (mState == State::Sending || mState == State::Stalled)
+    mLatencyWait.stop();
+    if (mState == State::Sending || mState == State::Stalled || mState == State::Waiting)
         mServer->reportServed(mPath, mResponse.status, mSent);
     mState = State::Closing;
     mFile.close();

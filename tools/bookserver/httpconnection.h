@@ -37,16 +37,16 @@ private slots:
     void socketClosed();
 
 private:
-    enum class State { Reading, Sending, Stalled, Closing };
+    enum class State { Reading, Waiting, Sending, Stalled, Closing };
 
     bool takeRequest(); // parses one request head from mInput; false when incomplete
     void startResponse(bool count);
+    void beginAnswer();                              // after the server's latency: status line, then the body
     void sendHead(int status, qint64 contentLength); // -1: no Content-Length
     void bodyLimitReached();
     void finishResponse();
     void closeAfterFlush();
     void reject(int status); // answers a malformed request and closes
-    qint64 bodySize() const;
 
     QTcpSocket *mSocket = nullptr;
     BookServer *mServer = nullptr;
@@ -58,10 +58,16 @@ private:
     QByteArray mMethod;
     QString mPath;
     bool mKeepAlive = true;
+    QByteArray mRange; // the request's Range header
     BookServer::Response mResponse;
     QFile mFile;
     bool mHeadSent = false;
-    qint64 mSent = 0;  // body bytes handed to the socket
-    qint64 mLimit = 0; // body bytes to send before the answer ends, drops or stalls
-    QTimer mRateWait;  // pumps again once the server's rate allows more
+    qint64 mSent = 0;      // body bytes handed to the socket
+    qint64 mLimit = 0;     // body bytes to send before the answer ends, drops or stalls
+    qint64 mBodyTotal = 0; // body bytes of the whole answer (0 for HEAD)
+    qint64 mOffset = 0;    // file offset of the body's first byte (a range answer)
+    QByteArray mContentRange;
+    bool mAcceptRanges = false;
+    QTimer mLatencyWait;
+    QTimer mRateWait; // pumps again once the server's rate allows more
 };

@@ -45,6 +45,8 @@ HttpRequestHead parseRequestHead(const QByteArray &input)
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "connection") {
             connection = value.toLower();
+        } else if (name == "range") {
+            head.range = value;
         } else if (name == "transfer-encoding") {
             chunked = true;
         } else if (name == "content-length") {

@@ -19,6 +19,7 @@ struct HttpRequestHead {
     bool keepAlive = true; // HTTP/1.0 only with "keep-alive", 1.1 unless "close" or a body
                            // the server cannot frame (chunked)
     qint64 bodyLength = 0; // Content-Length: request body bytes that follow the head
+    QByteArray range;      // the Range header's value as sent; empty without one
 };
 
 // Reads the request head at the start of input. The head ends at the first "\r\n\r\n" or

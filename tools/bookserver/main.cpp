@@ -126,9 +126,23 @@ int main(int argc, char *argv[])
         "rate", "Body bytes per second over all connections (K, M, G suffixes; 0 = no limit).", "BYTES_PER_S",
         "0");
     const QCommandLineOption busyOption("busy", "Answer of the busy probe (\\n for a line break).", "TEXT");
+    const QCommandLineOption dropOption(
+        "drop",
+        "Close the connection of the next request of PATH once the file reaches BYTES (K, M, G "
+        "suffixes), also inside a range answer. Repeatable; drops of one path queue up.",
+        "PATH=BYTES");
+    const QCommandLineOption noRangesOption("no-ranges", "Ignore Range headers: always answer 200.");
+    const QCommandLineOption portalOption(
+        "portal", "Answer every path with 200 and an HTML page, as a captive portal.");
+    const QCommandLineOption statusOption("status", "Answer PATH with STATUS. Repeatable.", "PATH=STATUS");
+    const QCommandLineOption latencyOption(
+        "latency", "Hold every answer MS milliseconds before its status line.", "MS", "0");
+    const QCommandLineOption connectionsOption(
+        "count-connections", "Print \"connections: N\" whenever a TCP connection is accepted.");
     const QCommandLineOption verboseOption("verbose", "Print every request and its answer.");
     parser.addOptions({catalogueOption, portOption, generateOption, booksOption, sizeOption, areasOption,
-                       bookZeroOption, failOption, rateOption, busyOption, verboseOption});
+                       bookZeroOption, failOption, rateOption, busyOption, dropOption, noRangesOption,
+                       portalOption, statusOption, latencyOption, connectionsOption, verboseOption});
     parser.process(*app);
 
     bool ok = false;
@@ -152,6 +166,26 @@ int main(int argc, char *argv[])
         if (!addFailure(server, rule))
             return failWith("invalid --fail " + rule);
     }
+    for (const QString &rule : parser.values(dropOption)) {
+        const qsizetype equals = rule.lastIndexOf('=');
+        qint64 offset = 0;
+        if (equals <= 0 || !parseSize(rule.mid(equals + 1), &offset))
+            return failWith("invalid --drop " + rule);
+        server.addDrop(rule.left(equals), offset);
+    }
+    for (const QString &rule : parser.values(statusOption)) {
+        const qsizetype equals = rule.lastIndexOf('=');
+        const int status = equals > 0 ? rule.mid(equals + 1).toInt(&ok) : 0;
+        if (equals <= 0 || !ok || status < 100 || status > 599)
+            return failWith("invalid --status " + rule);
+        server.setStatusOverride(rule.left(equals), status);
+    }
+    const int latency = parser.value(latencyOption).toInt(&ok);
+    if (!ok || latency < 0)
+        return failWith("invalid --latency " + parser.value(latencyOption));
+    server.setLatency(latency);
+    server.setRangesHonoured(!parser.isSet(noRangesOption));
+    server.setPortal(parser.isSet(portalOption));
     server.setRate(rate);
     if (parser.isSet(busyOption))
         server.setBusyAnswer(unescape(parser.value(busyOption)));
@@ -178,6 +212,10 @@ int main(int argc, char *argv[])
                          [](const QString &path, int status, qint64 bytes) {
                              say(QStringLiteral("%1 %2 (%3 body bytes)").arg(status).arg(path).arg(bytes));
                          });
+    }
+    if (parser.isSet(connectionsOption)) {
+        QObject::connect(&server, &BookServer::connectionAccepted, &server,
+                         [](int count) { say(QStringLiteral("connections: %1").arg(count)); });
     }
     say(QStringLiteral("Serving %1 at %2").arg(catalogue, server.baseUrl().toString()));
     say(QStringLiteral("Point mivo at it with MIVO_SERVER=%1").arg(server.authority()));
