@@ -42,6 +42,7 @@ void TLogger::openFile(bool replace)
     }
     if (!opened)
         mFile.reset();
+    mSize = mFile ? mFile->size() : 0;
 }
 
 TLogger::~TLogger()
@@ -69,7 +70,20 @@ void TLogger::library(const QString &message)
 
 void TLogger::library(int bookId, const QString &message)
 {
-    writeLine(QStringLiteral("Library: ") + (QStringLiteral("book %1: ") + message).arg(bookId));
+    // Every "%1" of the message names the book too (some messages rely on it); replaced by
+    // hand, as QString::arg would scan the whole line for escapes on every call.
+    const QString number = QString::number(bookId);
+    QString text = message;
+    for (qsizetype at = text.indexOf(QLatin1String("%1")); at >= 0;
+         at = text.indexOf(QLatin1String("%1"), at)) {
+        if (at + 2 < text.size() && text.at(at + 2).isDigit()) {
+            at += 2;
+            continue;
+        }
+        text.replace(at, 2, number);
+        at += number.size();
+    }
+    writeLine(QStringLiteral("Library: book ") + number + QStringLiteral(": ") + text);
 }
 
 void TLogger::network(const QString &message)
@@ -87,18 +101,27 @@ void TLogger::writeLine(const QString &text)
     QMutexLocker lock(&mMutex);
     if (!mFile)
         return;
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")) +
-                         text + QStringLiteral("\r\n");
+    // The time stamp is formatted once a second: formatting it for every line cost more than
+    // writing the line.
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != mStampSecond) {
+        mStampSecond = second;
+        mStamp =
+            QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")).toLatin1();
+    }
+    const QByteArray line = mStamp + text.toLatin1() + "\r\n";
     // Written in binary mode so the CR LF reaches the file as it stands on every platform.
     // The rule of the start holds while running, so a program left running for weeks (or a
     // fault that repeats) cannot fill the disk.
-    if (mFile->size() >= SizeLimit) {
+    if (mSize >= SizeLimit) {
         openFile(true);
         if (!mFile)
             return;
     }
-    mFile->write(line.toLatin1());
+    const qint64 written = mFile->write(line);
     mFile->flush();
+    if (written > 0)
+        mSize += written;
 }
 
 void TLogger::openLogLocation()

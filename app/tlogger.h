@@ -37,4 +37,7 @@ private:
     QMutex mMutex;
     std::unique_ptr<QFile> mFile;
     QString mFilePath;
+    qint64 mSize = 0; // the log's size, kept as lines are written (no stat per line)
+    qint64 mStampSecond = -1;
+    QByteArray mStamp;
 };
