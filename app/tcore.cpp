@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTranslator>
 
 using namespace TCorePrivate;
 
@@ -69,9 +70,6 @@ private:
 
 namespace
 {
-
-#endif
-}
 
 const QRegularExpression &settingsLeftoverPattern()
 {

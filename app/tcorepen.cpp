@@ -14,6 +14,7 @@ using namespace TCorePrivate;
 namespace
 {
 
+TCore::VolumeProvider &volumeProvider()
 {
     static TCore::VolumeProvider provider;
     return provider;
@@ -41,6 +42,9 @@ quint64 TCorePrivate::deviceId(const QString &path)
     struct stat st;
     if (::stat(QFile::encodeName(existing).constData(), &st) != 0)
         return 0;
+    return quint64(st.st_dev) + 1; // + 1: 0 stands for "no device"
+#endif
+}
 
 // ---- pen detection ----------------------------------------------------------------------
 
