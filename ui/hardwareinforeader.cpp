@@ -9,8 +9,15 @@ HardwareInfoReader::HardwareInfoReader(QObject *parent) : QObject(parent)
     connect(&mWatcher, &QFutureWatcherBase::finished, this, &HardwareInfoReader::finished);
 }
 
-// The pool thread may still run; the application waits for the global pool when it ends.
-HardwareInfoReader::~HardwareInfoReader() = default;
+// Closing the window must not wait for the outside program (up to half a minute): it is ended,
+// and the pool thread returns at once.
+HardwareInfoReader::~HardwareInfoReader()
+{
+    if (!mWatcher.isRunning())
+        return;
+    TCore::instance()->abortHardwareInfo();
+    mWatcher.waitForFinished();
+}
 
 void HardwareInfoReader::read()
 {

@@ -3,6 +3,7 @@
 #include "bookinfocard.h"
 #include "bookitem.h"
 #include "bookitemdelegate.h"
+#include "focusring.h"
 #include "tbookmodel.h"
 #include "tlogger.h"
 #include "tstyleconstants.h"
@@ -151,26 +152,63 @@ void TBookView::mousePressEvent(QMouseEvent *event)
         QListView::mousePressEvent(event);
         return;
     }
-    const QRect cell = visualRect(index);
     QPoint position;
     bool onLeft = false;
-    if (cell.right() + mCardWidth + 10 < width()) {
-        position = QPoint(cell.right() + mRightOffset, cell.top() + mVerticalOffset);
-    } else if (cell.left() <= mCardWidth) {
+    if (!cardPlace(index, &position, &onLeft)) {
         event->accept();
         return;
-    } else {
-        position = QPoint(cell.left() + mLeftOffset - mCardWidth, cell.top() + mVerticalOffset);
-        onLeft = true;
     }
     openInfocard(index, position, onLeft);
     QListView::mousePressEvent(event);
 }
 
+bool TBookView::cardPlace(const QModelIndex &index, QPoint *position, bool *onLeft) const
+{
+    const QRect cell = visualRect(index);
+    *onLeft = false;
+    if (cell.right() + mCardWidth + 10 < width()) {
+        *position = QPoint(cell.right() + mRightOffset, cell.top() + mVerticalOffset);
+        return true;
+    }
+    if (cell.left() <= mCardWidth)
+        return false;
+    *position = QPoint(cell.left() + mLeftOffset - mCardWidth, cell.top() + mVerticalOffset);
+    *onLeft = true;
+    return true;
+}
+
 void TBookView::keyPressEvent(QKeyEvent *event)
 {
+    const QModelIndex current = currentIndex();
+    if (event->key() == Qt::Key_Escape && mCard) {
+        // Also when the key came from the card's controls: the focus comes back to the grid.
+        removeInfocard();
+        setFocus(Qt::OtherFocusReason);
+        event->accept();
+        return;
+    }
+    if (isActivationKey(event) && current.isValid()) {
+        event->accept();
+        if (mCard && current == mCardIndex)
+            return;
+        QPoint position;
+        bool onLeft = false;
+        if (!cardPlace(current, &position, &onLeft))
+            return;
+        openInfocard(current, position, onLeft);
+        if (selectionModel())
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+        // Opened from the keyboard: the card's first control takes the focus.
+        for (QWidget *next = mCard->nextInFocusChain(); next && next != mCard;
+             next = next->nextInFocusChain()) {
+            if (mCard->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+        return;
+    }
     if (event->key() == Qt::Key_Delete) {
-        const QModelIndex current = currentIndex();
         // Only the book the user sees selected is deleted.
         if (current.isValid() && selectionModel() && selectionModel()->isSelected(current)) {
             deleteItem(current);

@@ -65,6 +65,8 @@ protected slots:
 
 private:
     void openInfocard(const QModelIndex &index, QPoint position, bool onLeft);
+    // Where the card of index goes, beside its cell; false when neither side has room.
+    bool cardPlace(const QModelIndex &index, QPoint *position, bool *onLeft) const;
     void removeInfocard();
     void placeInfocard();
     void recycleCells();

@@ -4,8 +4,10 @@
 #include "tmainmanager.h"
 #include "tversioninfo.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 namespace Ui
@@ -13,6 +15,7 @@ namespace Ui
 class TMainWidget;
 }
 class AboutDialog;
+class QTimer;
 class HardwareInfoReader;
 class TBookView;
 class UpdateDialog;
@@ -40,12 +43,23 @@ public:
     static QString formatCapacity(qint64 bytes);
     // The initial window size on a screen of the given size.
     static QSize initialSize(const QSize &screen);
+    // The window's first place on a screen of the given size and available area: the initial
+    // size, cut down to the available area where the screen is smaller, centred in it.
+    static QRect defaultGeometry(const QSize &screen, const QRect &available);
+    // A remembered place pulled into an available area: no larger than the area, moved inside it.
+    static QRect fittedGeometry(const QRect &saved, const QRect &available);
+    // Least time between two reads of the pen's capacity.
+    static constexpr int CapacityIntervalMs = 300;
+    // Where the window's place is kept: per user, on this computer (never on the pen).
+    static QString geometrySettingsPath();
 
 signals:
     void startMainManager();
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void notification(TMainManagerNotificationType type, QString text);
@@ -74,6 +88,11 @@ private slots:
 private:
     void retranslate();
     void loadPixmaps();
+    void restoreWindowGeometry();
+    void saveWindowGeometry();
+    void keepFrameOnScreen();
+    void readCapacity();
+    void showCapacity(qint64 total, qint64 free, qint64 used);
     void connectTitleBar();
     void showResultPopup(const QString &title, const QString &message);
     void hardwareInfoRead(const QString &firmwareVersion, const QString &serialNumber);
@@ -92,4 +111,10 @@ private:
     QString mFirmwareVersion;
     QString mSerialNumber;
     bool mSynchronising = false;
+    bool mShown = false;
+    // The capacity is read off the GUI thread, at most once per CapacityIntervalMs: progress
+    // reports arrive many times a second during a sync.
+    QTimer *mCapacityTimer = nullptr;
+    QFutureWatcher<std::array<qint64, 3>> *mCapacityReader = nullptr;
+    bool mCapacityWanted = false;
 };
