@@ -2,6 +2,7 @@
 
 #include "tcore.h"
 
+#include <QThread>
 #include <QtConcurrent>
 
 HardwareInfoReader::HardwareInfoReader(QObject *parent) : QObject(parent)
@@ -13,10 +14,12 @@ HardwareInfoReader::HardwareInfoReader(QObject *parent) : QObject(parent)
 // and the pool thread returns at once.
 HardwareInfoReader::~HardwareInfoReader()
 {
-    if (!mWatcher.isRunning())
-        return;
-    TCore::instance()->abortHardwareInfo();
-    mWatcher.waitForFinished();
+    mCancelled->store(true);
+    // Repeated: the abort may come between the two values, just before the second read starts.
+    while (mWatcher.isRunning()) {
+        TCore::instance()->abortHardwareInfo();
+        QThread::msleep(10);
+    }
 }
 
 void HardwareInfoReader::read()
@@ -25,9 +28,11 @@ void HardwareInfoReader::read()
         mReadAgain = true;
         return;
     }
-    mWatcher.setFuture(QtConcurrent::run([] {
+    mWatcher.setFuture(QtConcurrent::run([cancelled = mCancelled] {
         TCore *core = TCore::instance();
         const QString firmware = core->firmwareVersion();
+        if (cancelled->load())
+            return qMakePair(firmware, QString());
         return qMakePair(firmware, core->serialNumber());
     }));
 }

@@ -105,7 +105,9 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     mCapacityReader = new QFutureWatcher<std::array<qint64, 3>>(this);
     connect(mCapacityReader, &QFutureWatcherBase::finished, this, [this] {
         const std::array<qint64, 3> figures = mCapacityReader->result();
-        showCapacity(figures[0], figures[1], figures[2]);
+        // Figures of a pen that has gone (or changed) since the read began are not shown.
+        if (mCapacityRoot == TCore::instance()->penRootPath())
+            showCapacity(figures[0], figures[1], figures[2]);
         if (mCapacityWanted && !mCapacityTimer->isActive())
             readCapacity();
     });
@@ -302,6 +304,12 @@ QString TMainWidget::formatCapacity(qint64 n)
 
 void TMainWidget::updateControlPanel()
 {
+    if (TCore::instance()->penRootPath().isEmpty()) {
+        // Nothing to read: shown at once; a read still under way is dropped when it ends.
+        mCapacityWanted = false;
+        showCapacity(-1, 0, 0);
+        return;
+    }
     mCapacityWanted = true;
     if (mCapacityReader->isRunning() || mCapacityTimer->isActive())
         return; // the read under way or the next one after the pause shows it
@@ -316,6 +324,8 @@ void TMainWidget::readCapacity()
         showCapacity(-1, 0, 0);
         return;
     }
+    ++mCapacityReads;
+    mCapacityRoot = root;
     // Three volume queries can block on a slow or busy pen: not on the GUI thread.
     mCapacityTimer->start();
     mCapacityReader->setFuture(QtConcurrent::run([root] {

@@ -50,6 +50,8 @@ public:
     static QRect fittedGeometry(const QRect &saved, const QRect &available);
     // Least time between two reads of the pen's capacity.
     static constexpr int CapacityIntervalMs = 300;
+    // How often the pen's volume has been asked for its figures (tests).
+    int capacityReads() const { return mCapacityReads; }
     // Where the window's place is kept: per user, on this computer (never on the pen).
     static QString geometrySettingsPath();
 
@@ -117,4 +119,6 @@ private:
     QTimer *mCapacityTimer = nullptr;
     QFutureWatcher<std::array<qint64, 3>> *mCapacityReader = nullptr;
     bool mCapacityWanted = false;
+    QString mCapacityRoot;
+    int mCapacityReads = 0;
 };

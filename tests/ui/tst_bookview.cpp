@@ -3,6 +3,7 @@
 #include "bookcontrols.h"
 #include "bookinfocard.h"
 #include "bookitem.h"
+#include "buttonwidget.h"
 #include "tbookmodelmirror.h"
 #include "tbookview.h"
 #include "tlogger.h"
@@ -105,6 +106,7 @@ private slots:
     void dropFromOutsideAddsNothing();
     void idleGridPaintsNothing();
     void cellsStayNearVisibleArea();
+    void keyboard();
 
 private:
     void addBooks(int count, int firstId = 1);
@@ -524,6 +526,46 @@ void TestBookView::cellsStayNearVisibleArea()
     QTRY_VERIFY(mView->cellWidget(last));
     QCOMPARE(mView->cellWidget(last)->title(), last.data().toString());
     QCOMPARE(mView->cellWidget(last)->geometry(), mView->visualRect(last));
+}
+
+void TestBookView::keyboard()
+{
+    addBooks(4);
+    showView(1100, 600);
+    mView->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mView.get()));
+    mView->setFocus();
+    mView->setCurrentIndex(mView->model()->index(0, 0));
+
+    // Arrows move through the grid; Enter opens the current book's card and its first control
+    // takes the focus.
+    QTest::keyClick(mView.get(), Qt::Key_Right);
+    QCOMPARE(mView->currentIndex().row(), 1);
+    QTest::keyClick(mView.get(), Qt::Key_Return);
+    QVERIFY(mView->infocard());
+    QVERIFY(mView->selectionModel()->isSelected(mView->currentIndex()));
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused && mView->infocard()->isAncestorOf(focused));
+    QCOMPARE(focused->objectName(), QStringLiteral("Close"));
+    // Tab walks the card's controls.
+    QTest::keyClick(focused, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Web"));
+
+    // Escape closes the card, from its controls too, and the grid has the focus again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!mView->infocard());
+    QCOMPARE(QApplication::focusWidget(), mView.get());
+    QCOMPARE(mView->currentIndex().row(), 1);
+
+    // Space opens it as well; Enter on a control presses it.
+    QTest::keyClick(mView.get(), Qt::Key_Space);
+    QVERIFY(mView->infocard());
+    auto *web = mView->infocard()->findChild<ButtonWidget *>("Web");
+    QVERIFY(web);
+    web->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(web, Qt::Key_Return);
+    QCOMPARE(mCatcher.urls.size(), 1);
+    QCOMPARE(mCatcher.urls.first().toString(), QStringLiteral("https://example.org/book/2"));
 }
 
 QTEST_MAIN(TestBookView)
