@@ -169,7 +169,7 @@ void TMainWidget::restoreWindowGeometry()
     const QString screenName = settings.value(ScreenKey).toString();
     QScreen *savedScreen = nullptr;
     for (QScreen *screen : QGuiApplication::screens()) {
-        if (!screenName.isEmpty() && screen->name() == screenName)
+        if (screen->name() == screenName) // some platforms name no screen: "" matches ""
             savedScreen = screen;
     }
     QRect place;
@@ -228,6 +228,7 @@ void TMainWidget::keepFrameOnScreen()
         return;
     const QSize extra = frame.size() - size();
     const QRect fitted = fittedGeometry(frame, available);
+    setMinimumSize(minimumSize().boundedTo(fitted.size() - extra));
     resize(fitted.size() - extra);
     move(fitted.topLeft());
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -35,8 +36,11 @@ QImage onWhite(const QImage &drawing)
 {
     QImage image(drawing.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
+    // Pixel for pixel: an "@2x" file loads with a device pixel ratio of 2, which drawImage honours.
+    QImage pixels = drawing;
+    pixels.setDevicePixelRatio(1.0);
     QPainter painter(&image);
-    painter.drawImage(0, 0, drawing);
+    painter.drawImage(0, 0, pixels);
     return image;
 }
 

@@ -87,7 +87,7 @@ void TestWindowPlace::popupCentredOverWindow_data()
     QTest::newRow("window on a second screen")
         << QRect(2000, 100, 1200, 648) << QRect(1920, 0, 1920, 1080) << QRect(2350, 224, 500, 400);
     QTest::newRow("window hanging off the bottom: popup kept on the screen")
-        << QRect(0, 500, 1200, 648) << QRect(0, 0, 1920, 1040) << QRect(350, 640, 500, 400);
+        << QRect(0, 800, 1200, 648) << QRect(0, 0, 1920, 1040) << QRect(350, 640, 500, 400);
 }
 
 void TestWindowPlace::popupCentredOverWindow()
@@ -149,6 +149,7 @@ void TestWindowPlace::realProgramFitsScreen()
     });
 
     // The window's line of the probe: "TMainWidget TAB class TAB visible TAB x y w h TAB title".
+    // The offscreen platform draws a 2-pixel frame around it, which must fit too.
     auto windowRect = [&work]() -> QRect {
         QFile probe(work.filePath("probe.txt"));
         if (!probe.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -158,7 +159,8 @@ void TestWindowPlace::realProgramFitsScreen()
             if (fields.size() >= 4 && fields.at(0) == "TMainWidget" && fields.at(2) == "1") {
                 const QStringList g = fields.at(3).split(' ');
                 if (g.size() == 4)
-                    return QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt());
+                    return QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt())
+                        .adjusted(-2, -2, 2, 2);
             }
         }
         return QRect();
@@ -180,9 +182,9 @@ void TestWindowPlace::realProgramFitsScreen()
                             .arg(logicalScreen.width())
                             .arg(logicalScreen.height())));
     // Not a postage stamp either: the usual size where it fits, else the screen's width.
-    // (A scaled screen's logical width may round either way.)
+    // (Give or take the frame, and a scaled screen's logical width, which may round either way.)
     const int usual = qMin(logicalScreen.width(), qMax(1200, logicalScreen.width() * 40 / 100));
-    QVERIFY2(qAbs(place.width() - usual) <= 1, qPrintable(QString::number(place.width())));
+    QVERIFY2(qAbs(place.width() - usual) <= 4, qPrintable(QString::number(place.width())));
 }
 
 QTEST_MAIN(TestWindowPlace)
