@@ -2,7 +2,8 @@
 # Screenshots of the real program under Xvfb, written to docs/screenshots/: the main window
 # (the book grid with one book still downloading and the infocard of a clicked book open), the
 # about dialog, the update dialog with an offer and the open language menu, then the main
-# window in German and in Arabic. mivo runs against the local book server on a simulated pen
+# window in German (also with the book server busy), in French and in Arabic (right to left),
+# those two with an infocard open. mivo runs against the local book server on a simulated pen
 # (a tmpfs in a private mount namespace, so root is needed). The mivoprobe plugin tells where
 # each widget is; xdotool clicks, ImageMagick's import takes the pictures.
 #   scripts/screenshots.sh [output folder]
@@ -54,9 +55,16 @@ generate "$work/big" --books 1 --container-size 96M --areas en
 big=$(ls "$work/big/books" | sed -n 's/^\([0-9]\{5\}\)_en\.txt$/\1/p')
 cp "$work/big/books/${big}_en".* "$work/catalogue/books/"
 rm -rf "$work/big"
-"$bin/mivo-bookserver" --catalogue "$work/catalogue" --rate 2M --port "$port" >/dev/null &
-pids+=($!)
-for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+# serve [ARGS...]: (re)starts the book server on the port mivo was told.
+server=""
+serve() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  "$bin/mivo-bookserver" --catalogue "$work/catalogue" --rate 2M --port "$port" "$@" >/dev/null &
+  server=$!
+  pids+=($server)
+  for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+}
+serve
 ids=$(ls "$work/catalogue/books" | sed -n 's/^\([0-9]\{5\}\)_en\.txt$/\1/p' | grep -vx -e 00000 -e "$big"
   echo "$big")
 ids=$(echo "$ids" | sed 's/^0*//')
@@ -139,9 +147,26 @@ wait_for AboutDialog
 shot about-dialog-de.png
 click OkButton
 
+# The server answers its busy probe with BUSY for a while; the badge says so in German.
+serve --busy BUSY
+wait_for mConnectionLabel "Server ausgelastet" 30
+shot main-window-de-busy.png
+serve
+wait_for mConnectionLabel Verbunden 30 || true
+
+click Language
+wait_for Language "Française"
+click Language "Française"
+wait_for mCapacityLabel "Utilisé"
+open_card
+shot main-window-fr.png
+click Close
+
+# Right to left: the grid starts at the right edge, the card opens on the mirrored side.
 click Language
 wait_for Language "العربية"
 click Language "العربية"
 wait_for languageLabel "العربية"
 sleep 1
+open_card
 shot main-window-ar.png

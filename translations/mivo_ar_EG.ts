@@ -52,7 +52,7 @@
     </message>
     <message>
         <source>&amp;Website</source>
-        <translation>الموقع الإلكتروني</translation>
+        <translation>الموقع</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
@@ -94,6 +94,14 @@
     </message>
 </context>
 <context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>RTL</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>&amp;Error</source>
@@ -109,7 +117,7 @@
     </message>
     <message>
         <source>&amp;Mivo is already running</source>
-        <translation>Mivo قيد التشغيل بالفعل</translation>
+        <translation>يعمل Mivo بالفعل</translation>
     </message>
     <message>
         <source>&amp;Internal Mivo error</source>
@@ -124,6 +132,21 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
         <translation>تم فصل قلم Mivo، أعد توصيله للمتابعة.</translation>
+    </message>
+</context>
+<context>
+    <name>TBookView</name>
+    <message>
+        <source>&amp;Delete book</source>
+        <translation>حذف الكتاب</translation>
+    </message>
+    <message>
+        <source>&amp;Delete “%1” from the pen?</source>
+        <translation>هل تريد حذف «%1» من القلم؟</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>حذف</translation>
     </message>
 </context>
 <context>
@@ -213,7 +236,7 @@ If it is already connected, try to reconnect.</source>
     </message>
     <message>
         <source>&amp;Used</source>
-        <translation>المستخدم</translation>
+        <translation>المُستخدَم</translation>
     </message>
     <message>
         <source>&amp;Free</source>

@@ -94,6 +94,14 @@
     </message>
 </context>
 <context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>&amp;Error</source>
@@ -127,6 +135,21 @@ If it is already connected, try to reconnect.</source>
     </message>
 </context>
 <context>
+    <name>TBookView</name>
+    <message>
+        <source>&amp;Delete book</source>
+        <translation>Изтриване на книгата</translation>
+    </message>
+    <message>
+        <source>&amp;Delete “%1” from the pen?</source>
+        <translation>Да се изтрие ли „%1“ от писалката?</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Изтриване</translation>
+    </message>
+</context>
+<context>
     <name>TConnectionWidget</name>
     <message>
         <source>&amp;Offline</source>
@@ -157,7 +180,7 @@ If it is already connected, try to reconnect.</source>
     </message>
     <message>
         <source>&amp;Not enough free space to copy book </source>
-        <translation>Няма достатъчно свободно място за копиране на книга </translation>
+        <translation>Няма достатъчно свободно място за копиране на книгата </translation>
     </message>
     <message>
         <source>&amp;Please delete some books by selecting them and pressing Delete</source>
@@ -169,7 +192,7 @@ If it is already connected, try to reconnect.</source>
     </message>
     <message>
         <source>&amp;Could not remove files for book </source>
-        <translation>Неуспешно премахване на файловете на книга </translation>
+        <translation>Неуспешно премахване на файловете на книгата </translation>
     </message>
     <message>
         <source>&amp;Please try again later</source>
@@ -185,7 +208,7 @@ If it is already connected, try to reconnect.</source>
     </message>
     <message>
         <source>&amp;Success</source>
-        <translation>Успех</translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>&amp;Pen update complete</source>

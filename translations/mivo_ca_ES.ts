@@ -94,6 +94,14 @@
     </message>
 </context>
 <context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>&amp;Error</source>
@@ -124,6 +132,21 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
     <message>
         <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
         <translation>El llapis Mivo s'ha desconnectat; torneu-lo a connectar per continuar.</translation>
+    </message>
+</context>
+<context>
+    <name>TBookView</name>
+    <message>
+        <source>&amp;Delete book</source>
+        <translation>Suprimeix el llibre</translation>
+    </message>
+    <message>
+        <source>&amp;Delete “%1” from the pen?</source>
+        <translation>Voleu suprimir «%1» del llapis?</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Suprimeix</translation>
     </message>
 </context>
 <context>

@@ -94,6 +94,14 @@
     </message>
 </context>
 <context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>&amp;Error</source>
@@ -127,6 +135,21 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
     </message>
 </context>
 <context>
+    <name>TBookView</name>
+    <message>
+        <source>&amp;Delete book</source>
+        <translation>Buch löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete “%1” from the pen?</source>
+        <translation>„%1“ vom Stift löschen?</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
     <name>TConnectionWidget</name>
     <message>
         <source>&amp;Offline</source>
@@ -157,7 +180,7 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
     </message>
     <message>
         <source>&amp;Not enough free space to copy book </source>
-        <translation>Nicht genügend freier Speicherplatz zum Kopieren von Buch </translation>
+        <translation>Nicht genügend freier Speicherplatz zum Kopieren des Buchs </translation>
     </message>
     <message>
         <source>&amp;Please delete some books by selecting them and pressing Delete</source>
@@ -169,7 +192,7 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
     </message>
     <message>
         <source>&amp;Could not remove files for book </source>
-        <translation>Fehler beim Entfernen der Dateien von Buch </translation>
+        <translation>Fehler beim Entfernen der Dateien des Buchs </translation>
     </message>
     <message>
         <source>&amp;Please try again later</source>

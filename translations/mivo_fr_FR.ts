@@ -9,19 +9,19 @@
     </message>
     <message>
         <source>&amp;Mivo App version:</source>
-        <translation>Version de l'application Mivo :</translation>
+        <translation>Version de l'application Mivo :</translation>
     </message>
     <message>
         <source>&amp;Pen Software version:</source>
-        <translation>Version du logiciel du stylo :</translation>
+        <translation>Version du logiciel du stylo :</translation>
     </message>
     <message>
         <source>&amp;Pen Firmware version:</source>
-        <translation>Version du micrologiciel du stylo :</translation>
+        <translation>Version du micrologiciel du stylo :</translation>
     </message>
     <message>
         <source>&amp;Pen Serial number:</source>
-        <translation>Numéro de série du stylo :</translation>
+        <translation>Numéro de série du stylo :</translation>
     </message>
     <message>
         <source>&amp;Update Mivo</source>
@@ -63,23 +63,23 @@
     <name>BookInfocard</name>
     <message>
         <source>&amp;Title:</source>
-        <translation>Titre :</translation>
+        <translation>Titre :</translation>
     </message>
     <message>
         <source>&amp;Author:</source>
-        <translation>Auteur :</translation>
+        <translation>Auteur :</translation>
     </message>
     <message>
         <source>&amp;Publisher:</source>
-        <translation>Éditeur :</translation>
+        <translation>Éditeur :</translation>
     </message>
     <message>
         <source>&amp;Version:</source>
-        <translation>Version :</translation>
+        <translation>Version :</translation>
     </message>
     <message>
         <source>&amp;Size:</source>
-        <translation>Taille :</translation>
+        <translation>Taille :</translation>
     </message>
 </context>
 <context>
@@ -91,6 +91,14 @@
     <message>
         <source>&amp;Cancel</source>
         <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
     </message>
 </context>
 <context>
@@ -124,6 +132,21 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
     <message>
         <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
         <translation>Le stylo Mivo a été déconnecté, reconnectez-le pour continuer.</translation>
+    </message>
+</context>
+<context>
+    <name>TBookView</name>
+    <message>
+        <source>&amp;Delete book</source>
+        <translation>Supprimer le livre</translation>
+    </message>
+    <message>
+        <source>&amp;Delete “%1” from the pen?</source>
+        <translation>Supprimer « %1 » du stylo ?</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Supprimer</translation>
     </message>
 </context>
 <context>
@@ -185,7 +208,7 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
     </message>
     <message>
         <source>&amp;Success</source>
-        <translation>Succès</translation>
+        <translation>Opération réussie</translation>
     </message>
     <message>
         <source>&amp;Pen update complete</source>

@@ -94,6 +94,14 @@
     </message>
 </context>
 <context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>&amp;Error</source>
@@ -105,7 +113,7 @@
     </message>
     <message>
         <source>&amp;Please wait</source>
-        <translation>Attendere</translation>
+        <translation>Attendi</translation>
     </message>
     <message>
         <source>&amp;Mivo is already running</source>
@@ -124,6 +132,21 @@ Se è già collegata, prova a ricollegarla.</translation>
     <message>
         <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
         <translation>La penna Mivo è stata scollegata, ricollegala per continuare.</translation>
+    </message>
+</context>
+<context>
+    <name>TBookView</name>
+    <message>
+        <source>&amp;Delete book</source>
+        <translation>Elimina libro</translation>
+    </message>
+    <message>
+        <source>&amp;Delete “%1” from the pen?</source>
+        <translation>Vuoi eliminare «%1» dalla penna?</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Elimina</translation>
     </message>
 </context>
 <context>

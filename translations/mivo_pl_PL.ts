@@ -52,7 +52,7 @@
     </message>
     <message>
         <source>&amp;Website</source>
-        <translation>Strona WWW</translation>
+        <translation>Witryna</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
@@ -94,6 +94,14 @@
     </message>
 </context>
 <context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>&amp;Error</source>
@@ -124,6 +132,21 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
     <message>
         <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
         <translation>Pióro Mivo zostało odłączone. Podłącz je ponownie, aby kontynuować.</translation>
+    </message>
+</context>
+<context>
+    <name>TBookView</name>
+    <message>
+        <source>&amp;Delete book</source>
+        <translation>Usuń książkę</translation>
+    </message>
+    <message>
+        <source>&amp;Delete “%1” from the pen?</source>
+        <translation>Usunąć „%1” z pióra?</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Usuń</translation>
     </message>
 </context>
 <context>
@@ -185,7 +208,7 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
     </message>
     <message>
         <source>&amp;Success</source>
-        <translation>Sukces</translation>
+        <translation>Gotowe</translation>
     </message>
     <message>
         <source>&amp;Pen update complete</source>

@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>&amp;Update Mivo</source>
-        <translation>Atualizar Mivo</translation>
+        <translation>Atualizar o Mivo</translation>
     </message>
     <message>
         <source>&amp;Update Pen</source>
-        <translation>Atualizar caneta</translation>
+        <translation>Atualizar a caneta</translation>
     </message>
     <message>
         <source>&amp;OK</source>
@@ -94,6 +94,14 @@
     </message>
 </context>
 <context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>&amp;Error</source>
@@ -124,6 +132,21 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
     <message>
         <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
         <translation>A caneta Mivo foi desconectada; reconecte-a para continuar.</translation>
+    </message>
+</context>
+<context>
+    <name>TBookView</name>
+    <message>
+        <source>&amp;Delete book</source>
+        <translation>Excluir livro</translation>
+    </message>
+    <message>
+        <source>&amp;Delete “%1” from the pen?</source>
+        <translation>Excluir “%1” da caneta?</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Excluir</translation>
     </message>
 </context>
 <context>

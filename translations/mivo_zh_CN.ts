@@ -63,7 +63,7 @@
     <name>BookInfocard</name>
     <message>
         <source>&amp;Title:</source>
-        <translation>标题：</translation>
+        <translation>书名：</translation>
     </message>
     <message>
         <source>&amp;Author:</source>
@@ -91,6 +91,14 @@
     <message>
         <source>&amp;Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
     </message>
 </context>
 <context>
@@ -124,6 +132,21 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;Mivo pen has been disconnected, reconnect it to continue.</source>
         <translation>Mivo 点读笔已断开连接，请重新连接以继续。</translation>
+    </message>
+</context>
+<context>
+    <name>TBookView</name>
+    <message>
+        <source>&amp;Delete book</source>
+        <translation>删除图书</translation>
+    </message>
+    <message>
+        <source>&amp;Delete “%1” from the pen?</source>
+        <translation>要从点读笔中删除“%1”吗？</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>删除</translation>
     </message>
 </context>
 <context>

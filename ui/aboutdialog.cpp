@@ -5,7 +5,9 @@
 #include "ui_aboutdialog.h"
 #include "windowdragger.h"
 
+#include <QLayout>
 #include <QPixmap>
+#include <QPushButton>
 
 AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), mUi(std::make_unique<Ui::AboutDialog>())
 {
@@ -18,7 +20,10 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), mUi(std::make_uniqu
         sharpPixmap(QStringLiteral(":/data/icons/log-file-icon.png"), mUi->LogIcon->size(), dpr));
     // Frameless: the logo strip is where the dialog is taken to move it.
     new WindowDragger(mUi->MivoIconContainer);
+    // The dialog grows when its buttons do (fitButtons).
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
     refreshVersions();
+    fitButtons();
     mUi->UpdateMivo->hide();
     mUi->UpdateCDFS->hide();
     connect(mUi->UpdateMivo, &QPushButton::clicked, this, &AboutDialog::updateMivoClicked);
@@ -80,6 +85,13 @@ void AboutDialog::setHardwareInfo(const QString &firmwareVersion, const QString 
     mUi->serialNumber->setText(serialNumber);
 }
 
+void AboutDialog::fitButtons()
+{
+    // At least the form's 100 pixels, and never narrower than the button's text.
+    for (QPushButton *button : {mUi->UpdateMivo, mUi->UpdateCDFS, mUi->OkButton})
+        button->setMinimumWidth(qMax(100, button->sizeHint().width()));
+}
+
 void AboutDialog::retranslate()
 {
     setWindowTitle(tr("&About"));
@@ -90,6 +102,7 @@ void AboutDialog::retranslate()
     mUi->UpdateMivo->setText(tr("&Update Mivo"));
     mUi->UpdateCDFS->setText(tr("&Update Pen"));
     mUi->OkButton->setText(tr("&OK"));
+    fitButtons();
     mUi->LogIcon->setText(QString());
     mUi->LogIcon->setToolTip(tr("&Open the log folder"));
     // A version line that carries an offer's note shows it in the new language too.

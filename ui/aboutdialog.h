@@ -38,6 +38,7 @@ signals:
 
 private:
     QString offerNote(const QString &local, const QString &version);
+    void fitButtons();
 
     std::unique_ptr<Ui::AboutDialog> mUi;
     bool mHardwareKnown = false;

@@ -28,8 +28,12 @@ void BaseProgressBar::paintEvent(QPaintEvent *event)
     painter.setBrush(style.barBackgroundColor);
     painter.drawPath(outline);
     painter.setClipPath(outline);
-    if (v != 0)
-        painter.fillRect(QRect(0, 0, v * width() / 100, height()), style.barFillColor);
+    if (v != 0) {
+        // Fills from where the text starts: from the right in a right-to-left language.
+        const int fill = v * width() / 100;
+        const int x = isRightToLeft() ? width() - fill : 0;
+        painter.fillRect(QRect(x, 0, fill, height()), style.barFillColor);
+    }
 }
 
 void BaseProgressBar::resizeEvent(QResizeEvent *event)

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QSignalBlocker>
 
 namespace
@@ -38,7 +39,6 @@ BookInfocard::BookInfocard(QPoint position, QWidget *parent)
         mUi->setupUi(this);
         setGeometry(QRect(position, size()));
         setFixedHeight(style.cellHeight());
-        mUi->InfoContainer->setFixedHeight(style.cellHeight() - 20);
         setStyleSheet(QStringLiteral("QFrame#BookInfocard { background-color: %1; border: 2px solid %2;}")
                           .arg(style.panelBackground, style.panelBorder));
     }
@@ -53,9 +53,26 @@ BookControls *BookInfocard::controls() const
     return mUi->bookControls;
 }
 
-QString BookInfocard::sizeText(qint64 bytes)
+QString BookInfocard::sizeText(qint64 bytes, const QLocale &locale)
 {
-    return QString::number(double(bytes) / double(1 << 20), 'f', 1) + QStringLiteral(" MB");
+    QLocale numbers = locale;
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString text = numbers.toString(double(bytes) / double(1 << 20), 'f', 1) + QStringLiteral(" MB");
+    if (locale.textDirection() != Qt::RightToLeft)
+        return text;
+    // Left-to-right isolate: the number stays before its unit in a right-to-left label.
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+QUrl BookInfocard::webPage(const QString &address)
+{
+    // The address comes from a book description fetched over plain HTTP: only web pages are
+    // handed to the desktop, never files, programs or other schemes.
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
+        return QUrl();
+    return url;
 }
 
 void BookInfocard::setBook(const QMap<int, QVariant> &itemData)
@@ -64,17 +81,25 @@ void BookInfocard::setBook(const QMap<int, QVariant> &itemData)
         itemData.value(TBookModel::BookRole).value<std::shared_ptr<TBook>>();
     // The library may hand the view a newer record at any time; the card reads its own copy.
     const TBook book = record ? *record : TBook();
+    // The title is cut to the width its column really gets: both layouts at work now, even
+    // before the card is shown.
+    for (QLayout *l : {layout(), mUi->InfoContainer->layout()}) {
+        l->invalidate();
+        l->activate();
+    }
     mUi->AuthorStr->setText(book.author);
     mUi->PublisherStr->setText(book.publisher);
     mUi->TitleStr->setText(elideToTwoLines(book.name, mUi->TitleStr));
+    mUi->TitleStr->setToolTip(book.name);
     mUi->VersionStr->setText(book.bookVersion);
 
     const qint64 bytes = entrySize(book, TBookFileType::Container, false) +
                          entrySize(book, TBookFileType::Thumbnail, false) +
                          entrySize(book, TBookFileType::Script, true);
-    mUi->SizeStr->setText(sizeText(bytes));
+    mUi->SizeStr->setText(sizeText(bytes, locale()));
 
-    if (book.url.isEmpty()) {
+    // A row that would do nothing when pressed is not offered.
+    if (!webPage(book.url).isValid()) {
         mWebAddress.clear();
         mUi->bookControls->row(QStringLiteral("Web"))->hide();
     } else {

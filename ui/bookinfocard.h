@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QLocale>
 #include <QMap>
+#include <QUrl>
 #include <QVariant>
 #include <memory>
 
@@ -26,8 +28,12 @@ public:
     BookControls *controls() const;
     QString webAddress() const { return mWebAddress; }
 
-    // "242.5 MB": bytes in mebibytes with one decimal and a point, whatever the locale.
-    static QString sizeText(qint64 bytes);
+    // "242.5 MB": bytes in mebibytes with one decimal, in the given locale's digits and
+    // decimal mark; kept left to right inside a right-to-left text.
+    static QString sizeText(qint64 bytes, const QLocale &locale);
+    // The page a book's address names when the program will open it: http or https with a
+    // host. Anything else gives an invalid QUrl.
+    static QUrl webPage(const QString &address);
 
 signals:
     void closeSignal();

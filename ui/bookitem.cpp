@@ -122,6 +122,8 @@ void BookItem::setTitle(const QString &text)
     mHasTitle = true;
     mUi->label->setText(elideToTwoLines(text, mUi->label));
     mUi->label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A title cut to two lines can still be read whole.
+    setToolTip(text);
 }
 
 QString BookItem::title() const

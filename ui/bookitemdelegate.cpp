@@ -3,6 +3,7 @@
 #include "bookitem.h"
 #include "tbookmodel.h"
 #include "tbookview.h"
+#include "tlibraryconstants.h"
 
 #include <QPainter>
 
@@ -39,6 +40,11 @@ void BookItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             cell->setThumbnailFile(path, qvariant_cast<QIcon>(decoration));
         else
             cell->setThumbnail(qvariant_cast<QIcon>(decoration));
+    } else {
+        // Cells serve one row after another: a row without a picture yet must not keep the
+        // cover of the book the cell showed before.
+        static const QIcon defaultPicture(TLibraryConstants::DefaultBookIcon);
+        cell->setThumbnail(defaultPicture);
     }
     cell->setTitle(index.data(Qt::DisplayRole).toString());
     painter->restore();

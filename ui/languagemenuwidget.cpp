@@ -104,9 +104,12 @@ void LanguageMenuWidget::toggleMenu()
         action->setLanguageRecord(language);
     }
 
-    // Opens upwards, over the book grid, from the info bar's top-left corner.
+    // Opens upwards, over the book grid, from the info bar's corner on the selector's side:
+    // the top-left one, or the top-right one where a right-to-left language mirrors the bar.
     QWidget *infoBar = parentWidget() ? parentWidget() : this;
-    const QPoint corner = infoBar->mapToGlobal(QPoint(0, 0));
+    QPoint corner = infoBar->mapToGlobal(QPoint(0, 0));
+    if (isRightToLeft())
+        corner.rx() += infoBar->width() - menu->sizeHint().width();
     menu->move(corner - QPoint(0, int(languages.size()) * EntryHeight + 10));
     keepOnScreen(menu);
     menu->show();

@@ -47,6 +47,15 @@ void PopupDialog::setTexts(const QString &title, const QString &message)
     mUi->Textbox->setText(message);
 }
 
+void PopupDialog::setDestructive(const QString &confirmText)
+{
+    mUi->OKButton->setText(confirmText);
+    mUi->OKButton->setDefault(false);
+    mUi->OKButton->setAutoDefault(false);
+    mUi->CancelButton->setDefault(true);
+    mUi->CancelButton->setFocus();
+}
+
 void PopupDialog::startTimer(int time)
 {
     if (time == 0)

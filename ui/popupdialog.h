@@ -26,6 +26,9 @@ public:
     void setTexts(const QString &title, const QString &message);
     // Where a dialog of size goes: centred over window, kept inside the available area.
     static QRect centredOver(const QSize &size, const QRect &window, const QRect &available);
+    // Turns OK into the button of an action that cannot be undone, captioned confirmText:
+    // Cancel becomes the default, so Return or Escape keep things as they are.
+    void setDestructive(const QString &confirmText);
 
 public slots:
     void show(int time);

@@ -4,6 +4,7 @@
 #include "bookitem.h"
 #include "bookitemdelegate.h"
 #include "focusring.h"
+#include "popupdialog.h"
 #include "tbookmodel.h"
 #include "tlogger.h"
 #include "tstyleconstants.h"
@@ -111,7 +112,36 @@ void TBookView::deleteSelectedBook()
         return;
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     if (!selected.isEmpty())
-        deleteItem(selected.first());
+        askToDelete(selected.first());
+}
+
+PopupDialog *TBookView::deleteQuestion() const
+{
+    return mDeleteQuestion;
+}
+
+void TBookView::askToDelete(const QModelIndex &index)
+{
+    // One key press must not take a book off the pen: the user confirms, naming the book.
+    if (!mModel || !index.isValid() || index.model() != mModel || mDeleteQuestion)
+        return;
+    const QPersistentModelIndex row(index.sibling(index.row(), 0));
+    const int id = row.data(TBookModel::BookIdRole).toInt();
+    QString name = row.data(Qt::DisplayRole).toString().simplified();
+    if (name.isEmpty())
+        name = QString::number(id);
+    auto *question = new PopupDialog(this);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setMode(PopupDialog::OkCancel);
+    question->setTexts(tr("&Delete book"), tr("&Delete “%1” from the pen?").arg(name));
+    question->setDestructive(tr("&Delete"));
+    connect(question, &QDialog::accepted, this, [this, row, id] {
+        // The book may have gone, or moved, while the question was open.
+        if (row.isValid() && row.data(TBookModel::BookIdRole).toInt() == id)
+            deleteItem(row);
+    });
+    mDeleteQuestion = question;
+    question->show(0);
 }
 
 void TBookView::deleteInfocard()
@@ -124,11 +154,8 @@ void TBookView::deleteInfocard()
 
 void TBookView::openUrl(QString url)
 {
-    // The address comes from a book description fetched over plain HTTP: only web pages are
-    // handed to the desktop, never files, programs or other schemes.
-    const QUrl target(url.trimmed(), QUrl::TolerantMode);
-    const QString scheme = target.scheme().toLower();
-    if (!target.isValid() || (scheme != u"http" && scheme != u"https") || target.host().isEmpty()) {
+    const QUrl target = BookInfocard::webPage(url);
+    if (!target.isValid()) {
         TLogger::instance()->core(QStringLiteral("Refusing to open book web address: ") + url);
         return;
     }
@@ -153,27 +180,29 @@ void TBookView::mousePressEvent(QMouseEvent *event)
         return;
     }
     QPoint position;
-    bool onLeft = false;
-    if (!cardPlace(index, &position, &onLeft)) {
+    bool onStartSide = false;
+    if (!cardPlace(index, &position, &onStartSide)) {
         event->accept();
         return;
     }
-    openInfocard(index, position, onLeft);
+    openInfocard(index, position, onStartSide);
     QListView::mousePressEvent(event);
 }
 
-bool TBookView::cardPlace(const QModelIndex &index, QPoint *position, bool *onLeft) const
+bool TBookView::cardPlace(const QModelIndex &index, QPoint *position, bool *onStartSide) const
 {
+    // Measured from the edge where lines start, the same rule serves both directions.
     const QRect cell = visualRect(index);
-    *onLeft = false;
-    if (cell.right() + mCardWidth + 10 < width()) {
-        *position = QPoint(cell.right() + mRightOffset, cell.top() + mVerticalOffset);
-        return true;
-    }
-    if (cell.left() <= mCardWidth)
+    const bool rtl = isRightToLeft();
+    const int start = rtl ? width() - 1 - cell.right() : cell.left();
+    const int end = rtl ? width() - 1 - cell.left() : cell.right();
+    if (end + mCardWidth + 10 < width())
+        *onStartSide = false;
+    else if (start <= mCardWidth)
         return false;
-    *position = QPoint(cell.left() + mLeftOffset - mCardWidth, cell.top() + mVerticalOffset);
-    *onLeft = true;
+    else
+        *onStartSide = true;
+    *position = cardPosition(cell, *onStartSide);
     return true;
 }
 
@@ -192,10 +221,10 @@ void TBookView::keyPressEvent(QKeyEvent *event)
         if (mCard && current == mCardIndex)
             return;
         QPoint position;
-        bool onLeft = false;
-        if (!cardPlace(current, &position, &onLeft))
+        bool onStartSide = false;
+        if (!cardPlace(current, &position, &onStartSide))
             return;
-        openInfocard(current, position, onLeft);
+        openInfocard(current, position, onStartSide);
         if (selectionModel())
             selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
         // Opened from the keyboard: the card's first control takes the focus.
@@ -211,7 +240,7 @@ void TBookView::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Delete) {
         // Only the book the user sees selected is deleted.
         if (current.isValid() && selectionModel() && selectionModel()->isSelected(current)) {
-            deleteItem(current);
+            askToDelete(current);
             event->ignore();
             return;
         }
@@ -227,6 +256,19 @@ void TBookView::resizeEvent(QResizeEvent *event)
         selectionModel()->clear();
     reset();
     scheduleDelayedItemsLayout();
+}
+
+void TBookView::changeEvent(QEvent *event)
+{
+    QListView::changeEvent(event);
+    // A language that runs the other way mirrors the grid: every cell moves, as on a resize.
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        removeInfocard();
+        if (selectionModel())
+            selectionModel()->clear();
+        reset();
+        scheduleDelayedItemsLayout();
+    }
 }
 
 void TBookView::scrollContentsBy(int dx, int dy)
@@ -307,6 +349,16 @@ void TBookView::removeInfocard()
     mCardIndex = QPersistentModelIndex();
 }
 
+QPoint TBookView::cardPosition(const QRect &cell, bool onStartSide) const
+{
+    const bool rtl = isRightToLeft();
+    const int start = rtl ? width() - 1 - cell.right() : cell.left();
+    const int end = rtl ? width() - 1 - cell.left() : cell.right();
+    const int x = onStartSide ? start + mLeftOffset - mCardWidth : end + mRightOffset;
+    // Back from the start edge to the view's own x.
+    return QPoint(rtl ? width() - x - mCardWidth : x, cell.top() + mVerticalOffset);
+}
+
 void TBookView::placeInfocard()
 {
     if (!mCard)
@@ -315,10 +367,7 @@ void TBookView::placeInfocard()
         deleteInfocard();
         return;
     }
-    const QRect cell = visualRect(mCardIndex);
-    const QPoint position = mCardOnLeft
-                                ? QPoint(cell.left() + mLeftOffset - mCardWidth, cell.top() + mVerticalOffset)
-                                : QPoint(cell.right() + mRightOffset, cell.top() + mVerticalOffset);
+    const QPoint position = cardPosition(visualRect(mCardIndex), mCardOnLeft);
     if (mCard->pos() != position)
         mCard->move(position);
 }
@@ -328,7 +377,11 @@ void TBookView::recycleCells()
     const int margin = gridSize().height() > 0 ? gridSize().height() : 256;
     const QRect keep = viewport()->rect().adjusted(0, -margin, 0, margin);
     for (auto it = mCells.begin(); it != mCells.end();) {
-        if (it.key().isValid() && visualRect(it.key()).intersects(keep)) {
+        const QRect rect = it.key().isValid() ? visualRect(it.key()) : QRect();
+        if (rect.intersects(keep)) {
+            // Only visible rows are painted, and only a paint places a cell: a cell whose row
+            // moved just out of sight would stay where another row now shows.
+            it.value()->setCellGeometry(rect);
             ++it;
             continue;
         }

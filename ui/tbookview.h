@@ -9,6 +9,7 @@
 #include <QTimer>
 
 class BookItem;
+class PopupDialog;
 
 // The grid of book covers. GUI thread; reads only the GUI-side book model it is given and
 // never changes it: a deletion leaves as deleteBook(id), which the window relays to the main
@@ -38,6 +39,8 @@ public:
 
     BookInfocard *infocard() const { return mCard; }
     QModelIndex infocardIndex() const { return mCardIndex; }
+    // The open question whether to delete a book; null when none.
+    PopupDialog *deleteQuestion() const;
 
 signals:
     void deleteBook(int bookId);
@@ -54,6 +57,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -64,9 +68,14 @@ protected slots:
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
+    void askToDelete(const QModelIndex &index);
+    // Where the card of a cell goes, on the side where lines start (left in a left-to-right
+    // language) or on the side where they end.
+    QPoint cardPosition(const QRect &cell, bool onStartSide) const;
     void openInfocard(const QModelIndex &index, QPoint position, bool onLeft);
-    // Where the card of index goes, beside its cell; false when neither side has room.
-    bool cardPlace(const QModelIndex &index, QPoint *position, bool *onLeft) const;
+    // Where the card of index goes, beside its cell (onStartSide: before it in reading order);
+    // false when neither side has room.
+    bool cardPlace(const QModelIndex &index, QPoint *position, bool *onStartSide) const;
     void removeInfocard();
     void placeInfocard();
     void recycleCells();
@@ -76,6 +85,7 @@ private:
     QPointer<QAbstractItemModel> mModel;
     QPersistentModelIndex mCardIndex;
     QPointer<BookInfocard> mCard;
+    // On the side where lines start: the left, or the right in a right-to-left language.
     bool mCardOnLeft = false;
     const int mCardWidth = 500;
     const int mLeftOffset = 5;
@@ -85,4 +95,5 @@ private:
     QHash<QPersistentModelIndex, BookItem *> mCells;
     QList<BookItem *> mSpareCells;
     QTimer mRecycleTimer;
+    QPointer<PopupDialog> mDeleteQuestion;
 };

@@ -2,6 +2,7 @@
 
 #include "tstyleconstants.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QIcon>
 #include <QLabel>
@@ -49,6 +50,15 @@ const BadgeLook *lookFor(TServerStatus status, bool synchronizing)
 // Which icon file the icon label shows, kept on the label (tests read it too).
 constexpr char IconPathProperty[] = "mivoIconPath";
 
+// The badge's fixed places, from the edge where lines start.
+constexpr int IconInset = 10;
+constexpr int IconTop = 7;
+constexpr int LabelInset = 30;
+constexpr int LabelTop = 4;
+constexpr int LabelHeight = 27;
+constexpr int LabelLeast = 150;
+constexpr int EndInset = 10;
+
 } // namespace
 
 TConnectionWidget::TConnectionWidget(QWidget *parent) : QWidget(parent)
@@ -63,12 +73,14 @@ TConnectionWidget::TConnectionWidget(QWidget *parent) : QWidget(parent)
 void TConnectionWidget::setStatus(TServerStatus status)
 {
     mStatus = status;
+    applyState();
     update();
 }
 
 void TConnectionWidget::setSynchronizing(bool synchronizing)
 {
     mSynchronizing = synchronizing;
+    applyState();
     update();
 }
 
@@ -94,6 +106,7 @@ void TConnectionWidget::applyState()
         if (label->styleSheet() != QLatin1String(look->labelStyle))
             label->setStyleSheet(QString::fromLatin1(look->labelStyle));
     }
+    placeLabels();
     if (auto *icon = findChild<QLabel *>(QStringLiteral("mConnectionIcon"))) {
         const QString path = QString::fromLatin1(look->icon);
         if (icon->property(IconPathProperty).toString() != path || icon->pixmap().size() != icon->size()) {
@@ -125,9 +138,42 @@ void TConnectionWidget::paintEvent(QPaintEvent *)
     painter.setClipPath(outline);
 }
 
+void TConnectionWidget::placeLabels()
+{
+    auto *label = findChild<QLabel *>(QStringLiteral("mConnectionLabel"));
+    auto *icon = findChild<QLabel *>(QStringLiteral("mConnectionIcon"));
+    const int labelWidth = label ? qMax(LabelLeast, label->sizeHint().width()) : LabelLeast;
+    // 190 for the English texts, as the form has it.
+    const int least = LabelInset + labelWidth + EndInset;
+    if (minimumWidth() != least)
+        setMinimumWidth(least);
+    const bool rtl = isRightToLeft();
+    if (label) {
+        const int x = rtl ? width() - LabelInset - labelWidth : LabelInset;
+        const QRect place(x, LabelTop, labelWidth, LabelHeight);
+        if (label->geometry() != place)
+            label->setGeometry(place);
+    }
+    if (icon) {
+        const int x = rtl ? width() - IconInset - icon->width() : IconInset;
+        if (icon->pos() != QPoint(x, IconTop))
+            icon->move(x, IconTop);
+    }
+}
+
 void TConnectionWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeLabels();
     if (event->size().width() != 0 && event->size().height() != 0)
         update();
+}
+
+void TConnectionWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        applyState();
+    else if (event->type() == QEvent::LayoutDirectionChange)
+        placeLabels();
 }

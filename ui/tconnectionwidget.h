@@ -23,9 +23,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyState();
+    // The two labels sit at fixed places, mirrored in a right-to-left language; the text's
+    // label and with it the badge grow with the text.
+    void placeLabels();
 
     TServerStatus mStatus = TServerStatus::Online;
     bool mSynchronizing = false;

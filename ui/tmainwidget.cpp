@@ -54,6 +54,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
 {
     mUi->setupUi(this);
     mBookView = mUi->mBookView;
+    followLanguage();
     retranslate();
     setWindowIcon(QIcon(QStringLiteral(":/data/icons/mivo.png")));
     restoreWindowGeometry();
@@ -270,12 +271,21 @@ void TMainWidget::retranslate()
     mUi->AboutIcon->setToolTip(tr("&About"));
 }
 
+void TMainWidget::followLanguage()
+{
+    // Numbers follow the language in effect, not the computer's settings; the children (the
+    // infocard among them) inherit the window's locale. Not QLocale::setDefault: the worker
+    // threads may read the default while the language changes.
+    setLocale(QLocale(LanguageMenuWidget::languageInEffect().locale));
+}
+
 void TMainWidget::changeEvent(QEvent *event)
 {
     if (event->type() != QEvent::LanguageChange) {
         QWidget::changeEvent(event);
         return;
     }
+    followLanguage();
     retranslate();
     if (mAboutDialog)
         mAboutDialog->retranslate();
@@ -289,18 +299,23 @@ void TMainWidget::changeEvent(QEvent *event)
 
 // ---- info bar ---------------------------------------------------------------------------
 
-QString TMainWidget::formatCapacity(qint64 n)
+QString TMainWidget::formatCapacity(qint64 n, const QLocale &locale)
 {
-    const QLocale locale;
+    QString text;
     if (n >= TiB)
-        return QStringLiteral("%1 TB").arg(locale.toString(double(n) / double(TiB), 'f', 3));
-    if (n >= GiB)
-        return QStringLiteral("%1 GB").arg(locale.toString(double(n) / double(GiB), 'f', 2));
-    if (n >= MiB)
-        return QStringLiteral("%1 MB").arg(locale.toString(double(n) / double(MiB), 'f', 1));
-    if (n >= KiB)
-        return QStringLiteral("%1 KB").arg(locale.toString(n / KiB));
-    return QStringLiteral("%1 B").arg(locale.toString(n));
+        text = QStringLiteral("%1 TB").arg(locale.toString(double(n) / double(TiB), 'f', 3));
+    else if (n >= GiB)
+        text = QStringLiteral("%1 GB").arg(locale.toString(double(n) / double(GiB), 'f', 2));
+    else if (n >= MiB)
+        text = QStringLiteral("%1 MB").arg(locale.toString(double(n) / double(MiB), 'f', 1));
+    else if (n >= KiB)
+        text = QStringLiteral("%1 KB").arg(locale.toString(n / KiB));
+    else
+        text = QStringLiteral("%1 B").arg(locale.toString(n));
+    if (locale.textDirection() != Qt::RightToLeft)
+        return text;
+    // Left-to-right isolate: the number stays before its unit in a right-to-left label.
+    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 void TMainWidget::updateControlPanel()
@@ -346,10 +361,10 @@ void TMainWidget::showCapacity(qint64 total, qint64 free, qint64 used)
         mUi->mBrenaStatusBar->setUsed(0);
         return;
     }
-    mUi->mFreeSize->setText(formatCapacity(free));
-    mUi->mCapacitySize->setText(formatCapacity(total));
+    mUi->mFreeSize->setText(formatCapacity(free, locale()));
+    mUi->mCapacitySize->setText(formatCapacity(total, locale()));
     mUi->mBrenaStatusBar->setTotal(total);
-    mUi->mCapacityUsed->setText(formatCapacity(used));
+    mUi->mCapacityUsed->setText(formatCapacity(used, locale()));
     mUi->mBrenaStatusBar->setUsed(used);
     mUi->mBrenaStatusBar->update();
 }

@@ -5,6 +5,7 @@
 #include "tversioninfo.h"
 
 #include <QFutureWatcher>
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -39,8 +40,9 @@ public:
     TVersionInfo appUpdateInfo() const { return mAppUpdateInfo; }
     TVersionInfo penUpdateInfo() const { return mPenUpdateInfo; }
 
-    // A byte count as shown in the info bar, in the application's default locale.
-    static QString formatCapacity(qint64 bytes);
+    // A byte count as shown in the info bar, in the given locale (the window's is the one of
+    // the language in effect); kept left to right inside a right-to-left text.
+    static QString formatCapacity(qint64 bytes, const QLocale &locale = QLocale());
     // The initial window size on a screen of the given size.
     static QSize initialSize(const QSize &screen);
     // The window's first place on a screen of the given size and available area: the initial
@@ -89,6 +91,7 @@ private slots:
 
 private:
     void retranslate();
+    void followLanguage();
     void loadPixmaps();
     void restoreWindowGeometry();
     void saveWindowGeometry();

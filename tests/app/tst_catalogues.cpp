@@ -1,5 +1,6 @@
 // The shipped translation catalogues: one compiled catalogue per language of the language
-// list, next to the program, each translating every text of the English catalogue.
+// list, next to the program, each translating every text of the English catalogue, and each
+// telling Qt which way its language runs.
 #include "tcore.h"
 
 #include <QFile>
@@ -98,6 +99,31 @@ void TestCatalogues::catalogue()
         QVERIFY2(!text.startsWith(u'&'), where.constData());
         QVERIFY2(text.contains(u"%1") == source.contains(u"%1"), where.constData());
         QVERIFY2(text.count(u'\n') == source.count(u'\n'), where.constData());
+    }
+
+    // Qt lays the whole application out right to left when the catalogue in force says so.
+    const QString direction = translator.translate(
+        "QGuiApplication", "QT_LAYOUT_DIRECTION",
+        "Translate this string to the string 'LTR' in left-to-right languages or to 'RTL' in "
+        "right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.");
+    QCOMPARE(direction, QLocale(locale).textDirection() == Qt::RightToLeft ? QStringLiteral("RTL")
+                                                                           : QStringLiteral("LTR"));
+    if (direction != u"RTL")
+        return;
+    // A line's first strong letter sets its direction: one that starts with a Latin name
+    // ("Mivo ...") runs left to right and reads out of order.
+    for (const Message &m : std::as_const(mMessages)) {
+        if (m.context == "QGuiApplication")
+            continue;
+        const QString text = translator.translate(m.context.constData(), m.source.constData());
+        for (const QString &line : text.split(u'\n')) {
+            for (const QChar c : line) {
+                if (c.direction() == QChar::DirL)
+                    QFAIL(qPrintable(QString::fromUtf8(m.context + " / " + m.source) + ": " + line));
+                if (c.direction() == QChar::DirR || c.direction() == QChar::DirAL)
+                    break;
+            }
+        }
     }
 }
 

@@ -39,6 +39,9 @@ private slots:
     void size_data();
     void size();
     void website();
+    void websiteOnlyForWebPages_data();
+    void websiteOnlyForWebPages();
+    void sizeInTheLanguageShown();
     void controls();
     void retranslation();
 
@@ -169,6 +172,52 @@ void TestBookInfocard::website()
     QWidget *row = with.controls()->row("Web");
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 2, row->height() / 2));
     QCOMPARE(spy.count(), 2);
+}
+
+void TestBookInfocard::websiteOnlyForWebPages_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("https") << "https://example.org/book" << true;
+    QTest::newRow("http with spaces around") << "  http://example.org/  " << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("http without host") << "http:///etc/passwd" << false;
+    QTest::newRow("no scheme") << "example.org/book" << false;
+    QTest::newRow("ftp") << "ftp://example.org/book" << false;
+}
+
+void TestBookInfocard::websiteOnlyForWebPages()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, shown);
+    auto book = std::make_shared<TBook>();
+    book->url = address;
+    BookInfocard card(QPoint(), nullptr);
+    card.setBook(itemData(book));
+    card.show();
+    // A row that would do nothing when pressed is not there.
+    QCOMPARE(card.controls()->row("Web")->isVisible(), shown);
+    QCOMPARE(BookInfocard::webPage(address).isValid(), shown);
+}
+
+void TestBookInfocard::sizeInTheLanguageShown()
+{
+    const qint64 bytes = qint64(2560) * (1 << 20) + (1 << 19);
+    QCOMPARE(BookInfocard::sizeText(bytes, QLocale(QLocale::English)), QStringLiteral("2560.5 MB"));
+    QCOMPARE(BookInfocard::sizeText(bytes, QLocale(QLocale::German)), QStringLiteral("2560,5 MB"));
+    // Arabic digits, kept left to right inside a right-to-left label.
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    QCOMPARE(BookInfocard::sizeText(bytes, arabic),
+             QChar(0x2066) + QStringLiteral("٢٥٦٠٫٥ MB") + QChar(0x2069));
+
+    // The card takes the locale of the window it is in.
+    QWidget window;
+    window.setLocale(QLocale(QLocale::German));
+    auto book = std::make_shared<TBook>();
+    BookInfocard card(QPoint(), &window);
+    card.setBook(itemData(book));
+    QCOMPARE(label(card, "SizeStr"), QStringLiteral("0,0 MB"));
 }
 
 void TestBookInfocard::controls()

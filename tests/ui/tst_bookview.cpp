@@ -1,9 +1,11 @@
 // The book grid over the real GUI-side model mirror: where the infocard opens, how it follows,
-// closes and deletes, cell refreshes, safe web addresses, drops from outside and idle paints.
+// closes and deletes (after a question), cell refreshes, every visible cell showing its own
+// row, safe web addresses, drops from outside, idle paints and the right-to-left mirror.
 #include "bookcontrols.h"
 #include "bookinfocard.h"
 #include "bookitem.h"
 #include "buttonwidget.h"
+#include "popupdialog.h"
 #include "tbookmodelmirror.h"
 #include "tbookview.h"
 #include "tlogger.h"
@@ -12,10 +14,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace
@@ -29,6 +33,15 @@ void clickAt(TBookView &view, QPoint pos)
     if (!target)
         target = view.viewport();
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view.viewport(), pos));
+}
+
+// The cell a user sees at pos: the topmost cell widget there.
+BookItem *cellSeenAt(TBookView &view, QPoint pos)
+{
+    QWidget *w = view.viewport()->childAt(pos);
+    while (w && !qobject_cast<BookItem *>(w))
+        w = w->parentWidget();
+    return qobject_cast<BookItem *>(w);
 }
 
 QModelIndex indexOfBook(const QAbstractItemModel *model, int id)
@@ -107,9 +120,19 @@ private slots:
     void idleGridPaintsNothing();
     void cellsStayNearVisibleArea();
     void keyboard();
+    void visibleCellsShowTheirRows_data();
+    void visibleCellsShowTheirRows();
+    void reusedCellShowsDefaultPicture();
+    void titleTooltips();
+    void deleteAsksOnce_data();
+    void deleteAsksOnce();
+    void rightToLeft();
 
 private:
     void addBooks(int count, int firstId = 1);
+    // Every row in sight has one cell on top at its place, showing its own title.
+    void checkVisibleCells();
+    PopupDialog *deleteQuestion();
     void showView(int width, int height);
 
     QTemporaryDir mHome;
@@ -288,6 +311,8 @@ void TestBookView::deleteOnlySelected()
     clickAt(*mView, mView->visualRect(indexOfBook(mView->model(), 4)).center());
     QVERIFY(mView->infocard());
     QTest::keyClick(mView.get(), Qt::Key_Delete);
+    QVERIFY(deleteQuestion());
+    QTest::mouseClick(deleteQuestion()->findChild<QPushButton *>("OKButton"), Qt::LeftButton);
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.takeFirst().at(0).toInt(), 4);
     QVERIFY(!mView->infocard());
@@ -326,6 +351,8 @@ void TestBookView::cardControls()
     QCOMPARE(mView->infocard(), card.data());
 
     QTest::mouseClick(card->controls()->row("Delete")->findChild<QLabel *>("DeleteBtn"), Qt::LeftButton);
+    QVERIFY(deleteQuestion());
+    QTest::mouseClick(deleteQuestion()->findChild<QPushButton *>("OKButton"), Qt::LeftButton);
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first().at(0).toInt(), 2);
     QTRY_VERIFY(!card);
@@ -528,45 +555,309 @@ void TestBookView::cellsStayNearVisibleArea()
     QCOMPARE(mView->cellWidget(last)->geometry(), mView->visualRect(last));
 }
 
-void TestBookView::keyboard()
+PopupDialog *TestBookView::deleteQuestion()
 {
-    addBooks(4);
-    showView(1100, 600);
-    mView->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(mView.get()));
-    mView->setFocus();
-    mView->setCurrentIndex(mView->model()->index(0, 0));
-
-    // Arrows move through the grid; Enter opens the current book's card and its first control
-    // takes the focus.
-    QTest::keyClick(mView.get(), Qt::Key_Right);
-    QCOMPARE(mView->currentIndex().row(), 1);
-    QTest::keyClick(mView.get(), Qt::Key_Return);
-    QVERIFY(mView->infocard());
-    QVERIFY(mView->selectionModel()->isSelected(mView->currentIndex()));
-    QWidget *focused = QApplication::focusWidget();
-    QVERIFY(focused && mView->infocard()->isAncestorOf(focused));
-    QCOMPARE(focused->objectName(), QStringLiteral("Close"));
-    // Tab walks the card's controls.
-    QTest::keyClick(focused, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Web"));
-
-    // Escape closes the card, from its controls too, and the grid has the focus again.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QVERIFY(!mView->infocard());
-    QCOMPARE(QApplication::focusWidget(), mView.get());
-    QCOMPARE(mView->currentIndex().row(), 1);
-
-    // Space opens it as well; Enter on a control presses it.
-    QTest::keyClick(mView.get(), Qt::Key_Space);
-    QVERIFY(mView->infocard());
-    auto *web = mView->infocard()->findChild<ButtonWidget *>("Web");
-    QVERIFY(web);
-    web->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(web, Qt::Key_Return);
-    QCOMPARE(mCatcher.urls.size(), 1);
-    QCOMPARE(mCatcher.urls.first().toString(), QStringLiteral("https://example.org/book/2"));
+    PopupDialog *question = mView->deleteQuestion();
+    return question && question->isVisible() ? question : nullptr;
 }
 
-QTEST_MAIN(TestBookView)
+void TestBookView::checkVisibleCells()
+{
+    QAbstractItemModel *model = mView->model();
+    const QRect sight = mView->viewport()->rect();
+    const QList<BookItem *> cells = mView->viewport()->findChildren<BookItem *>(Qt::FindDirectChildrenOnly);
+    int checked = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QRect rect = mView->visualRect(index);
+        if (!rect.intersects(sight))
+            continue;
+        const QString title = index.data().toString();
+        const QPoint probe = rect.intersected(sight).center();
+        BookItem *seen = cellSeenAt(*mView, probe);
+        QVERIFY2(seen, qPrintable(title));
+        QCOMPARE(seen->title(), title);
+        QCOMPARE(seen->toolTip(), title);
+        // No other shown cell lies over the row's place, under or above.
+        for (BookItem *other : cells)
+            QVERIFY2(other == seen || !other->isVisible() || !other->geometry().intersects(rect),
+                     qPrintable(title + " covered by " + other->title()));
+        ++checked;
+    }
+    QVERIFY(checked > 0);
+}
+
+void TestBookView::visibleCellsShowTheirRows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a book inserted in front") << "insert";
+    QTest::newRow("books inserted in front at once") << "insert many";
+    QTest::newRow("a visible book removed") << "remove";
+    QTest::newRow("sorted the other way") << "sort";
+    QTest::newRow("scrolled a little") << "scroll";
+    QTest::newRow("rebuilt after a reset") << "reset";
+}
+
+void TestBookView::visibleCellsShowTheirRows()
+{
+    QFETCH(QString, change);
+    addBooks(30, 100);
+    // Two and a half rows in sight: the rows just below have cells ready but are not painted.
+    showView(1100, 700);
+    QTest::qWait(50);
+    checkVisibleCells();
+
+    if (change == "insert") {
+        addBooks(1, 5);
+    } else if (change == "insert many") {
+        addBooks(7, 1);
+    } else if (change == "remove") {
+        mMirror->removeBook(101);
+    } else if (change == "sort") {
+        mView->sort(0, Qt::DescendingOrder);
+    } else if (change == "scroll") {
+        mView->verticalScrollBar()->setValue(90);
+    } else {
+        mMirror->clearBooks();
+        addBooks(30, 100);
+        addBooks(1, 5);
+    }
+    QTest::qWait(100);
+    checkVisibleCells();
+
+    // A click on the last cell in sight opens the card of the book shown there.
+    QAbstractItemModel *model = mView->model();
+    QModelIndex last;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QRect rect = mView->visualRect(model->index(row, 0));
+        if (rect.intersects(mView->viewport()->rect()) && rect.center().y() < mView->viewport()->height())
+            last = model->index(row, 0);
+    }
+    QVERIFY(last.isValid());
+    const QRect rect = mView->visualRect(last);
+    // A spot of the cell in sight and free of any card, on its title.
+    const QPoint spot(rect.center().x(), qMin(rect.bottom() - 40, mView->viewport()->height() - 5));
+    const QString shown = cellSeenAt(*mView, spot)->title();
+    clickAt(*mView, spot);
+    BookInfocard *card = mView->infocard();
+    if (!card) {
+        // No room for a card beside this cell: the one before it in the same row has.
+        QSKIP("no room for a card");
+    }
+    QCOMPARE(mView->infocardIndex().data().toString(), shown);
+    QCOMPARE(card->findChild<QLabel *>("TitleStr")->toolTip(), shown);
+}
+
+void TestBookView::reusedCellShowsDefaultPicture()
+{
+    // Books with their own cover first, then books whose picture has not arrived yet.
+    for (int id = 1; id <= 60; ++id) {
+        mMirror->addBook(id, QStringLiteral("en"), QStringLiteral("Book %1").arg(id));
+        if (id <= 30)
+            mMirror->setBookIcon(id, QStringLiteral(":/data/icons/broken_book.png"));
+    }
+    showView(1100, 600);
+    const QImage cover =
+        QIcon(QStringLiteral(":/data/icons/broken_book.png")).pixmap(QSize(192, 192)).toImage();
+    const QImage fallback = QIcon(QStringLiteral(":/data/icons/Buch.png")).pixmap(QSize(192, 192)).toImage();
+    QVERIFY(cover != fallback);
+    auto picture = [](BookItem *cell) { return cell->findChild<QLabel *>("icon")->pixmap().toImage(); };
+    QCOMPARE(picture(mView->cellWidget(indexOfBook(mView->model(), 1))), cover);
+
+    // Scrolled to the end, the cells of the first rows serve the last ones.
+    QScrollBar *bar = mView->verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += 100) {
+        bar->setValue(value);
+        QTest::qWait(20);
+    }
+    bar->setValue(bar->maximum());
+    QTest::qWait(50);
+    const QModelIndex last = indexOfBook(mView->model(), 60);
+    BookItem *cell = cellSeenAt(*mView, mView->visualRect(last).center());
+    QVERIFY(cell);
+    QCOMPARE(cell->title(), QStringLiteral("Book 60"));
+    QCOMPARE(picture(cell), fallback);
+}
+
+void TestBookView::titleTooltips()
+{
+    const QString title = QStringLiteral("A very long title of a book that goes on and on about many things");
+    mMirror->addBook(1, QStringLiteral("en"), title);
+    auto record = std::make_shared<TBook>();
+    record->name = title;
+    mMirror->setBookRecord(1, record);
+    showView(1100, 600);
+    BookItem *cell = mView->cellWidget(mView->model()->index(0, 0));
+    QVERIFY(cell->title().endsWith(QStringLiteral(" \u2026")));
+    QCOMPARE(cell->toolTip(), title);
+    clickAt(*mView, mView->visualRect(mView->model()->index(0, 0)).center());
+    QVERIFY(mView->infocard());
+    auto *shown = mView->infocard()->findChild<QLabel *>("TitleStr");
+    QVERIFY(shown->text().endsWith(QStringLiteral(" \u2026")));
+    QCOMPARE(shown->toolTip(), title);
+}
+
+void TestBookView::deleteAsksOnce_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("deletes");
+    for (bool byKey : {true, false}) {
+        const char *how = byKey ? "Delete key" : "card's Delete";
+        QTest::addRow("%s, confirmed", how) << byKey << "confirm" << true;
+        QTest::addRow("%s, cancelled", how) << byKey << "cancel" << false;
+        QTest::addRow("%s, Escape", how) << byKey << "escape" << false;
+        QTest::addRow("%s, Return", how) << byKey << "return" << false;
+    }
+}
+
+void TestBookView::deleteAsksOnce()
+{
+    QFETCH(bool, byKey);
+    QFETCH(QString, answer);
+    QFETCH(bool, deletes);
+    addBooks(5);
+    mMirror->setBookText(3, QStringLiteral("The Clockwork Fox"));
+    showView(1100, 600);
+    QSignalSpy deleted(mView.get(), &TBookView::deleteBook);
+    clickAt(*mView, mView->visualRect(indexOfBook(mView->model(), 3)).center());
+    QPointer<BookInfocard> card = mView->infocard();
+    QVERIFY(card);
+    if (byKey)
+        QTest::keyClick(mView.get(), Qt::Key_Delete);
+    else
+        QTest::mouseClick(card->controls()->row("Delete"), Qt::LeftButton);
+
+    // Nothing is deleted yet; the question names the book, and deleting is not the default.
+    QCOMPARE(deleted.count(), 0);
+    PopupDialog *question = deleteQuestion();
+    QVERIFY(question);
+    QVERIFY(question->isModal());
+    QVERIFY(question->findChild<QLabel *>("Textbox")->text().contains(QStringLiteral("The Clockwork Fox")));
+    auto *ok = question->findChild<QPushButton *>("OKButton");
+    auto *cancel = question->findChild<QPushButton *>("CancelButton");
+    QVERIFY(ok->isVisible() && cancel->isVisible());
+    QVERIFY(!ok->isDefault());
+    QVERIFY(cancel->isDefault());
+    // A second press while the question is open asks nothing more.
+    QTest::keyClick(mView.get(), Qt::Key_Delete);
+    QCOMPARE(mView->findChildren<PopupDialog *>().size(), 1);
+
+    if (answer == "confirm")
+        QTest::mouseClick(ok, Qt::LeftButton);
+    else if (answer == "cancel")
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    else
+        QTest::keyClick(question, answer == "escape" ? Qt::Key_Escape : Qt::Key_Return);
+    QTRY_VERIFY(!deleteQuestion());
+    QCOMPARE(deleted.count(), deletes ? 1 : 0);
+    if (deletes) {
+        QCOMPARE(deleted.first().at(0).toInt(), 3);
+        QTRY_VERIFY(!card);
+    } else {
+        // The book stays, and so does its card.
+        QVERIFY(card);
+        QCOMPARE(mView->infocardIndex().data(TBookModel::BookIdRole).toInt(), 3);
+    }
+}
+
+void TestBookView::rightToLeft()
+{
+    const QString catalogue =
+        qEnvironmentVariable("MIVO_BIN_DIR") + QStringLiteral("/translations/mivo_ar_EG.qm");
+    QTranslator arabic;
+    QVERIFY2(arabic.load(catalogue), qPrintable(catalogue));
+    addBooks(12);
+    showView(1100, 600);
+    auto firstCard = [this] {
+        const QRect cell = mView->visualRect(mView->model()->index(0, 0));
+        clickAt(*mView, cell.center());
+        BookInfocard *card = mView->infocard();
+        return card ? std::make_pair(cell, card->geometry()) : std::make_pair(cell, QRect());
+    };
+    // Left to right, the first book sits at the left edge and its card opens on its right.
+    auto [cell, card] = firstCard();
+    QVERIFY(cell.left() < 100);
+    QVERIFY(card.isValid());
+    QCOMPARE(card.left(), cell.right() - 2);
+
+    // The Arabic catalogue turns the whole application round, at once.
+    QCoreApplication::installTranslator(&arabic);
+    QCoreApplication::processEvents();
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    QVERIFY(mView->isRightToLeft());
+    QVERIFY(!mView->infocard());
+    QTest::qWait(50);
+    std::tie(cell, card) = firstCard();
+    QVERIFY2(cell.right() > mView->viewport()->width() - 100, qPrintable(QString::number(cell.right())));
+    QVERIFY(card.isValid());
+    QCOMPARE(card.right(), cell.left() + 2);
+    // The card follows its cell when the grid scrolls, on the same side.
+    const QPoint offset = card.topLeft() - cell.topLeft();
+    mView->verticalScrollBar()->setValue(30);
+    QCoreApplication::processEvents();
+    QCOMPARE(mView->infocard()->pos() - mView->visualRect(mView->model()->index(0, 0)).topLeft(), offset);
+    mView->verticalScrollBar()->setValue(0);
+
+    // A cell at the far end of a row has no room beside it on the left: the card goes right.
+    QModelIndex farEnd;
+    for (int row = 0; row < mView->model()->rowCount(); ++row)
+        if (mView->visualRect(mView->model()->index(row, 0)).left() < 300)
+            farEnd = mView->model()->index(row, 0);
+    QVERIFY(farEnd.isValid());
+    const QRect farCell = mView->visualRect(farEnd);
+    clickAt(*mView, farCell.center());
+    QVERIFY(mView->infocard());
+    QCOMPARE(mView->infocard()->geometry().left(), farCell.right() - 4);
+
+    // English again: back to left to right.
+    QCoreApplication::removeTranslator(&arabic);
+    QCoreApplication::processEvents();
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    QTest::qWait(50);
+    std::tie(cell, card) = firstCard();
+    QVERIFY(cell.left() < 100);
+    QCOMPARE(card.left(), cell.right() - 2);
+
+    void TestBookView::keyboard()
+    {
+        addBooks(4);
+        showView(1100, 600);
+        mView->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mView.get()));
+        mView->setFocus();
+        mView->setCurrentIndex(mView->model()->index(0, 0));
+
+        // Arrows move through the grid; Enter opens the current book's card and its first control
+        // takes the focus.
+        QTest::keyClick(mView.get(), Qt::Key_Right);
+        QCOMPARE(mView->currentIndex().row(), 1);
+        QTest::keyClick(mView.get(), Qt::Key_Return);
+        QVERIFY(mView->infocard());
+        QVERIFY(mView->selectionModel()->isSelected(mView->currentIndex()));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && mView->infocard()->isAncestorOf(focused));
+        QCOMPARE(focused->objectName(), QStringLiteral("Close"));
+        // Tab walks the card's controls.
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Web"));
+
+        // Escape closes the card, from its controls too, and the grid has the focus again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!mView->infocard());
+        QCOMPARE(QApplication::focusWidget(), mView.get());
+        QCOMPARE(mView->currentIndex().row(), 1);
+
+        // Space opens it as well; Enter on a control presses it.
+        QTest::keyClick(mView.get(), Qt::Key_Space);
+        QVERIFY(mView->infocard());
+        auto *web = mView->infocard()->findChild<ButtonWidget *>("Web");
+        QVERIFY(web);
+        web->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(web, Qt::Key_Return);
+        QCOMPARE(mCatcher.urls.size(), 1);
+        QCOMPARE(mCatcher.urls.first().toString(), QStringLiteral("https://example.org/book/2"));
+    }
+
+    QTEST_MAIN(TestBookView)
 #include "tst_bookview.moc"

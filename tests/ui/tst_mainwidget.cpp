@@ -1,16 +1,20 @@
 // The main window on a real pen volume (tmpfs) against the local book server: form, capacity
 // figures, notifications, update offers and dialogs, blur, suspension, the language menu and
-// the hardware facts that are read off the GUI thread. Real forms, real compiled catalogues.
+// the hardware facts that are read off the GUI thread, right-to-left Arabic, and every text of
+// every catalogue fitting its widget. Real forms, real compiled catalogues, the program's font.
 #include "aboutdialog.h"
+#include "bookinfocard.h"
 #include "bookserver.h"
 #include "cataloguegenerator.h"
 #include "cataloguelayout.h"
 #include "clickablelabel.h"
 #include "languagemenu.h"
+#include "languagemenuaction.h"
 #include "languagemenuwidget.h"
 #include "languagemenuwidgetaction.h"
 #include "penvolume.h"
 #include "popupdialog.h"
+#include "tbookmodelmirror.h"
 #include "tbookview.h"
 #include "tconnectionwidget.h"
 #include "tcore.h"
@@ -21,12 +25,14 @@
 #include "updatedialog.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTextEdit>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 class TestMainWidget : public QObject
@@ -57,6 +63,9 @@ private slots:
     void languageMenuOpensAndCloses();
     void chooseGerman();
     void freshPenShowsLanguageInEffect();
+    void chooseArabic();
+    void everyTextFits_data();
+    void everyTextFits();
 #ifndef Q_OS_WIN
     void programUpdateNeverOfferedHere();
 #endif
@@ -72,6 +81,7 @@ private:
     QList<PopupDialog *> visiblePopups() const;
     void setEnglish();
     void reopenWindow();
+    void chooseLanguage(const QString &locale);
 
     QTemporaryDir mWork;
     QTemporaryDir mCatalogue;
@@ -113,6 +123,25 @@ void TestMainWidget::initTestCase()
     setEnglish();
     QApplication::installTranslator(core->translator());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    // The program's font, as the start-up code sets it: the texts are measured in it.
+    const int font =
+        QFontDatabase::addApplicationFont(QStringLiteral(":/data/fonts/Inter/InterVariable.ttf"));
+    QVERIFY(font != -1);
+    QFont inter(QFontDatabase::applicationFontFamilies(font).first(), 14, QFont::Normal);
+    inter.setHintingPreference(QFont::PreferNoHinting);
+    inter.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferOutline));
+    QApplication::setFont(inter);
+}
+
+void TestMainWidget::chooseLanguage(const QString &locale)
+{
+    TCore *core = TCore::instance();
+    const TLanguage language = core->languageByLocale(locale);
+    QCOMPARE(language.locale, locale);
+    core->setLanguage(language);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 void TestMainWidget::setEnglish()
@@ -723,7 +752,8 @@ void TestMainWidget::chooseGerman()
     QCOMPARE(child<QLabel>("UpdateCDFSIcon")->toolTip(), QStringLiteral("Stift-Update verfügbar"));
     child<QWidget>("mConnectionWidget")->repaint();
     QCOMPARE(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Verbunden"));
-    QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+    // Numbers in German, whatever the computer's locale.
+    QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512,0 MB"));
 
     QCOMPARE(about->windowTitle(), QStringLiteral("Info"));
     QCOMPARE(about->findChild<QLabel *>("SWLabel")->text(), QStringLiteral("Mivo-App-Version:"));
@@ -765,6 +795,281 @@ void TestMainWidget::freshPenShowsLanguageInEffect()
     QCOMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("English"));
     QCOMPARE(core->getSetting(TSettingKey::Locale), QString());
     QCOMPARE(core->getSetting(TSettingKey::Language), QString());
+}
+
+void TestMainWidget::chooseArabic()
+{
+    auto *badge = child<TConnectionWidget>("mConnectionWidget");
+    auto *icon = child<QLabel>("mConnectionIcon");
+    auto *selector = child<LanguageMenuWidget>("Language");
+    QCOMPARE(icon->x(), 10);
+    const int selectorLeft = selector->mapTo(mWindow.get(), QPoint()).x();
+    QVERIFY(selectorLeft < mWindow->width() / 2);
+
+    chooseLanguage("ar_EG");
+    // The whole window reads right to left: the selector moves to the right, the badge's icon
+    // to the badge's right, the usage bar fills from the right.
+    QCOMPARE(mWindow->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(child<TBookView>("mBookView")->isRightToLeft());
+    QTRY_VERIFY(selector->mapTo(mWindow.get(), QPoint()).x() > mWindow->width() / 2);
+    QTRY_COMPARE(icon->x(), badge->width() - 10 - icon->width());
+    QVERIFY(child<QLabel>("mConnectionLabel")->geometry().right() < icon->geometry().right());
+    QCOMPARE(child<QLabel>("mCapacityLabel")->text(), QStringLiteral("المُستخدَم"));
+    // Capacities in the Arabic locale's digits, kept left to right inside the label.
+    // (The figures are read off the GUI thread: the new locale shows once they are back.)
+    QTRY_VERIFY(child<QLabel>("mCapacitySize")->text().startsWith(QChar(0x2066)));
+    const QString total = child<QLabel>("mCapacitySize")->text();
+    QCOMPARE(total, QChar(0x2066) + QLocale(QLocale::Arabic, QLocale::Egypt).toString(512.0, 'f', 1) +
+                        QStringLiteral(" MB") + QChar(0x2069));
+    QCOMPARE(total, TMainWidget::formatCapacity(512 * 1024 * 1024, QLocale(QLocale::Arabic, QLocale::Egypt)));
+
+    // The language menu opens where its selector now is, at the info bar's right end.
+    QTest::mousePress(selector, Qt::LeftButton);
+    QPointer<LanguageMenu> menu = selector->menu();
+    QVERIFY(menu && menu->isVisible());
+    auto *infoBar = child<QWidget>("infoBar");
+    const int infoBarRight = infoBar->mapToGlobal(QPoint(infoBar->width(), 0)).x();
+    QVERIFY2(qAbs(menu->geometry().right() + 1 - infoBarRight) <= 4,
+             qPrintable(QString("%1 / %2").arg(menu->geometry().right()).arg(infoBarRight)));
+    QTest::mousePress(selector, Qt::LeftButton);
+    QTRY_VERIFY(menu.isNull());
+
+    // English again: back to left to right.
+    chooseLanguage("en_US");
+    QCOMPARE(mWindow->layoutDirection(), Qt::LeftToRight);
+    QTRY_COMPARE(icon->x(), 10);
+    QTRY_COMPARE(selector->mapTo(mWindow.get(), QPoint()).x(), selectorLeft);
+    QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+}
+
+namespace
+{
+
+// Every visible text under root that does not fit the room its widget gives it, or that a
+// widget between it and root (or its window) cuts off. Each text looked at goes into seen.
+void findClippedTexts(QWidget *root, QStringList *problems, QStringList *seen)
+{
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : std::as_const(widgets)) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        QRect textRect;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            text = label->text();
+            if (text.isEmpty())
+                continue;
+            const int m = label->margin();
+            const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+            if (label->wordWrap()) {
+                const int needed = label->heightForWidth(label->width());
+                if (needed > label->height())
+                    problems->append(QStringLiteral("%1 \"%2\": %3 of %4 px high")
+                                         .arg(w->objectName(), text)
+                                         .arg(needed)
+                                         .arg(label->height()));
+                textRect = room;
+            } else {
+                const QSize needed = label->fontMetrics().size(0, text);
+                if (needed.width() > room.width() || needed.height() > room.height())
+                    problems->append(QStringLiteral("%1 \"%2\": %3×%4 in %5×%6")
+                                         .arg(w->objectName(), text)
+                                         .arg(needed.width())
+                                         .arg(needed.height())
+                                         .arg(room.width())
+                                         .arg(room.height()));
+                const Qt::Alignment align =
+                    QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+                textRect = QStyle::alignedRect(Qt::LeftToRight, align, needed.boundedTo(room.size()), room);
+            }
+        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+            text = button->text();
+            if (text.isEmpty())
+                continue;
+            if (button->sizeHint().width() > button->width())
+                problems->append(QStringLiteral("%1 \"%2\": %3 of %4 px wide")
+                                     .arg(w->objectName(), text)
+                                     .arg(button->sizeHint().width())
+                                     .arg(button->width()));
+            textRect = button->rect();
+        } else {
+            continue;
+        }
+        seen->append(text);
+        for (QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+            const QRect inA(w->mapTo(a, textRect.topLeft()), textRect.size());
+            if (!a->rect().contains(inA))
+                problems->append(
+                    QStringLiteral("%1 \"%2\" cut off by %3").arg(w->objectName(), text, a->objectName()));
+            if (a->isWindow() || a == root)
+                break;
+        }
+    }
+}
+
+} // namespace
+
+void TestMainWidget::everyTextFits_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const TLanguage &language : TCore::instance()->languages())
+        QTest::newRow(qPrintable(language.locale)) << language.locale;
+}
+
+void TestMainWidget::everyTextFits()
+{
+    QFETCH(QString, locale);
+    chooseLanguage(locale);
+    QStringList problems;
+    QStringList seen;
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    // The info bar in each state of the badge.
+    // (The running main manager is kept from changing the badge meanwhile.)
+    TMainManager &manager = mWindow->mainManager();
+    auto *badge = child<TConnectionWidget>("mConnectionWidget");
+    const QList<QPair<TServerStatus, bool>> states{{TServerStatus::Offline, false},
+                                                   {TServerStatus::Online, true},
+                                                   {TServerStatus::Online, false},
+                                                   {TServerStatus::Busy, false}};
+    manager.blockSignals(true);
+    for (const auto &[status, synchronising] : states) {
+        badge->setStatus(status);
+        badge->setSynchronizing(synchronising);
+        badge->repaint();
+        settle();
+        findClippedTexts(mWindow.get(), &problems, &seen);
+    }
+    manager.blockSignals(false);
+
+    // The about dialog with both offers, the update dialog with one.
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
+    AboutDialog *about = mWindow->aboutDialog();
+    about->offerAppUpdate(QStringLiteral("3.1.0"));
+    about->offerPenUpdate(QStringLiteral("3.6"));
+    settle();
+    findClippedTexts(about, &problems, &seen);
+    about->accept();
+    for (int kind : {0, 2}) {
+        TVersionInfo offer;
+        offer.kind = kind;
+        offer.version = QStringLiteral("3.6");
+        offer.releaseDate = QStringLiteral("2026-12-01");
+        offer.size = QStringLiteral("12");
+        offer.features = QStringLiteral("Fixes");
+        QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openUpdateDialog", Q_ARG(TVersionInfo, offer)));
+        UpdateDialog *update = mWindow->updateDialog();
+        settle();
+        findClippedTexts(update, &problems, &seen);
+        seen.append(update->findChild<QTextEdit *>("FeatureText")->toPlainText());
+        update->accept();
+    }
+
+    // Every popup the window shows, and those of the start-up code.
+    for (int type = 0; type <= 5; ++type)
+        emit manager.notification(TMainManagerNotificationType(type), QStringLiteral("a.mp3"));
+    emit manager.suspendApp(
+        true, QObject::tr("&Error"),
+        QObject::tr("&Could not find Mivo pen. \nIf it is already connected, try to reconnect."));
+    settle();
+    for (PopupDialog *popup : visiblePopups()) {
+        findClippedTexts(popup, &problems, &seen);
+        popup->close();
+    }
+    emit manager.suspendApp(true, QObject::tr("&Error"),
+                            QObject::tr("&Mivo pen has been disconnected, reconnect it to continue."));
+    settle();
+    findClippedTexts(mWindow->suspendPopup(), &problems, &seen);
+    emit manager.suspendApp(false, QString(), QString());
+    for (const QString &message :
+         {QObject::tr("&Mivo is loading") + QLatin1Char('\n') + QObject::tr("&Please wait"),
+          QObject::tr("&Mivo is already running"), QObject::tr("&Internal Mivo error")}) {
+        PopupDialog popup;
+        popup.setMode(PopupDialog::OkOnly);
+        popup.setTexts(QObject::tr("&Error"), message);
+        popup.show(0);
+        settle();
+        findClippedTexts(&popup, &problems, &seen);
+    }
+
+    // A book's card, opened in the window's grid, and the question before deleting it.
+    TBookModelMirror mirror;
+    auto record = std::make_shared<TBook>();
+    record->name = QStringLiteral("Der Mond und die Maus");
+    record->author = QStringLiteral("Mara Lind");
+    record->publisher = QStringLiteral("Blauer Vogel");
+    record->bookVersion = QStringLiteral("1.0");
+    record->url = QStringLiteral("https://example.org/book/1");
+    mirror.addBook(1, QStringLiteral("en"), record->name);
+    mirror.setBookRecord(1, record);
+    TBookView *view = child<TBookView>("mBookView");
+    view->setModel(&mirror.proxyModel());
+    settle();
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(view->infocard());
+    settle();
+    findClippedTexts(view->infocard(), &problems, &seen);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QVERIFY(view->deleteQuestion());
+    settle();
+    findClippedTexts(view->deleteQuestion(), &problems, &seen);
+    view->deleteQuestion()->reject();
+    view->setModel(mWindow->mainManager().bookModel());
+
+    // The language menu's entries.
+    auto *selector = child<LanguageMenuWidget>("Language");
+    QTest::mousePress(selector, Qt::LeftButton);
+    QPointer<LanguageMenu> menu = selector->menu();
+    QVERIFY(menu);
+    settle();
+    // (Each entry on its own: the test's small screen may leave the menu itself scrolling.)
+    for (QWidget *entry : menu->findChildren<LanguageMenuAction *>())
+        findClippedTexts(entry, &problems, &seen);
+    QTest::mousePress(selector, Qt::LeftButton);
+    QTRY_VERIFY(menu.isNull());
+    emit manager.connectionStatus(TServerStatus::Online);
+    emit manager.isSynchronising(false);
+
+    // Every text of the catalogue was looked at, except those shown with no room to keep
+    // (tooltips, window titles) and the layout direction marker.
+    QFile ts(qEnvironmentVariable("MIVO_SOURCE_DIR") + QStringLiteral("/translations/mivo_en_US.ts"));
+    QVERIFY(ts.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ts);
+    QByteArray context;
+    const QStringList roomless{"TMainWidget/&Pen update available",
+                               "TMainWidget/&App update available",
+                               "TMainWidget/&Restart",
+                               "TMainWidget/&About",
+                               "AboutDialog/&About",
+                               "AboutDialog/&Open the log folder",
+                               "UpdateDialog/Dialog"};
+    int looked = 0;
+    const QString all = seen.join(QChar(0x1f));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"name")
+            context = xml.readElementText().toUtf8();
+        if (xml.name() != u"source" || context == "QGuiApplication")
+            continue;
+        const QByteArray source = xml.readElementText().toUtf8();
+        if (roomless.contains(QString::fromUtf8(context + '/' + source)))
+            continue;
+        const QString text = QCoreApplication::translate(context.constData(), source.constData());
+        for (const QString &piece : text.split(QStringLiteral("%1"))) {
+            if (!piece.trimmed().isEmpty())
+                QVERIFY2(all.contains(piece.trimmed()),
+                         qPrintable(QString::fromUtf8(context + " / " + source)));
+        }
+        ++looked;
+    }
+    QVERIFY(looked > 40);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
 #ifndef Q_OS_WIN

@@ -24,6 +24,7 @@ private slots:
     void usageBar();
     void connectionBadge_data();
     void connectionBadge();
+    void connectionBadgeGrowsAndMirrors();
     void clickableLabelFades();
     void buttonWidgetPress();
 
@@ -43,10 +44,13 @@ void TestStatusWidgets::barFill_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("filled");
-    QTest::newRow("176 wide at 24") << 176 << 24 << 42;
-    QTest::newRow("empty track") << 176 << 0 << 0;
-    QTest::newRow("full") << 200 << 100 << 200;
-    QTest::newRow("half of 101") << 101 << 50 << 50;
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("176 wide at 24") << 176 << 24 << 42 << false;
+    QTest::newRow("empty track") << 176 << 0 << 0 << false;
+    QTest::newRow("full") << 200 << 100 << 200 << false;
+    QTest::newRow("half of 101") << 101 << 50 << 50 << false;
+    QTest::newRow("right to left, 176 wide at 24") << 176 << 24 << 42 << true;
+    QTest::newRow("right to left, full") << 200 << 100 << 200 << true;
 }
 
 void TestStatusWidgets::barFill()
@@ -54,18 +58,24 @@ void TestStatusWidgets::barFill()
     QFETCH(int, width);
     QFETCH(int, value);
     QFETCH(int, filled);
+    QFETCH(bool, rightToLeft);
     BaseProgressBar bar;
     bar.resize(width, 20);
     bar.setValue(value);
+    if (rightToLeft)
+        bar.setLayoutDirection(Qt::RightToLeft);
 
     const QImage image = bar.grab().toImage();
     const TStyleConstants &style = TStyleConstants::instance();
     const int y = 10; // middle row: clear of the rounded corners
-    // The fill's last column is lilac, the next one the track's grey.
+    // The fill's last column is lilac, the next one the track's grey; mirrored right to left.
+    auto at = [&](int x) { return image.pixelColor(rightToLeft ? width - 1 - x : x, y); };
     if (filled > 0)
-        QCOMPARE(image.pixelColor(filled - 1, y), style.barFillColor);
+        QCOMPARE(at(filled - 1), style.barFillColor);
     if (filled < width)
-        QCOMPARE(image.pixelColor(filled, y), style.barBackgroundColor);
+        QCOMPARE(at(filled), style.barBackgroundColor);
+    if (filled > 1)
+        QCOMPARE(at(0), style.barFillColor);
     // No text, whatever the text settings say.
     bar.setTextVisible(true);
     QCOMPARE(bar.grab().toImage(), image);
@@ -161,6 +171,46 @@ void TestStatusWidgets::connectionBadge()
     QCOMPARE(shadow->offset(), QPointF(1, 3));
     QCOMPARE(shadow->blurRadius(), 6.0);
     QCOMPARE(shadow->color(), style.shadowColor);
+}
+
+void TestStatusWidgets::connectionBadgeGrowsAndMirrors()
+{
+    TConnectionWidget badge;
+    auto *label = new QLabel(&badge);
+    label->setObjectName("mConnectionLabel");
+    label->setGeometry(30, 4, 150, 27);
+    auto *icon = new QLabel(&badge);
+    icon->setObjectName("mConnectionIcon");
+    icon->setGeometry(10, 7, 25, 25);
+    badge.setMinimumSize(190, 36);
+    badge.setStatus(TServerStatus::Online);
+    badge.resize(badge.minimumSize());
+    // The English text keeps the form's places.
+    QCOMPARE(badge.minimumWidth(), 190);
+    QCOMPARE(label->geometry(), QRect(30, 4, 150, 27));
+
+    // A longer text widens its label and, with it, the badge.
+    QTranslator german;
+    QVERIFY(german.load(qEnvironmentVariable("MIVO_BIN_DIR") + "/translations/mivo_de_DE.qm"));
+    QCoreApplication::installTranslator(&german);
+    badge.setStatus(TServerStatus::Busy);
+    label->setFont(QFont(label->font().family(), 30));
+    badge.setStatus(TServerStatus::Busy);
+    QCOMPARE(label->text(), QStringLiteral("Server ausgelastet"));
+    const int needed = label->sizeHint().width();
+    QVERIFY(needed > 150);
+    QCOMPARE(badge.minimumWidth(), 30 + needed + 10);
+    badge.resize(badge.minimumSize());
+    QCOMPARE(label->geometry(), QRect(30, 4, needed, 27));
+
+    // Right to left, icon and text change sides.
+    badge.setLayoutDirection(Qt::RightToLeft);
+    QCOMPARE(icon->x(), badge.width() - 10 - 25);
+    QCOMPARE(label->geometry().right(), badge.width() - 30 - 1);
+    badge.setLayoutDirection(Qt::LeftToRight);
+    QCOMPARE(icon->x(), 10);
+    QCOMPARE(label->x(), 30);
+    QCoreApplication::removeTranslator(&german);
 }
 
 void TestStatusWidgets::clickableLabelFades()
