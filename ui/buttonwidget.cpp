@@ -1,5 +1,6 @@
 #include "buttonwidget.h"
 
+#include "accessiblecontrols.h"
 #include "focusring.h"
 
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 ButtonWidget::ButtonWidget(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    installAccessibleControls();
 }
 
 ButtonWidget::~ButtonWidget() = default;

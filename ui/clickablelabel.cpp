@@ -1,5 +1,6 @@
 #include "clickablelabel.h"
 
+#include "accessiblecontrols.h"
 #include "focusring.h"
 
 #include <QGraphicsOpacityEffect>
@@ -13,6 +14,15 @@ ClickableLabel::ClickableLabel(QWidget *parent) : QLabel(parent), mEffect(new QG
     mEffect->setOpacity(1.0);
     setGraphicsEffect(mEffect);
     setFocusPolicy(Qt::StrongFocus);
+    installAccessibleControls();
+}
+
+bool ClickableLabel::event(QEvent *event)
+{
+    // An icon has no text of its own: what its tooltip says is what a screen reader reads.
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return QLabel::event(event);
 }
 
 void ClickableLabel::mousePressEvent(QMouseEvent *event)

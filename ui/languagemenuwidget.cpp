@@ -1,5 +1,6 @@
 #include "languagemenuwidget.h"
 
+#include "accessiblecontrols.h"
 #include "focusring.h"
 #include "languagemenu.h"
 #include "languagemenuwidgetaction.h"
@@ -16,6 +17,7 @@ constexpr int EntryHeight = 40;
 LanguageMenuWidget::LanguageMenuWidget(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    installAccessibleControls();
 }
 
 void LanguageMenuWidget::keepOnScreen(QWidget *menu) const
@@ -93,6 +95,7 @@ void LanguageMenuWidget::toggleMenu()
     auto *menu = new LanguageMenu(this);
     menu->setSelector(this);
     mMenu = menu;
+    menu->setAccessibleName(accessibleName());
     connect(menu, &QMenu::aboutToHide, this, &LanguageMenuWidget::menuClosed, Qt::QueuedConnection);
 
     menu->clear();

@@ -44,6 +44,8 @@ void PopupDialog::setMode(int mode)
 void PopupDialog::setTexts(const QString &title, const QString &message)
 {
     mUi->Title->setText(title);
+    // The title names the dialog for screen readers and the task list too.
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Mivo") : title);
     mUi->Textbox->setText(message);
 }
 

@@ -1,6 +1,7 @@
 #include "tmainwidget.h"
 
 #include "aboutdialog.h"
+#include "accessiblecontrols.h"
 #include "hardwareinforeader.h"
 #include "languagemenuwidget.h"
 #include "popupdialog.h"
@@ -52,8 +53,10 @@ QSettings windowSettings()
 TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     : QWidget(parent), mMainManager(config), mUi(std::make_unique<Ui::TMainWidget>())
 {
+    installAccessibleControls();
     mUi->setupUi(this);
     mBookView = mUi->mBookView;
+    markDecorative(mUi->pushButton);
     followLanguage();
     retranslate();
     setWindowIcon(QIcon(QStringLiteral(":/data/icons/mivo.png")));
@@ -173,17 +176,22 @@ void TMainWidget::restoreWindowGeometry()
         if (screen->name() == screenName) // some platforms name no screen: "" matches ""
             savedScreen = screen;
     }
+    // The least size is what the contents need, as the layout reckons it for the language in
+    // effect: every text keeps its room, and the form's fixed 600 pixels of height do not push
+    // the window past a short screen.
+    setMinimumSize(0, 0);
+    const QSize least = minimumSizeHint();
     QRect place;
     if (!saved.isValid())
         place = defaultGeometry(primary->size(), primary->availableGeometry());
     else if (savedScreen)
-        place = fittedGeometry(saved, savedScreen->availableGeometry());
+        place = fittedGeometry(QRect(saved.topLeft(), saved.size().expandedTo(least)),
+                               savedScreen->availableGeometry());
     else // its screen is gone: the same size, centred on the primary screen
-        place = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                    saved.size().boundedTo(primary->availableGeometry().size()),
-                                    primary->availableGeometry());
-    // The form's minimum must not push the window past a small screen.
-    setMinimumSize(minimumSize().boundedTo(place.size()));
+        place =
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                saved.size().expandedTo(least).boundedTo(primary->availableGeometry().size()),
+                                primary->availableGeometry());
     resize(place.size());
     move(place.topLeft());
     if (saved.isValid() && settings.value(MaximizedKey).toBool())
@@ -229,7 +237,6 @@ void TMainWidget::keepFrameOnScreen()
         return;
     const QSize extra = frame.size() - size();
     const QRect fitted = fittedGeometry(frame, available);
-    setMinimumSize(minimumSize().boundedTo(fitted.size() - extra));
     resize(fitted.size() - extra);
     move(fitted.topLeft());
 }
@@ -269,6 +276,12 @@ void TMainWidget::retranslate()
     mUi->UpdateSWIcon->setToolTip(tr("&App update available"));
     mUi->RestartIcon->setToolTip(tr("&Restart"));
     mUi->AboutIcon->setToolTip(tr("&About"));
+    // For screen readers: the icons are named by their tooltips (ClickableLabel), the rest here.
+    mUi->TitleBarIcon->setAccessibleName(QStringLiteral("Mivo"));
+    mBookView->setAccessibleName(tr("&Books"));
+    mUi->Language->setAccessibleName(tr("&Language"));
+    mUi->mConnectionWidget->setAccessibleName(tr("&Server connection"));
+    mUi->mBrenaStatusBar->setAccessibleName(tr("&Pen storage"));
 }
 
 void TMainWidget::followLanguage()
@@ -359,10 +372,16 @@ void TMainWidget::showCapacity(qint64 total, qint64 free, qint64 used)
         mUi->mCapacityUsed->setText(NoCapacity);
         mUi->mBrenaStatusBar->setTotal(1);
         mUi->mBrenaStatusBar->setUsed(0);
+        mUi->mBrenaStatusBar->setAccessibleDescription(QString());
         return;
     }
     mUi->mFreeSize->setText(formatCapacity(free, locale()));
     mUi->mCapacitySize->setText(formatCapacity(total, locale()));
+    // The bar tells a screen reader the figures, not only a percentage.
+    mUi->mBrenaStatusBar->setAccessibleDescription(tr("&%1 used of %2, %3 free")
+                                                       .arg(formatCapacity(used, locale()),
+                                                            formatCapacity(total, locale()),
+                                                            formatCapacity(free, locale())));
     mUi->mBrenaStatusBar->setTotal(total);
     mUi->mCapacityUsed->setText(formatCapacity(used, locale()));
     mUi->mBrenaStatusBar->setUsed(used);

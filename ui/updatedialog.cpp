@@ -86,7 +86,9 @@ void UpdateDialog::updateButtonClicked()
 
 void UpdateDialog::retranslate()
 {
-    setWindowTitle(tr("Dialog"));
+    // Named after what it offers, so that a screen reader and the task list say what it is.
+    setWindowTitle(tr("&Update"));
+    mUi->FeatureText->setAccessibleName(tr("&Update"));
     mUi->UpdateButton->setText(tr("&Update"));
     mUi->CloseButton->setText(tr("&Close"));
     mUi->Icon->setText(QString());

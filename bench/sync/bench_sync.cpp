@@ -74,7 +74,8 @@ struct ProgramTimes {
     double wall = -1;
     double files = 0, network = 0, library = 0; // the three workers' threads
     double process = 0;                         // every thread, the GUI thread's included
-    double gui = 0;                             // the GUI thread alone
+    double gui = 0;     // the GUI thread alone, from the window's first paint to the end
+    double guiWall = 0; // the wall time of that same stretch
 };
 
 // The program from a fresh start to every wanted book ready: the pen holds the system files,
@@ -98,7 +99,8 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     bool done = false;
     const pid_t guiThread = gettid();
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    const double guiBefore = threadCpuSeconds(guiThread);
+    double guiBefore = threadCpuSeconds(guiThread);
+    qint64 guiStartNs = 0;
     timer.start();
     // The window starts its main manager itself, at the end of its construction.
     std::unique_ptr<TMainWidget> window;
@@ -106,6 +108,10 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     if (withWindow) {
         window = std::make_unique<TMainWidget>(nullptr, config);
         window->show();
+        // Building and first painting the window is a one-off; the sync's share starts here.
+        QCoreApplication::processEvents();
+        guiBefore = threadCpuSeconds(guiThread);
+        guiStartNs = timer.nsecsElapsed();
     } else {
         ownManager = std::make_unique<TMainManager>(config);
     }
@@ -124,6 +130,7 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     const double seconds = timer.nsecsElapsed() / 1e9;
     times.process = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     times.gui = threadCpuSeconds(guiThread) - guiBefore;
+    times.guiWall = (timer.nsecsElapsed() - guiStartNs) / 1e9;
     if (!done) {
         std::fprintf(stderr, "not every book was ready after %.0f s; see %s\n", timeoutSeconds,
                      qPrintable(TLogger::instance()->filePath()));
@@ -359,8 +366,8 @@ int main(int argc, char *argv[])
     if (withWindow)
         std::printf("GUI thread with the window: %.3f s CPU in %.3f s, %.1f %% of one core (best round; goal "
                     "< 5 %%) %s\n",
-                    bestProgram.gui, bestProgram.wall, 100 * bestProgram.gui / bestProgram.wall,
-                    bestProgram.gui / bestProgram.wall < 0.05 ? "met" : "MISSED");
+                    bestProgram.gui, bestProgram.guiWall, 100 * bestProgram.gui / bestProgram.guiWall,
+                    bestProgram.gui / bestProgram.guiWall < 0.05 ? "met" : "MISSED");
     std::printf("memory: at rest %.1f MiB, peak %.1f MiB, %.1f MiB over rest (%d books)\n", restKiB / 1024.0,
                 peakKiB / 1024.0, overMiB, count);
     if (parser.isSet("keep"))

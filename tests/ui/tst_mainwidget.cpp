@@ -3,6 +3,7 @@
 // the hardware facts that are read off the GUI thread, right-to-left Arabic, and every text of
 // every catalogue fitting its widget. Real forms, real compiled catalogues, the program's font.
 #include "aboutdialog.h"
+#include "accessibilitywalk.h"
 #include "bookinfocard.h"
 #include "bookserver.h"
 #include "cataloguegenerator.h"
@@ -28,6 +29,7 @@
 #include <QFontDatabase>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -60,6 +62,7 @@ private slots:
     void placeOfVanishedScreen();
     void keyboardWalk();
     void languageMenuByKeyboard();
+    void everyControlHasAName();
     void languageMenuOpensAndCloses();
     void chooseGerman();
     void freshPenShowsLanguageInEffect();
@@ -204,7 +207,11 @@ void TestMainWidget::form()
 {
     QCOMPARE(mWindow->objectName(), QStringLiteral("TMainWidget"));
     QCOMPARE(mWindow->windowTitle(), QStringLiteral("Mivo"));
-    QCOMPARE(mWindow->minimumSize(), QSize(40, 600));
+    // The least size is the contents' (not the form's fixed 600 pixels of height): it fits a
+    // 1024 × 600 screen with a panel and a window frame.
+    QVERIFY2(mWindow->minimumWidth() <= 1000 && mWindow->minimumHeight() <= 540,
+             qPrintable(QString("%1x%2").arg(mWindow->minimumWidth()).arg(mWindow->minimumHeight())));
+    QCOMPARE(mWindow->minimumSize(), mWindow->layout()->minimumSize());
     QVERIFY(mWindow->styleSheet().contains("#TMainWidget {background-color: white;}"));
     QVERIFY(!mWindow->windowIcon().isNull());
     QVERIFY(child<TBookView>("mBookView")->styleSheet().contains("rgb(163,162,202)"));
@@ -660,6 +667,72 @@ void TestMainWidget::languageMenuByKeyboard()
     QCOMPARE(TCore::instance()->getSetting(TSettingKey::Locale), chosen.locale);
 }
 
+void TestMainWidget::everyControlHasAName()
+{
+    // The update icons and both update buttons too: an offer of each kind.
+    TVersionInfo app;
+    app.kind = 0;
+    app.version = "3.1.0";
+    TVersionInfo pen;
+    pen.kind = 2;
+    pen.version = "4.0";
+    emit mWindow->mainManager().updateAvailable(app);
+    emit mWindow->mainManager().updateAvailable(pen);
+    QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+
+    int visited = 0;
+    QStringList unnamed = AccessibilityWalk::unnamedControls(mWindow.get(), &visited);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+    QVERIFY(visited > 20);
+
+    // What the icons, the badge and the capacity say.
+    auto *about = QAccessible::queryAccessibleInterface(child<QWidget>("AboutIcon"));
+    QCOMPARE(about->role(), QAccessible::Button);
+    QCOMPARE(about->text(QAccessible::Name), QStringLiteral("About"));
+    QVERIFY(about->actionInterface() &&
+            about->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    auto *badge = QAccessible::queryAccessibleInterface(child<QWidget>("mConnectionWidget"));
+    QCOMPARE(badge->text(QAccessible::Name), QStringLiteral("Server connection"));
+    QTRY_COMPARE(badge->text(QAccessible::Description), child<QLabel>("mConnectionLabel")->text());
+    auto *bar = QAccessible::queryAccessibleInterface(child<QWidget>("mBrenaStatusBar"));
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Pen storage"));
+    QCOMPARE(bar->text(QAccessible::Description),
+             QString("%1 used of %2, %3 free")
+                 .arg(child<QLabel>("mCapacityUsed")->text(), child<QLabel>("mCapacitySize")->text(),
+                      child<QLabel>("mFreeSize")->text()));
+    auto *selector = QAccessible::queryAccessibleInterface(child<QWidget>("Language"));
+    QCOMPARE(selector->text(QAccessible::Name), QStringLiteral("Language"));
+    QCOMPARE(selector->text(QAccessible::Description), QStringLiteral("English"));
+
+    // Pressing an icon through the screen reader's action clicks it.
+    about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(mWindow->aboutDialog() && mWindow->aboutDialog()->isVisible());
+
+    // The dialogs: titled, and nothing in them unnamed.
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openUpdateDialog", Q_ARG(TVersionInfo, app)));
+    emit mWindow->mainManager().notification(TMainManagerNotificationType::PenUpdateFailed, QString());
+    QList<QWidget *> dialogs = {mWindow->aboutDialog(), mWindow->updateDialog(), visiblePopups().value(0)};
+    for (QWidget *dialog : dialogs) {
+        QVERIFY(dialog);
+        QVERIFY2(!dialog->windowTitle().isEmpty() && dialog->windowTitle() != "Dialog",
+                 qPrintable(dialog->objectName()));
+        unnamed = AccessibilityWalk::unnamedControls(dialog, &visited);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+    }
+    QCOMPARE(mWindow->updateDialog()->windowTitle(), QStringLiteral("Update"));
+    QCOMPARE(visiblePopups().value(0)->windowTitle(), QStringLiteral("Error"));
+
+    // The language menu's entries are read by the names of their languages.
+    auto *languageSelector = child<LanguageMenuWidget>("Language");
+    QTest::mousePress(languageSelector, Qt::LeftButton);
+    QPointer<LanguageMenu> menu = languageSelector->menu();
+    QVERIFY(menu);
+    unnamed = AccessibilityWalk::unnamedControls(menu, &visited);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+    QVERIFY(visited >= 14);
+    QTest::mousePress(languageSelector, Qt::LeftButton);
+}
+
 void TestMainWidget::languageMenuOpensAndCloses()
 {
     auto *selector = child<LanguageMenuWidget>("Language");
@@ -1041,13 +1114,12 @@ void TestMainWidget::everyTextFits()
     QVERIFY(ts.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&ts);
     QByteArray context;
-    const QStringList roomless{"TMainWidget/&Pen update available",
-                               "TMainWidget/&App update available",
-                               "TMainWidget/&Restart",
-                               "TMainWidget/&About",
-                               "AboutDialog/&About",
-                               "AboutDialog/&Open the log folder",
-                               "UpdateDialog/Dialog"};
+    const QStringList roomless{
+        "TMainWidget/&Pen update available", "TMainWidget/&App update available", "TMainWidget/&Restart",
+        "TMainWidget/&About", "AboutDialog/&About", "AboutDialog/&Open the log folder", "UpdateDialog/Dialog",
+        // read by screen readers, never shown
+        "TMainWidget/&Books", "TMainWidget/&Language", "TMainWidget/&Server connection",
+        "TMainWidget/&Pen storage", "TMainWidget/&%1 used of %2, %3 free"};
     int looked = 0;
     const QString all = seen.join(QChar(0x1f));
     while (!xml.atEnd()) {
