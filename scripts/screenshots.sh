@@ -73,7 +73,7 @@ mkdir -p "$work/pen" "$work/home"
 HOME="$work/home" XDG_DATA_HOME="$work/home/data" TMPDIR="$work" MIVO_SERVER="127.0.0.1:$port" \
 QT_PLUGIN_PATH="$build/probe" QT_QPA_GENERIC_PLUGINS=mivoprobe MIVO_PROBE_FILE="$probe" \
 unshare -m --propagation private bash -c '
-  mount -t tmpfs -o size=256m tmpfs "$0/pen" && mkdir "$0/pen/\$mivo"
+  mount -t tmpfs -o size=512m tmpfs "$0/pen" && mkdir "$0/pen/\$mivo"
   { printf "\xfe\xff"; printf "language=English\r\nlocale=en_US\r\n\r\n" | iconv -f UTF-8 -t UTF-16BE; } \
     > "$0/pen/\$mivo/settings.ini"
   printf "%s\r\n" $1 > "$0/pen/\$mivo/tbd.txt"
@@ -147,13 +147,6 @@ wait_for AboutDialog
 shot about-dialog-de.png
 click OkButton
 
-# The server answers its busy probe with BUSY for a while; the badge says so in German.
-serve --busy BUSY
-wait_for mConnectionLabel "Server ausgelastet" 30
-shot main-window-de-busy.png
-serve
-wait_for mConnectionLabel Verbunden 30 || true
-
 click Language
 wait_for Language "Française"
 click Language "Française"
@@ -170,6 +163,19 @@ wait_for languageLabel "العربية"
 sleep 1
 open_card
 shot main-window-ar.png
+click Close
+
+# Back in German, once every book is on the pen (a restart mid-download would fail it): the
+# server is started again, answering its busy probe with BUSY, and the badge says so.
+click Language
+wait_for Language Deutsch
+click Language Deutsch
+wait_for mConnectionLabel Verbunden 120
+for _ in $(seq 600); do [ -z "$(field progressBar 1)" ] && break; sleep 0.2; done
+serve --busy BUSY
+wait_for mConnectionLabel "Server ausgelastet" 30
+shot main-window-de-busy.png
+serve
 
 # At 200 %: the program once more, on a screen of 2560 × 1600 pixels with QT_SCALE_FACTOR=2
 # (1280 × 800 logical pixels) and a pen of its own; icons and covers must come out sharp.

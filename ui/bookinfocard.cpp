@@ -42,6 +42,7 @@ BookInfocard::BookInfocard(QPoint position, QWidget *parent)
         setStyleSheet(QStringLiteral("QFrame#BookInfocard { background-color: %1; border: 2px solid %2;}")
                           .arg(style.panelBackground, style.panelBorder));
     }
+    alignValues();
     connect(mUi->bookControls, &BookControls::closeSignal, this, &BookInfocard::closeSignal);
     connect(mUi->bookControls, &BookControls::deleteSignal, this, &BookInfocard::deleteSignal);
 }
@@ -110,6 +111,15 @@ void BookInfocard::setBook(const QMap<int, QVariant> &itemData)
     mUi->retranslateUi(this);
 }
 
+void BookInfocard::alignValues()
+{
+    // A label aligns plain text by the text's own direction; a Latin title in a right-to-left
+    // card would sit at the far side, away from its caption.
+    const Qt::Alignment side = isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft;
+    for (QLabel *value : {mUi->TitleStr, mUi->AuthorStr, mUi->PublisherStr, mUi->VersionStr, mUi->SizeStr})
+        value->setAlignment(side | Qt::AlignVCenter);
+}
+
 void BookInfocard::openWeb()
 {
     emit openWebSignal(mWebAddress);
@@ -117,8 +127,11 @@ void BookInfocard::openWeb()
 
 void BookInfocard::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         mUi->retranslateUi(this);
-    else
-        QFrame::changeEvent(event);
+        return;
+    }
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignValues();
+    QFrame::changeEvent(event);
 }

@@ -47,6 +47,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The book's own texts start where the language's lines start, whatever their script.
+    void alignValues();
+
     std::unique_ptr<Ui::BookInfocard> mUi;
     QString mWebAddress;
 };

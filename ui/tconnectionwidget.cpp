@@ -57,6 +57,8 @@ constexpr int LabelInset = 30;
 constexpr int LabelTop = 4;
 constexpr int LabelHeight = 27;
 constexpr int LabelLeast = 150;
+// Room on either side of a text wider than the least: it must not run under the icon.
+constexpr int LabelPadding = 10;
 constexpr int EndInset = 10;
 
 } // namespace
@@ -142,7 +144,8 @@ void TConnectionWidget::placeLabels()
 {
     auto *label = findChild<QLabel *>(QStringLiteral("mConnectionLabel"));
     auto *icon = findChild<QLabel *>(QStringLiteral("mConnectionIcon"));
-    const int labelWidth = label ? qMax(LabelLeast, label->sizeHint().width()) : LabelLeast;
+    const int labelWidth =
+        label ? qMax(LabelLeast, label->sizeHint().width() + 2 * LabelPadding) : LabelLeast;
     // 190 for the English texts, as the form has it.
     const int least = LabelInset + labelWidth + EndInset;
     if (minimumWidth() != least)

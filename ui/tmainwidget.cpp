@@ -57,7 +57,8 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     mUi->setupUi(this);
     mBookView = mUi->mBookView;
     markDecorative(mUi->pushButton);
-    followLanguage();
+    // Read once: reading the language settings may rewrite them.
+    const TLanguage language = followLanguage();
     retranslate();
     setWindowIcon(QIcon(QStringLiteral(":/data/icons/mivo.png")));
     restoreWindowGeometry();
@@ -128,7 +129,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
 
     emit startMainManager();
     updateControlPanel();
-    mUi->languageLabel->setText(LanguageMenuWidget::languageInEffect().name);
+    mUi->languageLabel->setText(language.name);
 }
 
 TMainWidget::~TMainWidget()
@@ -284,12 +285,14 @@ void TMainWidget::retranslate()
     mUi->mBrenaStatusBar->setAccessibleName(tr("&Pen storage"));
 }
 
-void TMainWidget::followLanguage()
+TLanguage TMainWidget::followLanguage()
 {
     // Numbers follow the language in effect, not the computer's settings; the children (the
     // infocard among them) inherit the window's locale. Not QLocale::setDefault: the worker
     // threads may read the default while the language changes.
-    setLocale(QLocale(LanguageMenuWidget::languageInEffect().locale));
+    const TLanguage language = LanguageMenuWidget::languageInEffect();
+    setLocale(QLocale(language.locale));
+    return language;
 }
 
 void TMainWidget::changeEvent(QEvent *event)

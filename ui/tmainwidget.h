@@ -1,6 +1,7 @@
 #pragma once
 
 #include "popupdialog.h"
+#include "tcore.h"
 #include "tmainmanager.h"
 #include "tversioninfo.h"
 
@@ -91,7 +92,7 @@ private slots:
 
 private:
     void retranslate();
-    void followLanguage();
+    TLanguage followLanguage();
     void loadPixmaps();
     void restoreWindowGeometry();
     void saveWindowGeometry();

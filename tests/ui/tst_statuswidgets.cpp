@@ -199,9 +199,10 @@ void TestStatusWidgets::connectionBadgeGrowsAndMirrors()
     QCOMPARE(label->text(), QStringLiteral("Server ausgelastet"));
     const int needed = label->sizeHint().width();
     QVERIFY(needed > 150);
-    QCOMPARE(badge.minimumWidth(), 30 + needed + 10);
+    // Padded on both sides, so that a centred text stays clear of the icon.
+    QCOMPARE(badge.minimumWidth(), 30 + needed + 20 + 10);
     badge.resize(badge.minimumSize());
-    QCOMPARE(label->geometry(), QRect(30, 4, needed, 27));
+    QCOMPARE(label->geometry(), QRect(30, 4, needed + 20, 27));
 
     // Right to left, icon and text change sides.
     badge.setLayoutDirection(Qt::RightToLeft);
