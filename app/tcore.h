@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,6 +98,9 @@ public:
 
     // Hardware facts.
     std::optional<QHash<QString, QString>> readHardwareInfo();
+    // Ends a hardware-info program that is running now (at exit): its read gives up at once
+    // and caches nothing. Reads started later run as usual. Any thread.
+    void abortHardwareInfo();
     // MivoHWA's standard output as key/value pairs: per line the first word directly followed
     // by a colon, and the rest after blanks; lines without one are skipped, a later key wins.
     static QHash<QString, QString> parseHardwareInfo(const QByteArray &output);
@@ -148,6 +152,8 @@ private:
     bool mSettingsHeldBack = false;
     std::optional<QDir> mBookFolder;
     QString mAppDirPath;
+    // Raised by abortHardwareInfo; a read started under an older value is abandoned.
+    std::atomic<int> mHardwareGeneration{0};
     QString mFirmwareVersion;
     QString mSerialNumber;
     QList<TLanguage> mLanguages;

@@ -3,11 +3,39 @@
 
 #include "tlogger.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
 using namespace TCorePrivate;
+
+namespace
+{
+
+enum class WaitResult { Done, Failed, Aborted };
+
+// Waits for the program to start (or to finish) in short steps, so that an abort is seen
+// within a step rather than after the whole time-out.
+WaitResult waitInSteps(QProcess &process, bool forStart, int timeoutMs, const std::atomic<int> &generation,
+                       int startGeneration)
+{
+    constexpr int StepMs = 50;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (generation.load() != startGeneration)
+            return WaitResult::Aborted;
+        if (forStart ? process.waitForStarted(StepMs) : process.waitForFinished(StepMs))
+            return WaitResult::Done;
+        if ((forStart && process.state() == QProcess::NotRunning) || clock.elapsed() >= timeoutMs)
+            return WaitResult::Failed;
+        if (!forStart && process.state() == QProcess::NotRunning)
+            return WaitResult::Done;
+    }
+}
+
+} // namespace
 
 // ---- hardware facts ---------------------------------------------------------------------
 
@@ -21,15 +49,20 @@ std::optional<QHash<QString, QString>> TCore::readHardwareInfo()
         return std::nullopt;
     }
     log->core(QStringLiteral("Starting MivoHWA to get hw info"));
+    const int generation = mHardwareGeneration.load();
     QProcess process;
     process.setProgram(program);
     process.start(QIODevice::ReadWrite);
-    if (!process.waitForStarted(30000)) {
+    WaitResult waited = waitInSteps(process, true, 30000, mHardwareGeneration, generation);
+    if (waited == WaitResult::Failed) {
         log->core(QStringLiteral("Failed to start MivoHWA: ") + process.errorString());
         return std::nullopt;
     }
-    if (!process.waitForFinished(3000)) {
-        log->core(QStringLiteral("MivoHWA failed to finish in time"));
+    if (waited == WaitResult::Done)
+        waited = waitInSteps(process, false, 3000, mHardwareGeneration, generation);
+    if (waited != WaitResult::Done) {
+        log->core(waited == WaitResult::Aborted ? QStringLiteral("MivoHWA stopped: the program is closing")
+                                                : QStringLiteral("MivoHWA failed to finish in time"));
         // Stop it here rather than leave it to the destructor, which warns about it.
         process.kill();
         process.waitForFinished(1000);
@@ -38,6 +71,11 @@ std::optional<QHash<QString, QString>> TCore::readHardwareInfo()
     const QHash<QString, QString> result = parseHardwareInfo(process.read(65536));
     log->core(QStringLiteral("MivoHWA returned hw info"));
     return result;
+}
+
+void TCore::abortHardwareInfo()
+{
+    ++mHardwareGeneration;
 }
 
 QHash<QString, QString> TCore::parseHardwareInfo(const QByteArray &output)
@@ -65,7 +103,10 @@ QString TCore::cachedHardwareValue(QString &cache, TSettingKey key, const QStrin
     const QString def = settingDefault(key);
     if (value.isEmpty() || value == def) {
         // MivoHWA may take seconds: run it without holding the lock.
+        const int generation = mHardwareGeneration.load();
         const auto hw = readHardwareInfo();
+        if (mHardwareGeneration.load() != generation)
+            return def; // abandoned: a later read asks the program again
         value = (hw && !hw->value(hwKey).isEmpty()) ? hw->value(hwKey) : def;
     }
     QMutexLocker lock(&mMutex);

@@ -175,3 +175,44 @@ for _ in $(seq 600); do [ -z "$(field progressBar 1)" ] && break; sleep 0.2; don
 serve --busy BUSY
 wait_for mConnectionLabel "Server ausgelastet" 30
 shot main-window-de-busy.png
+serve
+
+# At 200 %: the program once more, on a screen of 2560 × 1600 pixels with QT_SCALE_FACTOR=2
+# (1280 × 800 logical pixels) and a pen of its own; icons and covers must come out sharp.
+for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+  [ "${pids[i]}" = "$server" ] || kill "${pids[i]}" 2>/dev/null || true
+done
+pids=("$server")
+rm -f "$probe"
+display=$((display + 1))
+while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 2560x1600x24 -nolisten tcp >/dev/null 2>&1 &
+pids=("$!" "${pids[@]}")
+export DISPLAY=":$display"
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
+rm -rf "$work/pen" "$work/home"
+mkdir -p "$work/pen" "$work/home"
+QT_SCALE_FACTOR=2 HOME="$work/home" XDG_DATA_HOME="$work/home/data" TMPDIR="$work" MIVO_SERVER="127.0.0.1:$port" \
+QT_PLUGIN_PATH="$build/probe" QT_QPA_GENERIC_PLUGINS=mivoprobe MIVO_PROBE_FILE="$probe" \
+unshare -m --propagation private bash -c '
+  mount -t tmpfs -o size=256m tmpfs "$0/pen" && mkdir "$0/pen/\$mivo"
+  { printf "\xfe\xff"; printf "language=English\r\nlocale=en_US\r\n\r\n" | iconv -f UTF-8 -t UTF-16BE; } \
+    > "$0/pen/\$mivo/settings.ini"
+  printf "%s\r\n" $1 > "$0/pen/\$mivo/tbd.txt"
+  cd "$0" && exec "$2/mivo"
+' "$work" "$ids" "$bin" &
+pids+=($!)
+wait_for TMainWidget "" 60
+wait_for mConnectionLabel Connected 90 || true
+wait_for mBookView "" 30
+sleep 8
+# The probe speaks in logical pixels; the screen has two device pixels to each.
+read -r x y w h <<<"$(field mBookView 4)"
+xdotool mousemove $(((x + 96) * 2)) $(((y + 128) * 2)) click 1
+wait_for BookInfocard "" 10 || true
+sleep 0.6
+read -r x y w h <<<"$(field TMainWidget 4)"
+xdotool mousemove 0 0
+sleep 0.4
+import -window root -crop "$((w * 2))x$((h * 2))+$((x * 2))+$((y * 2))" +repage "$out/main-window-2x.png"
+echo "wrote $out/main-window-2x.png"

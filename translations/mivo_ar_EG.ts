@@ -246,6 +246,26 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;Connected</source>
         <translation>متصل</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>الكتب</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>اللغة</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>الاتصال بالخادم</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>ذاكرة القلم</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 مستخدم من %2، %3 متاح</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

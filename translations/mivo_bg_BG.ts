@@ -246,6 +246,26 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;Connected</source>
         <translation>Свързано</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Книги</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Език</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Връзка със сървъра</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Памет на писалката</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>Заети %1 от %2, свободни %3</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

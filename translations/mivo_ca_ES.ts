@@ -246,6 +246,26 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
         <source>&amp;Connected</source>
         <translation>Connectat</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Llibres</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Connexió amb el servidor</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Emmagatzematge del llapis</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 utilitzats de %2, %3 lliures</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

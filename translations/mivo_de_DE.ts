@@ -246,6 +246,26 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
         <source>&amp;Connected</source>
         <translation>Verbunden</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Bücher</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Serververbindung</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Stiftspeicher</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 von %2 belegt, %3 frei</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

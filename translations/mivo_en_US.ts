@@ -246,6 +246,26 @@ If it is already connected, try to reconnect.</translation>
         <source>&amp;Connected</source>
         <translation>Connected</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Books</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Server connection</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Pen storage</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 used of %2, %3 free</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

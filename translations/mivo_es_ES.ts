@@ -246,6 +246,26 @@ Si ya está conectado, intente volver a conectarlo.</translation>
         <source>&amp;Connected</source>
         <translation>Conectado</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Libros</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Conexión con el servidor</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Almacenamiento del lápiz</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 usados de %2, %3 libres</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -246,6 +246,26 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
         <source>&amp;Connected</source>
         <translation>Connecté</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Livres</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Connexion au serveur</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Mémoire du stylo</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 utilisés sur %2, %3 libres</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

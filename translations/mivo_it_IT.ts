@@ -246,6 +246,26 @@ Se è già collegata, prova a ricollegarla.</translation>
         <source>&amp;Connected</source>
         <translation>Connesso</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Libri</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Lingua</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Connessione al server</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Memoria della penna</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 usati su %2, %3 liberi</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -246,6 +246,26 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
         <source>&amp;Connected</source>
         <translation>Połączono</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Książki</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Język</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Połączenie z serwerem</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Pamięć pióra</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>Zajęte %1 z %2, wolne %3</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -246,6 +246,26 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
         <source>&amp;Connected</source>
         <translation>Conectado</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Livros</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Conexão com o servidor</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Armazenamento da caneta</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 usados de %2, %3 livres</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

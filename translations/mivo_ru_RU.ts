@@ -246,6 +246,26 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;Connected</source>
         <translation>Подключено</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Книги</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Подключение к серверу</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Память ручки</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>Занято %1 из %2, свободно %3</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -246,6 +246,26 @@ Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
         <source>&amp;Connected</source>
         <translation>Bağlı</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Kitaplar</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Dil</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Sunucu bağlantısı</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Kalem belleği</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%2 alanın %1 kadarı kullanılıyor, %3 boş</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

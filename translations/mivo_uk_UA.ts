@@ -246,6 +246,26 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;Connected</source>
         <translation>Підключено</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>Книги</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Мова</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>Підключення до сервера</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>Пам’ять ручки</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>Зайнято %1 з %2, вільно %3</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

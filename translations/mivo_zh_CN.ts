@@ -246,6 +246,26 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;Connected</source>
         <translation>已连接</translation>
     </message>
+    <message>
+        <source>&amp;Books</source>
+        <translation>图书</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>&amp;Server connection</source>
+        <translation>服务器连接</translation>
+    </message>
+    <message>
+        <source>&amp;Pen storage</source>
+        <translation>点读笔存储空间</translation>
+    </message>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>已用 %1 / 共 %2，可用 %3</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

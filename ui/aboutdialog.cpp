@@ -1,7 +1,9 @@
 #include "aboutdialog.h"
 
+#include "sharppixmap.h"
 #include "tcore.h"
 #include "ui_aboutdialog.h"
+#include "windowdragger.h"
 
 #include <QLayout>
 #include <QPixmap>
@@ -11,11 +13,13 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), mUi(std::make_uniqu
 {
     mUi->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    const qreal dpr = devicePixelRatioF();
     mUi->MivoIcon->setPixmap(
-        QPixmap(QStringLiteral(":/data/icons/Logo_Mivo_100x51.png"))
-            .scaled(mUi->MivoIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    mUi->LogIcon->setPixmap(QPixmap(QStringLiteral(":/data/icons/log-file-icon.png"))
-                                .scaled(mUi->LogIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        sharpPixmap(QStringLiteral(":/data/icons/Logo_Mivo_100x51.png"), mUi->MivoIcon->size(), dpr));
+    mUi->LogIcon->setPixmap(
+        sharpPixmap(QStringLiteral(":/data/icons/log-file-icon.png"), mUi->LogIcon->size(), dpr));
+    // Frameless: the logo strip is where the dialog is taken to move it.
+    new WindowDragger(mUi->MivoIconContainer);
     // The dialog grows when its buttons do (fitButtons).
     layout()->setSizeConstraint(QLayout::SetMinimumSize);
     refreshVersions();

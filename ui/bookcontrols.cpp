@@ -1,5 +1,6 @@
 #include "bookcontrols.h"
 
+#include "sharppixmap.h"
 #include "tstyleconstants.h"
 #include "ui_bookcontrols.h"
 
@@ -11,7 +12,7 @@ namespace
 {
 void setIcon(QLabel *label, const QString &path)
 {
-    label->setPixmap(QPixmap(path).scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    label->setPixmap(sharpPixmap(path, label->size(), label->devicePixelRatioF()));
 }
 } // namespace
 

@@ -97,7 +97,8 @@ void BookItem::setThumbnailFile(const QString &path, const QIcon &icon)
         return;
     const int w = width();
     QPixmap picture;
-    const auto result = TThumbnailLoader::instance()->pixmap(path, key, QSize(w, w), &picture);
+    const auto result =
+        TThumbnailLoader::instance()->pixmap(path, key, QSize(w, w), &picture, devicePixelRatioF());
     if (result == TThumbnailLoader::Result::Pending) {
         // A cell taken over from another book must not show that book's cover meanwhile.
         if (!mHasIcon || key != mIconKey)

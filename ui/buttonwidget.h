@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // A plain container that reports a press anywhere on it (its labels take no presses
-// themselves): the rows of the book controls. GUI thread.
+// themselves): the rows of the book controls. It takes the keyboard focus, shows it with a
+// ring, and Enter or Space presses it. GUI thread.
 class ButtonWidget : public QWidget
 {
     Q_OBJECT
@@ -16,4 +17,6 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };

@@ -2,6 +2,7 @@
 
 #include "tcore.h"
 
+#include <QThread>
 #include <QtConcurrent>
 
 HardwareInfoReader::HardwareInfoReader(QObject *parent) : QObject(parent)
@@ -9,8 +10,17 @@ HardwareInfoReader::HardwareInfoReader(QObject *parent) : QObject(parent)
     connect(&mWatcher, &QFutureWatcherBase::finished, this, &HardwareInfoReader::finished);
 }
 
-// The pool thread may still run; the application waits for the global pool when it ends.
-HardwareInfoReader::~HardwareInfoReader() = default;
+// Closing the window must not wait for the outside program (up to half a minute): it is ended,
+// and the pool thread returns at once.
+HardwareInfoReader::~HardwareInfoReader()
+{
+    mCancelled->store(true);
+    // Repeated: the abort may come between the two values, just before the second read starts.
+    while (mWatcher.isRunning()) {
+        TCore::instance()->abortHardwareInfo();
+        QThread::msleep(10);
+    }
+}
 
 void HardwareInfoReader::read()
 {
@@ -18,9 +28,11 @@ void HardwareInfoReader::read()
         mReadAgain = true;
         return;
     }
-    mWatcher.setFuture(QtConcurrent::run([] {
+    mWatcher.setFuture(QtConcurrent::run([cancelled = mCancelled] {
         TCore *core = TCore::instance();
         const QString firmware = core->firmwareVersion();
+        if (cancelled->load())
+            return qMakePair(firmware, QString());
         return qMakePair(firmware, core->serialNumber());
     }));
 }

@@ -16,18 +16,36 @@ LanguageMenu::LanguageMenu(QWidget *parent) : QMenu(parent)
 {
     setStyleSheet(MenuStyle);
     setWindowFlags(windowFlags() | Qt::NoDropShadowWindowHint);
+    // Enter on the active entry triggers it; a mouse press is handled below.
+    connect(this, &QMenu::triggered, this, &LanguageMenu::choose);
+    connect(this, &QMenu::hovered, this, &LanguageMenu::highlight);
+}
+
+void LanguageMenu::highlight(QAction *active)
+{
+    for (QAction *action : actions()) {
+        auto *entry = qobject_cast<LanguageMenuWidgetAction *>(action);
+        if (entry && entry->entryWidget())
+            entry->entryWidget()->setStyleSheet(action == active ? LanguageMenuAction::HoverStyle
+                                                                 : LanguageMenuAction::NormalStyle);
+    }
+}
+
+void LanguageMenu::choose(QAction *chosen)
+{
+    auto *action = qobject_cast<LanguageMenuWidgetAction *>(chosen);
+    if (!action)
+        return;
+    TCore *core = TCore::instance();
+    core->setLanguage(action->languageRecord());
+    if (mSelector) {
+        if (auto *label = mSelector->findChild<QLabel *>(QStringLiteral("languageLabel")))
+            label->setText(LanguageMenuWidget::languageInEffect().name);
+    }
 }
 
 void LanguageMenu::mousePressEvent(QMouseEvent *event)
 {
-    auto *action = qobject_cast<LanguageMenuWidgetAction *>(actionAt(event->position().toPoint()));
-    if (action) {
-        TCore *core = TCore::instance();
-        core->setLanguage(action->languageRecord());
-        if (mSelector) {
-            if (auto *label = mSelector->findChild<QLabel *>(QStringLiteral("languageLabel")))
-                label->setText(LanguageMenuWidget::languageInEffect().name);
-        }
-    }
+    choose(actionAt(event->position().toPoint()));
     close();
 }

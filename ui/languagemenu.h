@@ -4,8 +4,8 @@
 
 class LanguageMenuWidget;
 
-// The popup list of languages that the selector opens above the info bar; a press on an entry
-// switches the interface language. GUI thread.
+// The popup list of languages that the selector opens above the info bar; a press on an entry,
+// or Enter on the entry the arrow keys reached, switches the interface language. GUI thread.
 class LanguageMenu : public QMenu
 {
     Q_OBJECT
@@ -21,5 +21,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // Switches to the language of action (a LanguageMenuWidgetAction; other actions do nothing).
+    void choose(QAction *action);
+    // Shows the entry of action as the one under the mouse, also when the arrows chose it.
+    void highlight(QAction *action);
+
     LanguageMenuWidget *mSelector = nullptr;
 };

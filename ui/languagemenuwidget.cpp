@@ -1,16 +1,40 @@
 #include "languagemenuwidget.h"
 
+#include "accessiblecontrols.h"
+#include "focusring.h"
 #include "languagemenu.h"
 #include "languagemenuwidgetaction.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 namespace
 {
 constexpr int EntryHeight = 40;
 }
 
-LanguageMenuWidget::LanguageMenuWidget(QWidget *parent) : QWidget(parent) {}
+LanguageMenuWidget::LanguageMenuWidget(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    installAccessibleControls();
+}
+
+void LanguageMenuWidget::keepOnScreen(QWidget *menu) const
+{
+    QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    // A short screen or a window near its top edge would push the menu off the top.
+    const QRect available = screen->availableGeometry();
+    const QSize size = menu->sizeHint();
+    QPoint corner = menu->pos();
+    corner.setX(
+        qBound(available.left(), corner.x(), qMax(available.left(), available.right() - size.width() + 1)));
+    corner.setY(
+        qBound(available.top(), corner.y(), qMax(available.top(), available.bottom() - size.height() + 1)));
+    menu->move(corner);
+}
 
 TLanguage LanguageMenuWidget::languageInEffect()
 {
@@ -34,6 +58,35 @@ void LanguageMenuWidget::menuClosed()
 void LanguageMenuWidget::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
+    toggleMenu();
+}
+
+void LanguageMenuWidget::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        event->accept();
+        if (!mMenu)
+            toggleMenu();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void LanguageMenuWidget::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (hasFocus())
+        paintFocusRing(this);
+}
+
+void LanguageMenuWidget::toggleMenu()
+{
     if (mMenu) {
         mMenu->deleteLater();
         mMenu = nullptr;
@@ -42,6 +95,7 @@ void LanguageMenuWidget::mousePressEvent(QMouseEvent *event)
     auto *menu = new LanguageMenu(this);
     menu->setSelector(this);
     mMenu = menu;
+    menu->setAccessibleName(accessibleName());
     connect(menu, &QMenu::aboutToHide, this, &LanguageMenuWidget::menuClosed, Qt::QueuedConnection);
 
     menu->clear();
@@ -60,5 +114,13 @@ void LanguageMenuWidget::mousePressEvent(QMouseEvent *event)
     if (isRightToLeft())
         corner.rx() += infoBar->width() - menu->sizeHint().width();
     menu->move(corner - QPoint(0, int(languages.size()) * EntryHeight + 10));
+    keepOnScreen(menu);
     menu->show();
+    // From the keyboard the arrows start at the language in effect.
+    const TLanguage current = languageInEffect();
+    for (QAction *action : menu->actions()) {
+        auto *entry = qobject_cast<LanguageMenuWidgetAction *>(action);
+        if (entry && entry->languageRecord() == current)
+            menu->setActiveAction(entry);
+    }
 }

@@ -8,7 +8,7 @@
 
 // The language selector at the left of the info bar (its icon and name labels come from the
 // main window's form). A press opens the language menu upwards; a second press closes it.
-// GUI thread.
+// It takes the keyboard focus: Enter, Space or an arrow opens the menu. GUI thread.
 class LanguageMenuWidget : public QWidget
 {
     Q_OBJECT
@@ -25,7 +25,12 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    void toggleMenu();
+    void keepOnScreen(QWidget *menu) const;
+
     QPointer<LanguageMenu> mMenu;
 };

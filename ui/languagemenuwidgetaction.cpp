@@ -11,6 +11,8 @@ QWidget *LanguageMenuWidgetAction::createWidget(QWidget *parent)
 void LanguageMenuWidgetAction::setLanguageRecord(const TLanguage &language)
 {
     mLanguage = language;
+    // The menu item's name for screen readers; the entry widget draws the visible text.
+    setText(language.name);
     if (mEntry)
         mEntry->setTexts(language.language.toUpper(), language.name);
 }

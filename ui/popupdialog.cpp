@@ -1,6 +1,7 @@
 #include "popupdialog.h"
 
 #include "ui_popupdialog.h"
+#include "windowdragger.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,6 +14,7 @@ PopupDialog::PopupDialog(QWidget *parent) : QDialog(parent), mUi(std::make_uniqu
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     connect(mUi->OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(mUi->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    new WindowDragger(mUi->Title);
 }
 
 PopupDialog::~PopupDialog() = default;
@@ -42,6 +44,8 @@ void PopupDialog::setMode(int mode)
 void PopupDialog::setTexts(const QString &title, const QString &message)
 {
     mUi->Title->setText(title);
+    // The title names the dialog for screen readers and the task list too.
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Mivo") : title);
     mUi->Textbox->setText(message);
 }
 
@@ -65,12 +69,27 @@ void PopupDialog::startTimer(int time)
     mTimer->start(time);
 }
 
+QRect PopupDialog::centredOver(const QSize &size, const QRect &window, const QRect &available)
+{
+    QRect rect = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, window);
+    // Kept on the screen even when the window hangs over its edge.
+    rect.moveLeft(
+        qBound(available.left(), rect.left(), qMax(available.left(), available.right() - rect.width() + 1)));
+    rect.moveTop(
+        qBound(available.top(), rect.top(), qMax(available.top(), available.bottom() - rect.height() + 1)));
+    return rect;
+}
+
 void PopupDialog::centre()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
+    // Over the main window where there is one (it may be on any screen), else on the primary screen.
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen *screen = owner && owner->isVisible() ? owner->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    const QRect available = screen->availableGeometry();
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : available;
+    setGeometry(centredOver(size(), over, available));
 }
 
 void PopupDialog::show(int time)

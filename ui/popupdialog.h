@@ -10,7 +10,8 @@ class PopupDialog;
 class QTimer;
 
 // Frameless message box with a title, a message and OK / OK+Cancel / no buttons, which can
-// close itself after a time. GUI thread only.
+// close itself after a time. It opens centred over the main window and moves by dragging its
+// title. GUI thread only.
 class PopupDialog : public QDialog
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     void setMode(int mode);
     int mode() const { return mMode; }
     void setTexts(const QString &title, const QString &message);
+    // Where a dialog of size goes: centred over window, kept inside the available area.
+    static QRect centredOver(const QSize &size, const QRect &window, const QRect &available);
     // Turns OK into the button of an action that cannot be undone, captioned confirmText:
     // Cancel becomes the default, so Return or Escape keep things as they are.
     void setDestructive(const QString &confirmText);

@@ -3,6 +3,7 @@
 #include "bookinfocard.h"
 #include "bookitem.h"
 #include "bookitemdelegate.h"
+#include "focusring.h"
 #include "popupdialog.h"
 #include "tbookmodel.h"
 #include "tlogger.h"
@@ -178,28 +179,65 @@ void TBookView::mousePressEvent(QMouseEvent *event)
         QListView::mousePressEvent(event);
         return;
     }
+    QPoint position;
+    bool onStartSide = false;
+    if (!cardPlace(index, &position, &onStartSide)) {
+        event->accept();
+        return;
+    }
+    openInfocard(index, position, onStartSide);
+    QListView::mousePressEvent(event);
+}
+
+bool TBookView::cardPlace(const QModelIndex &index, QPoint *position, bool *onStartSide) const
+{
     // Measured from the edge where lines start, the same rule serves both directions.
     const QRect cell = visualRect(index);
     const bool rtl = isRightToLeft();
     const int start = rtl ? width() - 1 - cell.right() : cell.left();
     const int end = rtl ? width() - 1 - cell.left() : cell.right();
-    bool onStartSide = false;
-    if (end + mCardWidth + 10 < width()) {
-        onStartSide = false;
-    } else if (start <= mCardWidth) {
-        event->accept();
-        return;
-    } else {
-        onStartSide = true;
-    }
-    openInfocard(index, cardPosition(cell, onStartSide), onStartSide);
-    QListView::mousePressEvent(event);
+    if (end + mCardWidth + 10 < width())
+        *onStartSide = false;
+    else if (start <= mCardWidth)
+        return false;
+    else
+        *onStartSide = true;
+    *position = cardPosition(cell, *onStartSide);
+    return true;
 }
 
 void TBookView::keyPressEvent(QKeyEvent *event)
 {
+    const QModelIndex current = currentIndex();
+    if (event->key() == Qt::Key_Escape && mCard) {
+        // Also when the key came from the card's controls: the focus comes back to the grid.
+        removeInfocard();
+        setFocus(Qt::OtherFocusReason);
+        event->accept();
+        return;
+    }
+    if (isActivationKey(event) && current.isValid()) {
+        event->accept();
+        if (mCard && current == mCardIndex)
+            return;
+        QPoint position;
+        bool onStartSide = false;
+        if (!cardPlace(current, &position, &onStartSide))
+            return;
+        openInfocard(current, position, onStartSide);
+        if (selectionModel())
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+        // Opened from the keyboard: the card's first control takes the focus.
+        for (QWidget *next = mCard->nextInFocusChain(); next && next != mCard;
+             next = next->nextInFocusChain()) {
+            if (mCard->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+        return;
+    }
     if (event->key() == Qt::Key_Delete) {
-        const QModelIndex current = currentIndex();
         // Only the book the user sees selected is deleted.
         if (current.isValid() && selectionModel() && selectionModel()->isSelected(current)) {
             askToDelete(current);

@@ -73,6 +73,9 @@ private:
     // language) or on the side where they end.
     QPoint cardPosition(const QRect &cell, bool onStartSide) const;
     void openInfocard(const QModelIndex &index, QPoint position, bool onLeft);
+    // Where the card of index goes, beside its cell (onStartSide: before it in reading order);
+    // false when neither side has room.
+    bool cardPlace(const QModelIndex &index, QPoint *position, bool *onStartSide) const;
     void removeInfocard();
     void placeInfocard();
     void recycleCells();

@@ -1,9 +1,11 @@
 #include "tmainwidget.h"
 
 #include "aboutdialog.h"
+#include "accessiblecontrols.h"
 #include "hardwareinforeader.h"
 #include "languagemenuwidget.h"
 #include "popupdialog.h"
+#include "sharppixmap.h"
 #include "tbookproxymodel.h"
 #include "tbookview.h"
 #include "tcore.h"
@@ -11,11 +13,17 @@
 #include "ui_tmainwidget.h"
 #include "updatedialog.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGraphicsBlurEffect>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
+#include <QStyle>
+#include <QTimer>
+#include <QWindow>
+#include <QtConcurrent>
 
 namespace
 {
@@ -28,9 +36,16 @@ constexpr qint64 TiB = GiB * 1024;
 // Shown for the capacity figures while no pen volume is known.
 const QString NoCapacity = QStringLiteral("–");
 
-QPixmap scaledPixmap(const QString &path, const QSize &size)
+const QString GeometryKey = QStringLiteral("window/geometry");
+const QString ScreenKey = QStringLiteral("window/screen");
+const QString MaximizedKey = QStringLiteral("window/maximized");
+
+// The window's place is the computer's business, not the pen's: an ini file in the user's
+// configuration folder, apart from the settings store on the pen.
+QSettings windowSettings()
 {
-    return QPixmap(path).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("mivo"),
+                     QStringLiteral("window"));
 }
 
 } // namespace
@@ -38,15 +53,15 @@ QPixmap scaledPixmap(const QString &path, const QSize &size)
 TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     : QWidget(parent), mMainManager(config), mUi(std::make_unique<Ui::TMainWidget>())
 {
+    installAccessibleControls();
     mUi->setupUi(this);
     mBookView = mUi->mBookView;
+    markDecorative(mUi->pushButton);
     // Read once: reading the language settings may rewrite them.
     const TLanguage language = followLanguage();
     retranslate();
     setWindowIcon(QIcon(QStringLiteral(":/data/icons/mivo.png")));
-
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        resize(initialSize(screen->size()));
+    restoreWindowGeometry();
 
     mUi->mConnectionWidget->setStatus(TServerStatus::Online);
     mUi->mConnectionWidget->setSynchronizing(false);
@@ -74,8 +89,33 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     mBookView->setModel(mMainManager.bookModel());
     mBookView->sort(0, Qt::AscendingOrder);
 
+    mUi->UpdateSWIcon->hide();
+    mUi->UpdateCDFSIcon->hide();
     loadPixmaps();
     connectTitleBar();
+    // Tab walks the window from the top: the title-bar icons, the grid, the language selector.
+    setTabOrder(mUi->UpdateCDFSIcon, mUi->UpdateSWIcon);
+    setTabOrder(mUi->UpdateSWIcon, mUi->RestartIcon);
+    setTabOrder(mUi->RestartIcon, mUi->AboutIcon);
+    setTabOrder(mUi->AboutIcon, mBookView);
+    setTabOrder(mBookView, mUi->Language);
+
+    mCapacityTimer = new QTimer(this);
+    mCapacityTimer->setSingleShot(true);
+    mCapacityTimer->setInterval(CapacityIntervalMs);
+    connect(mCapacityTimer, &QTimer::timeout, this, [this] {
+        if (mCapacityWanted && !mCapacityReader->isRunning())
+            readCapacity();
+    });
+    mCapacityReader = new QFutureWatcher<std::array<qint64, 3>>(this);
+    connect(mCapacityReader, &QFutureWatcherBase::finished, this, [this] {
+        const std::array<qint64, 3> figures = mCapacityReader->result();
+        // Figures of a pen that has gone (or changed) since the read began are not shown.
+        if (mCapacityRoot == TCore::instance()->penRootPath())
+            showCapacity(figures[0], figures[1], figures[2]);
+        if (mCapacityWanted && !mCapacityTimer->isActive())
+            readCapacity();
+    });
 
     // The hardware facts may need the slow outside program: read them off the GUI thread, at
     // start and whenever a pen arrives.
@@ -92,7 +132,11 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     mUi->languageLabel->setText(language.name);
 }
 
-TMainWidget::~TMainWidget() = default;
+TMainWidget::~TMainWidget()
+{
+    if (mShown)
+        saveWindowGeometry();
+}
 
 QSize TMainWidget::initialSize(const QSize &screen)
 {
@@ -100,20 +144,120 @@ QSize TMainWidget::initialSize(const QSize &screen)
     return QSize(qMax(1200, screen.width() * 40 / 100), qMax(600, screen.height() * 60 / 100));
 }
 
+QRect TMainWidget::defaultGeometry(const QSize &screen, const QRect &available)
+{
+    // On a small or scaled screen the available area wins over the least size.
+    const QSize size = initialSize(screen).boundedTo(available.size());
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available);
+}
+
+QRect TMainWidget::fittedGeometry(const QRect &saved, const QRect &available)
+{
+    QRect rect(saved.topLeft(), saved.size().boundedTo(available.size()));
+    rect.moveLeft(qBound(available.left(), rect.left(), available.right() - rect.width() + 1));
+    rect.moveTop(qBound(available.top(), rect.top(), available.bottom() - rect.height() + 1));
+    return rect;
+}
+
+QString TMainWidget::geometrySettingsPath()
+{
+    return windowSettings().fileName();
+}
+
+void TMainWidget::restoreWindowGeometry()
+{
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    QSettings settings = windowSettings();
+    const QRect saved = settings.value(GeometryKey).toRect();
+    const QString screenName = settings.value(ScreenKey).toString();
+    QScreen *savedScreen = nullptr;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->name() == screenName) // some platforms name no screen: "" matches ""
+            savedScreen = screen;
+    }
+    // The least size is what the contents need, as the layout reckons it for the language in
+    // effect: every text keeps its room, and the form's fixed 600 pixels of height do not push
+    // the window past a short screen.
+    setMinimumSize(0, 0);
+    const QSize least = minimumSizeHint();
+    QRect place;
+    if (!saved.isValid())
+        place = defaultGeometry(primary->size(), primary->availableGeometry());
+    else if (savedScreen)
+        place = fittedGeometry(QRect(saved.topLeft(), saved.size().expandedTo(least)),
+                               savedScreen->availableGeometry());
+    else // its screen is gone: the same size, centred on the primary screen
+        place =
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                saved.size().expandedTo(least).boundedTo(primary->availableGeometry().size()),
+                                primary->availableGeometry());
+    resize(place.size());
+    move(place.topLeft());
+    if (saved.isValid() && settings.value(MaximizedKey).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainWidget::saveWindowGeometry()
+{
+    QSettings settings = windowSettings();
+    // The place to come back to from a maximised window is its normal geometry.
+    const QRect place = isMaximized() ? normalGeometry() : QRect(pos(), size());
+    if (place.isValid())
+        settings.setValue(GeometryKey, place);
+    settings.setValue(ScreenKey, screen() ? screen()->name() : QString());
+    settings.setValue(MaximizedKey, isMaximized());
+}
+
+void TMainWidget::closeEvent(QCloseEvent *event)
+{
+    saveWindowGeometry();
+    QWidget::closeEvent(event);
+}
+
+void TMainWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (mShown)
+        return;
+    mShown = true;
+    // A window manager's frame is known only once the window is shown; it must fit too.
+    QTimer::singleShot(0, this, &TMainWidget::keepFrameOnScreen);
+    if (QWindow *window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, &TMainWidget::loadPixmaps);
+}
+
+void TMainWidget::keepFrameOnScreen()
+{
+    if (isMaximized() || isFullScreen() || !screen())
+        return;
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame))
+        return;
+    const QSize extra = frame.size() - size();
+    const QRect fitted = fittedGeometry(frame, available);
+    resize(fitted.size() - extra);
+    move(fitted.topLeft());
+}
+
 void TMainWidget::loadPixmaps()
 {
+    // Drawn for the window's screen: at 200 % the labels show the 2× drawings.
+    const qreal dpr = devicePixelRatioF();
     const QSize aboutSize = mUi->AboutIcon->size();
-    mUi->AboutIcon->setPixmap(scaledPixmap(QStringLiteral(":/data/icons/info_thin_30x30.png"), aboutSize));
-    mUi->RestartIcon->setPixmap(scaledPixmap(QStringLiteral(":/data/icons/restart.png"), aboutSize));
-    mUi->UpdateSWIcon->hide();
-    mUi->UpdateCDFSIcon->hide();
+    mUi->AboutIcon->setPixmap(
+        sharpPixmap(QStringLiteral(":/data/icons/info_thin_30x30.png"), aboutSize, dpr));
+    mUi->RestartIcon->setPixmap(sharpPixmap(QStringLiteral(":/data/icons/restart.png"), aboutSize, dpr));
     const QSize updateSize = mUi->UpdateSWIcon->size();
-    mUi->UpdateSWIcon->setPixmap(scaledPixmap(QStringLiteral(":/data/icons/download.png"), updateSize));
-    mUi->UpdateCDFSIcon->setPixmap(scaledPixmap(QStringLiteral(":/data/icons/penupdate30.png"), updateSize));
+    mUi->UpdateSWIcon->setPixmap(sharpPixmap(QStringLiteral(":/data/icons/download.png"), updateSize, dpr));
+    mUi->UpdateCDFSIcon->setPixmap(
+        sharpPixmap(QStringLiteral(":/data/icons/penupdate30.png"), updateSize, dpr));
     mUi->TitleBarIcon->setPixmap(
-        scaledPixmap(QStringLiteral(":/data/icons/Logo_Mivo_100x51.png"), mUi->TitleBarIcon->size()));
+        sharpPixmap(QStringLiteral(":/data/icons/Logo_Mivo_100x51.png"), mUi->TitleBarIcon->size(), dpr));
     mUi->languageIcon->setPixmap(
-        scaledPixmap(QStringLiteral(":/data/icons/language_50x50.png"), mUi->languageIcon->size()));
+        sharpPixmap(QStringLiteral(":/data/icons/language_50x50.png"), mUi->languageIcon->size(), dpr));
 }
 
 void TMainWidget::connectTitleBar()
@@ -133,6 +277,12 @@ void TMainWidget::retranslate()
     mUi->UpdateSWIcon->setToolTip(tr("&App update available"));
     mUi->RestartIcon->setToolTip(tr("&Restart"));
     mUi->AboutIcon->setToolTip(tr("&About"));
+    // For screen readers: the icons are named by their tooltips (ClickableLabel), the rest here.
+    mUi->TitleBarIcon->setAccessibleName(QStringLiteral("Mivo"));
+    mBookView->setAccessibleName(tr("&Books"));
+    mUi->Language->setAccessibleName(tr("&Language"));
+    mUi->mConnectionWidget->setAccessibleName(tr("&Server connection"));
+    mUi->mBrenaStatusBar->setAccessibleName(tr("&Pen storage"));
 }
 
 TLanguage TMainWidget::followLanguage()
@@ -186,8 +336,38 @@ QString TMainWidget::formatCapacity(qint64 n, const QLocale &locale)
 
 void TMainWidget::updateControlPanel()
 {
+    if (TCore::instance()->penRootPath().isEmpty()) {
+        // Nothing to read: shown at once; a read still under way is dropped when it ends.
+        mCapacityWanted = false;
+        showCapacity(-1, 0, 0);
+        return;
+    }
+    mCapacityWanted = true;
+    if (mCapacityReader->isRunning() || mCapacityTimer->isActive())
+        return; // the read under way or the next one after the pause shows it
+    readCapacity();
+}
+
+void TMainWidget::readCapacity()
+{
+    mCapacityWanted = false;
     const QString root = TCore::instance()->penRootPath();
-    const qint64 total = root.isEmpty() ? -1 : TCore::totalBytes(root);
+    if (root.isEmpty()) {
+        showCapacity(-1, 0, 0);
+        return;
+    }
+    ++mCapacityReads;
+    mCapacityRoot = root;
+    // Three volume queries can block on a slow or busy pen: not on the GUI thread.
+    mCapacityTimer->start();
+    mCapacityReader->setFuture(QtConcurrent::run([root] {
+        return std::array<qint64, 3>{TCore::totalBytes(root), TCore::availableBytes(root),
+                                     TCore::usedBytes(root)};
+    }));
+}
+
+void TMainWidget::showCapacity(qint64 total, qint64 free, qint64 used)
+{
     if (total <= 0) {
         // No pen volume: no figures rather than the sizes of an invalid volume.
         mUi->mFreeSize->setText(NoCapacity);
@@ -195,12 +375,16 @@ void TMainWidget::updateControlPanel()
         mUi->mCapacityUsed->setText(NoCapacity);
         mUi->mBrenaStatusBar->setTotal(1);
         mUi->mBrenaStatusBar->setUsed(0);
+        mUi->mBrenaStatusBar->setAccessibleDescription(QString());
         return;
     }
-    const qint64 free = TCore::availableBytes(root);
-    const qint64 used = TCore::usedBytes(root);
     mUi->mFreeSize->setText(formatCapacity(free, locale()));
     mUi->mCapacitySize->setText(formatCapacity(total, locale()));
+    // The bar tells a screen reader the figures, not only a percentage.
+    mUi->mBrenaStatusBar->setAccessibleDescription(tr("&%1 used of %2, %3 free")
+                                                       .arg(formatCapacity(used, locale()),
+                                                            formatCapacity(total, locale()),
+                                                            formatCapacity(free, locale())));
     mUi->mBrenaStatusBar->setTotal(total);
     mUi->mCapacityUsed->setText(formatCapacity(used, locale()));
     mUi->mBrenaStatusBar->setUsed(used);
@@ -277,8 +461,18 @@ void TMainWidget::suspend(bool on, QString messageTitle, QString message)
         mSuspendPopup->setMode(PopupDialog::NoButtons);
         mSuspendPopup->setTexts(messageTitle, message);
         mSuspendPopup->show(0);
+        // A message shown before stays on top, so that it can still be read and confirmed.
+        for (PopupDialog *popup : findChildren<PopupDialog *>(Qt::FindDirectChildrenOnly)) {
+            if (popup != mSuspendPopup && popup->isVisible()) {
+                popup->raise();
+                popup->activateWindow();
+            }
+        }
     }
-    setEnabled(!on);
+    // Only the window's own controls refuse input: disabling the window itself would disable
+    // its popups with it, and an error popup already open could no longer be confirmed.
+    for (QWidget *content : {mUi->TitleBar, static_cast<QWidget *>(mBookView), mUi->infoBar})
+        content->setEnabled(!on);
 }
 
 // ---- dialogs ----------------------------------------------------------------------------

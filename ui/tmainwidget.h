@@ -5,9 +5,11 @@
 #include "tmainmanager.h"
 #include "tversioninfo.h"
 
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 namespace Ui
@@ -15,6 +17,7 @@ namespace Ui
 class TMainWidget;
 }
 class AboutDialog;
+class QTimer;
 class HardwareInfoReader;
 class TBookView;
 class UpdateDialog;
@@ -43,12 +46,25 @@ public:
     static QString formatCapacity(qint64 bytes, const QLocale &locale = QLocale());
     // The initial window size on a screen of the given size.
     static QSize initialSize(const QSize &screen);
+    // The window's first place on a screen of the given size and available area: the initial
+    // size, cut down to the available area where the screen is smaller, centred in it.
+    static QRect defaultGeometry(const QSize &screen, const QRect &available);
+    // A remembered place pulled into an available area: no larger than the area, moved inside it.
+    static QRect fittedGeometry(const QRect &saved, const QRect &available);
+    // Least time between two reads of the pen's capacity.
+    static constexpr int CapacityIntervalMs = 300;
+    // How often the pen's volume has been asked for its figures (tests).
+    int capacityReads() const { return mCapacityReads; }
+    // Where the window's place is kept: per user, on this computer (never on the pen).
+    static QString geometrySettingsPath();
 
 signals:
     void startMainManager();
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void notification(TMainManagerNotificationType type, QString text);
@@ -78,6 +94,11 @@ private:
     void retranslate();
     TLanguage followLanguage();
     void loadPixmaps();
+    void restoreWindowGeometry();
+    void saveWindowGeometry();
+    void keepFrameOnScreen();
+    void readCapacity();
+    void showCapacity(qint64 total, qint64 free, qint64 used);
     void connectTitleBar();
     void showResultPopup(const QString &title, const QString &message);
     void hardwareInfoRead(const QString &firmwareVersion, const QString &serialNumber);
@@ -96,4 +117,12 @@ private:
     QString mFirmwareVersion;
     QString mSerialNumber;
     bool mSynchronising = false;
+    bool mShown = false;
+    // The capacity is read off the GUI thread, at most once per CapacityIntervalMs: progress
+    // reports arrive many times a second during a sync.
+    QTimer *mCapacityTimer = nullptr;
+    QFutureWatcher<std::array<qint64, 3>> *mCapacityReader = nullptr;
+    bool mCapacityWanted = false;
+    QString mCapacityRoot;
+    int mCapacityReads = 0;
 };

@@ -17,11 +17,15 @@ TThumbnailLoader::TThumbnailLoader()
     mPool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
 }
 
-TThumbnailLoader::Result TThumbnailLoader::pixmap(const QString &path, qint64 version, const QSize &size,
-                                                  QPixmap *pixmap)
+TThumbnailLoader::Result TThumbnailLoader::pixmap(const QString &path, qint64 version,
+                                                  const QSize &logicalSize, QPixmap *pixmap, qreal dpr)
 {
+    if (dpr <= 0)
+        dpr = 1.0;
+    const QSize size = (QSizeF(logicalSize) * dpr).toSize();
     const QString key =
-        QStringLiteral("mivo-cover:%1:%2x%3:").arg(version).arg(size.width()).arg(size.height()) + path;
+        QStringLiteral("mivo-cover:%1:%2x%3@%4:").arg(version).arg(size.width()).arg(size.height()).arg(dpr) +
+        path;
     if (QPixmapCache::find(key, pixmap))
         return Result::Ready;
     if (mFailed.contains(key))
@@ -30,7 +34,7 @@ TThumbnailLoader::Result TThumbnailLoader::pixmap(const QString &path, qint64 ve
         mPending.insert(key);
         const int request = ++mRequests;
         mLatestRequest.storeRelaxed(request);
-        QRunnable *decode = QRunnable::create([this, key, path, size, request] {
+        QRunnable *decode = QRunnable::create([this, key, path, size, dpr, request] {
             if (mLatestRequest.loadRelaxed() - request > StaleAfter) {
                 // Asked for many covers ago: its cell has long scrolled away. A cell still
                 // showing it asks again when it repaints.
@@ -42,7 +46,8 @@ TThumbnailLoader::Result TThumbnailLoader::pixmap(const QString &path, qint64 ve
             const QSize full = reader.size();
             if (full.isValid() && (full.width() > size.width() || full.height() > size.height()))
                 reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio));
-            const QImage image = reader.read();
+            QImage image = reader.read();
+            image.setDevicePixelRatio(dpr);
             QMetaObject::invokeMethod(
                 this, [this, key, path, image] { finished(key, path, image); }, Qt::QueuedConnection);
         });

@@ -20,8 +20,9 @@ public:
     enum class Result { Ready, Pending, Failed };
     // The cover of path fitted into size (never scaled up). version tells apart two pictures
     // written to the same path one after the other. Ready fills pixmap; Pending means loaded()
-    // follows; Failed means the file cannot be read.
-    Result pixmap(const QString &path, qint64 version, const QSize &size, QPixmap *pixmap);
+    // follows; Failed means the file cannot be read. size is in logical pixels: the cover is
+    // decoded for the screen's device pixel ratio dpr, so it is sharp on a high-density screen.
+    Result pixmap(const QString &path, qint64 version, const QSize &size, QPixmap *pixmap, qreal dpr = 1.0);
 
 signals:
     void loaded(const QString &path);

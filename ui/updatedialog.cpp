@@ -1,6 +1,8 @@
 #include "updatedialog.h"
 
+#include "sharppixmap.h"
 #include "ui_updatedialog.h"
+#include "windowdragger.h"
 
 #include <QPixmap>
 
@@ -8,8 +10,10 @@ UpdateDialog::UpdateDialog(QWidget *parent) : QDialog(parent), mUi(std::make_uni
 {
     mUi->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    mUi->Icon->setPixmap(QPixmap(QStringLiteral(":/data/icons/Logo_Mivo_100x51.png"))
-                             .scaled(mUi->Icon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    mUi->Icon->setPixmap(sharpPixmap(QStringLiteral(":/data/icons/Logo_Mivo_100x51.png"), mUi->Icon->size(),
+                                     devicePixelRatioF()));
+    // Frameless: the logo strip is where the dialog is taken to move it.
+    new WindowDragger(mUi->MivoIconContainer);
     mUi->progressBar->hide();
     mUi->FeatureText->setReadOnly(true);
     mUi->FeatureText->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -82,7 +86,9 @@ void UpdateDialog::updateButtonClicked()
 
 void UpdateDialog::retranslate()
 {
-    setWindowTitle(tr("Dialog"));
+    // Named after what it offers, so that a screen reader and the task list say what it is.
+    setWindowTitle(tr("&Update"));
+    mUi->FeatureText->setAccessibleName(tr("&Update"));
     mUi->UpdateButton->setText(tr("&Update"));
     mUi->CloseButton->setText(tr("&Close"));
     mUi->Icon->setText(QString());

@@ -8,7 +8,9 @@
 // each side counts, and since the machine's load can shift between rounds, the median of each
 // round's own ratio is shown beside it. The CPU time of each worker thread and of the tools
 // tells what bounds the program where the wall times are disturbed. Memory is the program's
-// peak RSS over the resting process across all rounds.
+// peak RSS over the resting process across all rounds. With --window the program runs inside
+// its real main window (offscreen), and the GUI thread's CPU share during the sync is reported:
+// progress reports, capacity figures and cell repaints must leave it calm.
 #include "../common/benchsupport.h"
 #include "cataloguegenerator.h"
 #include "cataloguelayout.h"
@@ -21,13 +23,14 @@
 #include "tlibrary.h"
 #include "tlogger.h"
 #include "tmainmanager.h"
+#include "tmainwidget.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardItem>
@@ -71,12 +74,14 @@ struct ProgramTimes {
     double wall = -1;
     double files = 0, network = 0, library = 0; // the three workers' threads
     double process = 0;                         // every thread, the GUI thread's included
+    double gui = 0;     // the GUI thread alone, from the window's first paint to the end
+    double guiWall = 0; // the wall time of that same stretch
 };
 
 // The program from a fresh start to every wanted book ready: the pen holds the system files,
 // the settings and a wanted list naming every book, nothing else.
 ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &config, const QString &bookFolder,
-                        const QStringList &keep, double timeoutSeconds)
+                        const QStringList &keep, double timeoutSeconds, bool withWindow)
 {
     emptyFolder(bookFolder, keep);
     emptyFolder(config.network.tempFolderPath);
@@ -88,24 +93,44 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
         tbd.write(QByteArray::number(book.sample.id) + "\r\n");
     tbd.close();
 
-    TMainManager manager(config);
     QEventLoop loop;
     QTimer poll;
     QElapsedTimer timer;
     bool done = false;
+    const pid_t guiThread = gettid();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    double guiBefore = threadCpuSeconds(guiThread);
+    qint64 guiStartNs = 0;
+    timer.start();
+    // The window starts its main manager itself, at the end of its construction.
+    std::unique_ptr<TMainWidget> window;
+    std::unique_ptr<TMainManager> ownManager;
+    if (withWindow) {
+        window = std::make_unique<TMainWidget>(nullptr, config);
+        window->show();
+        // Building and first painting the window is a one-off; the sync's share starts here.
+        QCoreApplication::processEvents();
+        guiBefore = threadCpuSeconds(guiThread);
+        guiStartNs = timer.nsecsElapsed();
+    } else {
+        ownManager = std::make_unique<TMainManager>(config);
+    }
+    TMainManager &manager = window ? window->mainManager() : *ownManager;
     // A short poll rather than a busy loop: the GUI thread must not take a core from the workers.
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         done = allReady(manager, books);
         if (done || timer.elapsed() > timeoutSeconds * 1000)
             loop.quit();
     });
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    timer.start();
-    manager.start();
-    poll.start(5);
+    if (!window)
+        manager.start();
+    // With the window the GUI thread is what is measured: a slower poll stays out of its figure.
+    poll.start(withWindow ? 50 : 5);
     loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
     times.process = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    times.gui = threadCpuSeconds(guiThread) - guiBefore;
+    times.guiWall = (timer.nsecsElapsed() - guiStartNs) / 1e9;
     if (!done) {
         std::fprintf(stderr, "not every book was ready after %.0f s; see %s\n", timeoutSeconds,
                      qPrintable(TLogger::instance()->filePath()));
@@ -127,7 +152,7 @@ int main(int argc, char *argv[])
     const bool inNamespace = enterMountNamespace();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription("The whole program syncing N books against curl, md5sum and cp");
     parser.addHelpOption();
@@ -140,11 +165,13 @@ int main(int argc, char *argv[])
                       "Hold every answer of the book server this long (ms), as a distant server would; the "
                       "program is then set against curl alone and the server's TCP connections are counted.",
                       "ms", "0"});
+    parser.addOption({"window", "Run the program inside its main window and report the GUI thread's CPU."});
     parser.process(app);
     const int count = parser.value("books").toInt();
     const qint64 size = parseSize(parser.value("size"));
     const int runs = qMax(1, parser.value("runs").toInt());
     const int latency = qMax(0, parser.value("latency").toInt());
+    const bool withWindow = parser.isSet("window");
     if (!inNamespace) {
         std::fprintf(stderr, "needs root: the pen is a tmpfs in a private mount namespace\n");
         return 1;
@@ -289,7 +316,7 @@ int main(int argc, char *argv[])
 
     // Warm-up, untimed; both sides must put the catalogue's bytes on the pen.
     QByteArray md5sumOutput;
-    if (runProgram(books, config, bookFolder, keep, timeoutSeconds).wall < 0 ||
+    if (runProgram(books, config, bookFolder, keep, timeoutSeconds, withWindow).wall < 0 ||
         !penMatches(books, bookFolder) || runTools(books, curlFolder, cpFolder, &md5sumOutput).cp < 0 ||
         !penMatches(books, cpFolder))
         return 1;
@@ -313,7 +340,7 @@ int main(int argc, char *argv[])
         ToolTimes tools;
         auto runProgramSide = [&] {
             const int before = connections();
-            program = runProgram(books, config, bookFolder, keep, timeoutSeconds);
+            program = runProgram(books, config, bookFolder, keep, timeoutSeconds, withWindow);
             programConnections = connections() - before;
         };
         if (programFirst)
@@ -332,11 +359,12 @@ int main(int argc, char *argv[])
                         "connection(s), ratio program/curl %.3f\n",
                         round + 1, latency, program.wall, programConnections, tools.curl, curlConnections,
                         program.wall / tools.curl);
-        std::printf("round %d: program %.3f s (CPU: files %.2f, network %.2f, library %.2f, all %.2f), "
-                    "tools %.3f s (curl %.3f, md5sum %.3f, cp %.3f; CPU %.2f), ratio %.3f\n",
-                    round + 1, program.wall, program.files, program.network, program.library, program.process,
-                    tools.total(), tools.curl, tools.md5sum, tools.cp, tools.cpu,
-                    program.wall / tools.total());
+        std::printf(
+            "round %d: program %.3f s (CPU: files %.2f, network %.2f, library %.2f, GUI %.2f, all %.2f), "
+            "tools %.3f s (curl %.3f, md5sum %.3f, cp %.3f; CPU %.2f), ratio %.3f\n",
+            round + 1, program.wall, program.files, program.network, program.library, program.gui,
+            program.process, tools.total(), tools.curl, tools.md5sum, tools.cp, tools.cpu,
+            program.wall / tools.total());
         roundRatios << program.wall / tools.total();
         std::fflush(stdout);
         if (program.wall < bestProgram.wall)
@@ -378,6 +406,11 @@ int main(int argc, char *argv[])
                 bestTools.cpu);
     std::printf("ratio program/tools: best %.3f, median of rounds %.3f (goal <= 0.60) %s\n", ratio,
                 medianRatio, ratio <= 0.6 ? "met" : "MISSED");
+    if (withWindow)
+        std::printf("GUI thread with the window: %.3f s CPU in %.3f s, %.1f %% of one core (best round; goal "
+                    "< 5 %%) %s\n",
+                    bestProgram.gui, bestProgram.guiWall, 100 * bestProgram.gui / bestProgram.guiWall,
+                    bestProgram.gui / bestProgram.guiWall < 0.05 ? "met" : "MISSED");
     std::printf("memory: at rest %.1f MiB, peak %.1f MiB, %.1f MiB over rest (%d books)\n", restKiB / 1024.0,
                 peakKiB / 1024.0, overMiB, count);
     if (parser.isSet("keep"))

@@ -1,9 +1,11 @@
 // The book grid over the real GUI-side model mirror: where the infocard opens, how it follows,
 // closes and deletes (after a question), cell refreshes, every visible cell showing its own
 // row, safe web addresses, drops from outside, idle paints and the right-to-left mirror.
+#include "accessibilitywalk.h"
 #include "bookcontrols.h"
 #include "bookinfocard.h"
 #include "bookitem.h"
+#include "buttonwidget.h"
 #include "popupdialog.h"
 #include "tbookmodelmirror.h"
 #include "tbookview.h"
@@ -118,6 +120,8 @@ private slots:
     void dropFromOutsideAddsNothing();
     void idleGridPaintsNothing();
     void cellsStayNearVisibleArea();
+    void keyboard();
+    void cardControlsHaveNames();
     void visibleCellsShowTheirRows_data();
     void visibleCellsShowTheirRows();
     void reusedCellShowsDefaultPicture();
@@ -816,6 +820,73 @@ void TestBookView::rightToLeft()
     std::tie(cell, card) = firstCard();
     QVERIFY(cell.left() < 100);
     QCOMPARE(card.left(), cell.right() - 2);
+}
+
+void TestBookView::keyboard()
+{
+    addBooks(4);
+    showView(1100, 600);
+    mView->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mView.get()));
+    mView->setFocus();
+    mView->setCurrentIndex(mView->model()->index(0, 0));
+
+    // Arrows move through the grid; Enter opens the current book's card and its first control
+    // takes the focus.
+    QTest::keyClick(mView.get(), Qt::Key_Right);
+    QCOMPARE(mView->currentIndex().row(), 1);
+    QTest::keyClick(mView.get(), Qt::Key_Return);
+    QVERIFY(mView->infocard());
+    QVERIFY(mView->selectionModel()->isSelected(mView->currentIndex()));
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused && mView->infocard()->isAncestorOf(focused));
+    QCOMPARE(focused->objectName(), QStringLiteral("Close"));
+    // Tab walks the card's controls.
+    QTest::keyClick(focused, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Web"));
+
+    // Escape closes the card, from its controls too, and the grid has the focus again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!mView->infocard());
+    QCOMPARE(QApplication::focusWidget(), mView.get());
+    QCOMPARE(mView->currentIndex().row(), 1);
+
+    // Space opens it as well; Enter on a control presses it.
+    QTest::keyClick(mView.get(), Qt::Key_Space);
+    QVERIFY(mView->infocard());
+    auto *web = mView->infocard()->findChild<ButtonWidget *>("Web");
+    QVERIFY(web);
+    web->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(web, Qt::Key_Return);
+    QCOMPARE(mCatcher.urls.size(), 1);
+    QCOMPARE(mCatcher.urls.first().toString(), QStringLiteral("https://example.org/book/2"));
+}
+
+void TestBookView::cardControlsHaveNames()
+{
+    addBooks(3);
+    showView(1100, 600);
+    const QModelIndex index = mView->model()->index(0, 0);
+    clickAt(*mView, mView->visualRect(index).center());
+    QVERIFY(mView->infocard());
+    mView->setAccessibleName("Books"); // as the main window names it
+    int visited = 0;
+    QStringList unnamed = AccessibilityWalk::unnamedControls(mView.get(), &visited);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+    QCOMPARE(visited, 4); // the grid and its three books
+    // The card is not one of the grid's items: a screen reader reaches it as a child widget.
+    unnamed = AccessibilityWalk::unnamedControls(mView->infocard(), &visited);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+    QVERIFY2(visited > 5, qPrintable(QString::number(visited)));
+    // The card's rows are buttons named by their captions; the cells by their titles.
+    auto *close = QAccessible::queryAccessibleInterface(mView->infocard()->findChild<QWidget *>("Close"));
+    QCOMPARE(close->role(), QAccessible::Button);
+    QVERIFY(!close->text(QAccessible::Name).isEmpty());
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(mView.get());
+    bool titled = false;
+    for (int i = 0; i < grid->childCount(); ++i)
+        titled |= grid->child(i)->text(QAccessible::Name) == QStringLiteral("Book 1");
+    QVERIFY(titled);
 }
 
 QTEST_MAIN(TestBookView)

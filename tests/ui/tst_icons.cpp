@@ -1,5 +1,5 @@
 // The compiled-in resources: every icon the program shows, and every icon path its sources name,
-// loads from the resources; the Inter font is there under its alias and loads.
+// loads from the resources, with its 2× and 3× drawings; the Inter font is there under its alias and loads.
 #include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
@@ -114,6 +114,15 @@ void TestIcons::iconLoads()
         for (int x = 0; x < image.width(); ++x)
             opaque += qAlpha(image.pixel(x, y)) > 128;
     QVERIFY2(opaque * 20 > image.width() * image.height(), "less than 5 % of the picture is drawn");
+
+    // High-density screens get drawings of their own, at two and three times the size.
+    if (!size.isValid())
+        return;
+    for (int scale : {2, 3}) {
+        const QString scaled = path.chopped(4) + QStringLiteral("@%1x.png").arg(scale);
+        QVERIFY2(QFile::exists(scaled), qPrintable(scaled + " is missing"));
+        QCOMPARE(QPixmap(scaled).size(), size * scale);
+    }
 }
 
 void TestIcons::interFont()

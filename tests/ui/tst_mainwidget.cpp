@@ -3,6 +3,7 @@
 // the hardware facts that are read off the GUI thread, right-to-left Arabic, and every text of
 // every catalogue fitting its widget. Real forms, real compiled catalogues, the program's font.
 #include "aboutdialog.h"
+#include "accessibilitywalk.h"
 #include "bookinfocard.h"
 #include "bookserver.h"
 #include "cataloguegenerator.h"
@@ -28,8 +29,10 @@
 #include <QFontDatabase>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTextEdit>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -49,11 +52,17 @@ private slots:
     void formatCapacity();
     void capacityOfRealVolume();
     void capacityWithoutVolume();
+    void capacityRefreshThrottled();
     void notifications_data();
     void notifications();
     void offersAndDialogs();
     void endOfUpdate();
     void suspendAndResume();
+    void rememberedPlace();
+    void placeOfVanishedScreen();
+    void keyboardWalk();
+    void languageMenuByKeyboard();
+    void everyControlHasAName();
     void languageMenuOpensAndCloses();
     void chooseGerman();
     void freshPenShowsLanguageInEffect();
@@ -74,6 +83,7 @@ private:
     }
     QList<PopupDialog *> visiblePopups() const;
     void setEnglish();
+    void reopenWindow();
     void chooseLanguage(const QString &locale);
 
     QTemporaryDir mWork;
@@ -88,6 +98,8 @@ void TestMainWidget::initTestCase()
     if (!TestSupport::canMountVolumes())
         QSKIP("needs root for a private tmpfs pen");
     QVERIFY(QDir::setCurrent(mWork.path()));
+    // The window's place is kept in the user's configuration folder: this test's own.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, mWork.filePath("config"));
     mServer = std::make_unique<BookServer>(mCatalogue.path());
     QVERIFY(mServer->listen());
     CatalogueGenerator generator(mCatalogue.path());
@@ -145,8 +157,19 @@ void TestMainWidget::setEnglish()
 
 void TestMainWidget::init()
 {
+    // Every test starts from the window's first place; rememberedPlace saves one on purpose.
+    QFile::remove(TMainWidget::geometrySettingsPath());
     TMainManagerConfig config;
     config.drivePollMs = 3600 * 1000; // the pen stays as the test sets it
+    mWindow = std::make_unique<TMainWidget>(nullptr, config);
+    mWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+}
+
+void TestMainWidget::reopenWindow()
+{
+    TMainManagerConfig config;
+    config.drivePollMs = 3600 * 1000;
     mWindow = std::make_unique<TMainWidget>(nullptr, config);
     mWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
@@ -184,7 +207,11 @@ void TestMainWidget::form()
 {
     QCOMPARE(mWindow->objectName(), QStringLiteral("TMainWidget"));
     QCOMPARE(mWindow->windowTitle(), QStringLiteral("Mivo"));
-    QCOMPARE(mWindow->minimumSize(), QSize(40, 600));
+    // The least size is the contents' (not the form's fixed 600 pixels of height): it fits a
+    // 1024 × 600 screen with a panel and a window frame.
+    QVERIFY2(mWindow->minimumWidth() <= 1000 && mWindow->minimumHeight() <= 540,
+             qPrintable(QString("%1x%2").arg(mWindow->minimumWidth()).arg(mWindow->minimumHeight())));
+    QCOMPARE(mWindow->minimumSize(), mWindow->layout()->minimumSize());
     QVERIFY(mWindow->styleSheet().contains("#TMainWidget {background-color: white;}"));
     QVERIFY(!mWindow->windowIcon().isNull());
     QVERIFY(child<TBookView>("mBookView")->styleSheet().contains("rgb(163,162,202)"));
@@ -231,7 +258,18 @@ void TestMainWidget::initialSize()
     QFETCH(QSize, screen);
     QFETCH(QSize, size);
     QCOMPARE(TMainWidget::initialSize(screen), size);
-    QCOMPARE(mWindow->size(), TMainWidget::initialSize(QGuiApplication::primaryScreen()->size()));
+    // The test screen is smaller than the usual size: the window fills it, frame included.
+    QScreen *primary = QGuiApplication::primaryScreen();
+    const QRect available = primary->availableGeometry();
+    QTRY_VERIFY2(available.contains(mWindow->frameGeometry()),
+                 qPrintable(QString("frame %1,%2 %3x%4")
+                                .arg(mWindow->frameGeometry().x())
+                                .arg(mWindow->frameGeometry().y())
+                                .arg(mWindow->frameGeometry().width())
+                                .arg(mWindow->frameGeometry().height())));
+    const QSize expected = TMainWidget::defaultGeometry(primary->size(), available).size();
+    QVERIFY(qAbs(mWindow->frameGeometry().width() - expected.width()) <= 4);
+    QVERIFY(qAbs(mWindow->frameGeometry().height() - expected.height()) <= 4);
 }
 
 void TestMainWidget::formatCapacity_data()
@@ -262,7 +300,7 @@ void TestMainWidget::formatCapacity()
 void TestMainWidget::capacityOfRealVolume()
 {
     const QString root = TCore::instance()->penRootPath();
-    QCOMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+    QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
     // Free and used move while system files arrive; the window follows each copy.
     QTRY_COMPARE(child<QLabel>("mFreeSize")->text(),
                  TMainWidget::formatCapacity(TCore::availableBytes(root)));
@@ -290,7 +328,24 @@ void TestMainWidget::capacityWithoutVolume()
     QCOMPARE(child<TMainProgressBar>("mBrenaStatusBar")->value(), 0);
 
     QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "updateControlPanel"));
-    QCOMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+    QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+}
+
+void TestMainWidget::capacityRefreshThrottled()
+{
+    QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+    // A burst of progress reports, as a sync sends them: one read now, one after the pause.
+    const int before = mWindow->capacityReads();
+    for (int i = 0; i < 500; ++i)
+        emit mWindow->mainManager().updateControlPanel();
+    QVERIFY(mWindow->capacityReads() - before <= 1);
+    QTest::qWait(TMainWidget::CapacityIntervalMs * 3);
+    QVERIFY2(mWindow->capacityReads() - before <= 2,
+             qPrintable(QString::number(mWindow->capacityReads() - before)));
+    // The last report is not lost: the figures are the volume's as it is now.
+    const QString root = TCore::instance()->penRootPath();
+    QTRY_COMPARE(child<QLabel>("mFreeSize")->text(),
+                 TMainWidget::formatCapacity(TCore::availableBytes(root)));
 }
 
 void TestMainWidget::notifications_data()
@@ -472,8 +527,17 @@ void TestMainWidget::suspendAndResume()
 {
     ClickableLabel *aboutIcon = child<ClickableLabel>("AboutIcon");
     QSignalSpy clicked(aboutIcon, &ClickableLabel::clicked);
+    // An error shown before the pen went away stays answerable while the window is locked.
+    emit mWindow->mainManager().notification(TMainManagerNotificationType::FileNotWritable, "a.mp3");
+    QPointer<PopupDialog> error = visiblePopups().value(0);
+    QVERIFY(error);
     emit mWindow->mainManager().suspendApp(true, "Error", "Gone");
-    QVERIFY(!mWindow->isEnabled());
+    for (const char *name : {"TitleBar", "mBookView", "infoBar"})
+        QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
+    QVERIFY(error->isEnabled());
+    QTest::mouseClick(error->findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+    QVERIFY(error.isNull() || !error->isVisible());
+
     QPointer<PopupDialog> first = mWindow->suspendPopup();
     QVERIFY(first && first->isVisible());
     QCOMPARE(first->mode(), 2);
@@ -489,12 +553,184 @@ void TestMainWidget::suspendAndResume()
     QVERIFY(second && second != first && second->isVisible());
 
     emit mWindow->mainManager().suspendApp(false, "", "");
-    QVERIFY(mWindow->isEnabled());
+    for (const char *name : {"TitleBar", "mBookView", "infoBar"})
+        QVERIFY2(child<QWidget>(name)->isEnabled(), name);
     QVERIFY(second.isNull() || !second->isVisible());
     QVERIFY(!mWindow->suspendPopup());
     QTest::mousePress(aboutIcon, Qt::LeftButton);
     QCOMPARE(clicked.count(), 1);
     QVERIFY(mWindow->aboutDialog() && mWindow->aboutDialog()->isVisible());
+}
+
+void TestMainWidget::rememberedPlace()
+{
+    const QRect available = mWindow->screen()->availableGeometry();
+    const QSize size = mWindow->minimumSizeHint().boundedTo(available.size() - QSize(30, 30));
+    mWindow->resize(size);
+    mWindow->move(available.topLeft() + QPoint(20, 10));
+    QTRY_COMPARE(mWindow->pos(), available.topLeft() + QPoint(20, 10));
+    const QRect place(mWindow->pos(), mWindow->size());
+    mWindow->close();
+    QVERIFY(QFile::exists(TMainWidget::geometrySettingsPath()));
+    // Kept on this computer, not in the settings store on the pen.
+    QVERIFY(!TMainWidget::geometrySettingsPath().startsWith(TCore::instance()->penRootPath()));
+
+    reopenWindow();
+    QCOMPARE(QRect(mWindow->pos(), mWindow->size()), place);
+    QVERIFY(!mWindow->isMaximized());
+
+    // A maximised window comes back maximised.
+    mWindow->showMaximized();
+    QTRY_VERIFY(mWindow->isMaximized());
+    mWindow->close();
+    reopenWindow();
+    QVERIFY(mWindow->isMaximized());
+}
+
+void TestMainWidget::placeOfVanishedScreen()
+{
+    mWindow.reset();
+    {
+        QSettings saved(TMainWidget::geometrySettingsPath(), QSettings::IniFormat);
+        saved.setValue("window/geometry", QRect(2500, 300, 500, 450));
+        saved.setValue("window/screen", "a screen unplugged since");
+        saved.setValue("window/maximized", false);
+    }
+    reopenWindow();
+    // Its size kept (as far as the form allows), centred on the primary screen.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(available.contains(mWindow->frameGeometry()));
+    const QPoint offCentre = mWindow->frameGeometry().center() - available.center();
+    QVERIFY2(offCentre.manhattanLength() <= 6,
+             qPrintable(QString("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+void TestMainWidget::keyboardWalk()
+{
+    mWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
+    auto *restart = child<ClickableLabel>("RestartIcon");
+    restart->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), restart);
+    // The update icons are hidden, so Tab goes restart, about, grid, language selector.
+    const QList<QWidget *> order = {child<QWidget>("AboutIcon"), child<QWidget>("mBookView"),
+                                    child<QWidget>("Language")};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+
+    // Enter on a focused icon clicks it; Escape closes the dialog it opened.
+    child<ClickableLabel>("AboutIcon")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(child<ClickableLabel>("AboutIcon"), Qt::Key_Return);
+    QPointer<AboutDialog> about = mWindow->aboutDialog();
+    QVERIFY(about && about->isVisible());
+    QTest::keyClick(about, Qt::Key_Escape);
+    QVERIFY(!about->isVisible());
+    QVERIFY(!child<TBookView>("mBookView")->graphicsEffect());
+
+    QSignalSpy reset(&mWindow->mainManager(), &TMainManager::resetSignal);
+    QTest::keyClick(restart, Qt::Key_Space);
+    QCOMPARE(reset.count(), 1);
+}
+
+void TestMainWidget::languageMenuByKeyboard()
+{
+    auto *selector = child<LanguageMenuWidget>("Language");
+    QTest::keyClick(selector, Qt::Key_Return);
+    QPointer<LanguageMenu> menu = selector->menu();
+    QVERIFY(menu && menu->isVisible());
+    // The arrows start at the language in effect and the entry they reach is lit.
+    auto *english = qobject_cast<LanguageMenuWidgetAction *>(menu->activeAction());
+    QVERIFY(english);
+    QCOMPARE(english->languageRecord().locale, QStringLiteral("en_US"));
+    QTest::keyClick(menu, Qt::Key_Down);
+    auto *next = qobject_cast<LanguageMenuWidgetAction *>(menu->activeAction());
+    QVERIFY(next && next != english);
+    QCOMPARE(next->entryWidget()->styleSheet(), LanguageMenuAction::HoverStyle);
+    QCOMPARE(english->entryWidget()->styleSheet(), LanguageMenuAction::NormalStyle);
+    const TLanguage chosen = next->languageRecord();
+
+    // Enter chooses it.
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCOMPARE(TCore::instance()->getSetting(TSettingKey::Locale), chosen.locale);
+    QCOMPARE(child<QLabel>("languageLabel")->text(), chosen.name);
+    QTRY_VERIFY(menu.isNull() || !menu->isVisible());
+
+    // Escape closes the menu without choosing.
+    QTRY_VERIFY(!selector->menu());
+    QTest::keyClick(selector, Qt::Key_Space);
+    menu = selector->menu();
+    QVERIFY(menu && menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(menu.isNull() || !menu->isVisible());
+    QCOMPARE(TCore::instance()->getSetting(TSettingKey::Locale), chosen.locale);
+}
+
+void TestMainWidget::everyControlHasAName()
+{
+    // The update icons and both update buttons too: an offer of each kind.
+    TVersionInfo app;
+    app.kind = 0;
+    app.version = "3.1.0";
+    TVersionInfo pen;
+    pen.kind = 2;
+    pen.version = "4.0";
+    emit mWindow->mainManager().updateAvailable(app);
+    emit mWindow->mainManager().updateAvailable(pen);
+    QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+
+    int visited = 0;
+    QStringList unnamed = AccessibilityWalk::unnamedControls(mWindow.get(), &visited);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+    QVERIFY(visited > 20);
+
+    // What the icons, the badge and the capacity say.
+    auto *about = QAccessible::queryAccessibleInterface(child<QWidget>("AboutIcon"));
+    QCOMPARE(about->role(), QAccessible::Button);
+    QCOMPARE(about->text(QAccessible::Name), QStringLiteral("About"));
+    QVERIFY(about->actionInterface() &&
+            about->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    auto *badge = QAccessible::queryAccessibleInterface(child<QWidget>("mConnectionWidget"));
+    QCOMPARE(badge->text(QAccessible::Name), QStringLiteral("Server connection"));
+    QTRY_COMPARE(badge->text(QAccessible::Description), child<QLabel>("mConnectionLabel")->text());
+    auto *bar = QAccessible::queryAccessibleInterface(child<QWidget>("mBrenaStatusBar"));
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Pen storage"));
+    QCOMPARE(bar->text(QAccessible::Description),
+             QString("%1 used of %2, %3 free")
+                 .arg(child<QLabel>("mCapacityUsed")->text(), child<QLabel>("mCapacitySize")->text(),
+                      child<QLabel>("mFreeSize")->text()));
+    auto *selector = QAccessible::queryAccessibleInterface(child<QWidget>("Language"));
+    QCOMPARE(selector->text(QAccessible::Name), QStringLiteral("Language"));
+    QCOMPARE(selector->text(QAccessible::Description), QStringLiteral("English"));
+
+    // Pressing an icon through the screen reader's action clicks it.
+    about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(mWindow->aboutDialog() && mWindow->aboutDialog()->isVisible());
+
+    // The dialogs: titled, and nothing in them unnamed.
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openUpdateDialog", Q_ARG(TVersionInfo, app)));
+    emit mWindow->mainManager().notification(TMainManagerNotificationType::PenUpdateFailed, QString());
+    QList<QWidget *> dialogs = {mWindow->aboutDialog(), mWindow->updateDialog(), visiblePopups().value(0)};
+    for (QWidget *dialog : dialogs) {
+        QVERIFY(dialog);
+        QVERIFY2(!dialog->windowTitle().isEmpty() && dialog->windowTitle() != "Dialog",
+                 qPrintable(dialog->objectName()));
+        unnamed = AccessibilityWalk::unnamedControls(dialog, &visited);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+    }
+    QCOMPARE(mWindow->updateDialog()->windowTitle(), QStringLiteral("Update"));
+    QCOMPARE(visiblePopups().value(0)->windowTitle(), QStringLiteral("Error"));
+
+    // The language menu's entries are read by the names of their languages.
+    auto *languageSelector = child<LanguageMenuWidget>("Language");
+    QTest::mousePress(languageSelector, Qt::LeftButton);
+    QPointer<LanguageMenu> menu = languageSelector->menu();
+    QVERIFY(menu);
+    unnamed = AccessibilityWalk::unnamedControls(menu, &visited);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+    QVERIFY(visited >= 14);
+    QTest::mousePress(languageSelector, Qt::LeftButton);
 }
 
 void TestMainWidget::languageMenuOpensAndCloses()
@@ -512,10 +748,13 @@ void TestMainWidget::languageMenuOpensAndCloses()
     QCOMPARE(first->entryWidget()->findChild<QLabel *>("Icon")->text(), QStringLiteral("EN"));
     QCOMPARE(first->entryWidget()->findChild<QLabel *>("Language")->text(), QStringLiteral("English"));
     QCOMPARE(first->entryWidget()->size(), QSize(200, 40));
-    // Opens upwards: 14 entries of 40 pixels and 10 more above the info bar's top edge.
+    // Opens upwards: 14 entries of 40 pixels and 10 more above the info bar's top edge, but
+    // never above the top of the screen.
     const QPoint infoBarTop = child<QWidget>("infoBar")->mapToGlobal(QPoint(0, 0));
+    const int screenTop = selector->screen()->availableGeometry().top();
+    QVERIFY(menu->geometry().top() >= screenTop);
     // (The offscreen platform gives every window a 2-pixel frame, which may shift the menu.)
-    const QPoint offset = menu->pos() - (infoBarTop - QPoint(0, 570));
+    const QPoint offset = menu->pos() - QPoint(infoBarTop.x(), qMax(screenTop, infoBarTop.y() - 570));
     QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
              qPrintable(QString("off by %1,%2").arg(offset.x()).arg(offset.y())));
 
@@ -587,7 +826,7 @@ void TestMainWidget::chooseGerman()
     child<QWidget>("mConnectionWidget")->repaint();
     QCOMPARE(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Verbunden"));
     // Numbers in German, whatever the computer's locale.
-    QCOMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512,0 MB"));
+    QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512,0 MB"));
 
     QCOMPARE(about->windowTitle(), QStringLiteral("Info"));
     QCOMPARE(about->findChild<QLabel *>("SWLabel")->text(), QStringLiteral("Mivo-App-Version:"));
@@ -650,6 +889,8 @@ void TestMainWidget::chooseArabic()
     QVERIFY(child<QLabel>("mConnectionLabel")->geometry().right() < icon->geometry().right());
     QCOMPARE(child<QLabel>("mCapacityLabel")->text(), QStringLiteral("المُستخدَم"));
     // Capacities in the Arabic locale's digits, kept left to right inside the label.
+    // (The figures are read off the GUI thread: the new locale shows once they are back.)
+    QTRY_VERIFY(child<QLabel>("mCapacitySize")->text().startsWith(QChar(0x2066)));
     const QString total = child<QLabel>("mCapacitySize")->text();
     QCOMPARE(total, QChar(0x2066) + QLocale(QLocale::Arabic, QLocale::Egypt).toString(512.0, 'f', 1) +
                         QStringLiteral(" MB") + QChar(0x2069));
@@ -671,7 +912,7 @@ void TestMainWidget::chooseArabic()
     QCOMPARE(mWindow->layoutDirection(), Qt::LeftToRight);
     QTRY_COMPARE(icon->x(), 10);
     QTRY_COMPARE(selector->mapTo(mWindow.get(), QPoint()).x(), selectorLeft);
-    QCOMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+    QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
 }
 
 namespace
@@ -873,13 +1114,12 @@ void TestMainWidget::everyTextFits()
     QVERIFY(ts.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&ts);
     QByteArray context;
-    const QStringList roomless{"TMainWidget/&Pen update available",
-                               "TMainWidget/&App update available",
-                               "TMainWidget/&Restart",
-                               "TMainWidget/&About",
-                               "AboutDialog/&About",
-                               "AboutDialog/&Open the log folder",
-                               "UpdateDialog/Dialog"};
+    const QStringList roomless{
+        "TMainWidget/&Pen update available", "TMainWidget/&App update available", "TMainWidget/&Restart",
+        "TMainWidget/&About", "AboutDialog/&About", "AboutDialog/&Open the log folder", "UpdateDialog/Dialog",
+        // read by screen readers, never shown
+        "TMainWidget/&Books", "TMainWidget/&Language", "TMainWidget/&Server connection",
+        "TMainWidget/&Pen storage", "TMainWidget/&%1 used of %2, %3 free"};
     int looked = 0;
     const QString all = seen.join(QChar(0x1f));
     while (!xml.atEnd()) {

@@ -47,16 +47,25 @@ QList<IconCatalogue::Entry> IconCatalogue::entries()
     };
 }
 
-QImage IconCatalogue::render(const Entry &entry)
+QImage IconCatalogue::render(const Entry &entry, int scale)
 {
-    QImage image(entry.size, QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels = entry.size * scale;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(entry.size.width() / entry.grid.width(), entry.size.height() / entry.grid.height());
+    painter.scale(pixels.width() / entry.grid.width(), pixels.height() / entry.grid.height());
     entry.draw(painter);
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QString IconCatalogue::scaledPath(const QString &path, int scale)
+{
+    if (scale == 1)
+        return path;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return path.left(dot) + QStringLiteral("@%1x").arg(scale) + path.mid(dot);
 }
 
 QStringList IconCatalogue::writeAll(const QString &directory)
@@ -64,9 +73,11 @@ QStringList IconCatalogue::writeAll(const QString &directory)
     QStringList failed;
     const QDir root(directory);
     for (const Entry &entry : entries()) {
-        const QString target = root.filePath(entry.path);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !render(entry).save(target, "PNG"))
-            failed << target;
+        for (int scale : Scales) {
+            const QString target = root.filePath(scaledPath(entry.path, scale));
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !render(entry, scale).save(target, "PNG"))
+                failed << target;
+        }
     }
     return failed;
 }

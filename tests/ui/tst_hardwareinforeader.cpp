@@ -1,0 +1,70 @@
+// Closing the window while the outside hardware-info program runs: the reader ends the program
+// instead of waiting for it, and a later read asks it again. A fake program that records its
+// process id and sleeps far longer than any test may take stands in for it.
+#include "hardwareinforeader.h"
+#include "tcore.h"
+#include "testenv.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <csignal>
+
+class TestHardwareInfoReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void closingEndsTheProgram();
+    void laterReadAsksAgain();
+
+private:
+    QTemporaryDir mWork;
+};
+
+void TestHardwareInfoReader::initTestCase()
+{
+    QVERIFY(mWork.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(mWork.filePath("data")));
+    TCore::setVolumeProvider([] { return QList<TVolume>(); });
+    TCore *core = TCore::instance();
+    core->openSettings(mWork.filePath("settings.ini"));
+    core->setAppDirPath(mWork.path());
+}
+
+void TestHardwareInfoReader::closingEndsTheProgram()
+{
+    const QString pidFile = mWork.filePath("pid");
+    TestSupport::writeScript(mWork.filePath("MivoHWA"), "echo $$ > '" + pidFile + "'\nexec sleep 60\n");
+    auto reader = std::make_unique<HardwareInfoReader>();
+    QSignalSpy read(reader.get(), &HardwareInfoReader::hardwareInfoRead);
+    reader->read();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 10000);
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const pid_t pid = file.readAll().trimmed().toInt();
+    QVERIFY(pid > 0);
+    QVERIFY(reader->isReading());
+
+    // The destructor returns with the program gone: it was ended, not waited for (it sleeps a
+    // minute).
+    reader.reset();
+    QCOMPARE(::kill(pid, 0), -1);
+    QCOMPARE(errno, ESRCH);
+    QCOMPARE(read.count(), 0);
+}
+
+void TestHardwareInfoReader::laterReadAsksAgain()
+{
+    // The abandoned read cached nothing: the next one runs the program and gets its answer.
+    TestSupport::writeScript(mWork.filePath("MivoHWA"),
+                             "echo 'FWVersion: 2.5.1'\necho 'SN: 0A:1B:2C:3D:4E:5F'\n");
+    HardwareInfoReader reader;
+    QSignalSpy read(&reader, &HardwareInfoReader::hardwareInfoRead);
+    reader.read();
+    QVERIFY(read.wait(15000));
+    QCOMPARE(read.first().at(0).toString(), QStringLiteral("2.5.1"));
+    QCOMPARE(read.first().at(1).toString(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
+}
+
+QTEST_GUILESS_MAIN(TestHardwareInfoReader)
+#include "tst_hardwareinforeader.moc"
