@@ -224,6 +224,14 @@ void TMainWidget::showEvent(QShowEvent *event)
     mShown = true;
     // A window manager's frame is known only once the window is shown; it must fit too.
     QTimer::singleShot(0, this, &TMainWidget::keepFrameOnScreen);
+    // A popup opened while the window was being built (no pen at start) was mapped before the
+    // window: without a window manager to keep it above, the window would now cover it.
+    QTimer::singleShot(0, this, [this] {
+        for (PopupDialog *popup : findChildren<PopupDialog *>(Qt::FindDirectChildrenOnly)) {
+            if (popup->isVisible())
+                popup->raise();
+        }
+    });
     if (QWindow *window = windowHandle())
         connect(window, &QWindow::screenChanged, this, &TMainWidget::loadPixmaps);
 }
