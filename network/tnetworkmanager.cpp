@@ -450,7 +450,9 @@ void TNetworkManager::finishedFileDownload()
         request->parameters.insert(TRequestParameter::MD5, QString::fromLatin1(mDigest.result().toHex()));
     // The file as it was hashed: a copy checks it is still this one before it trusts the MD5.
     if (status == TRequestStatus::Success)
-        request->parameters.insert(TRequestParameter::Identity, TPartialFile::identity(file->fileName()));
+        request->parameters.insert(
+            TRequestParameter::Identity,
+            TPartialFile::identity(request->file ? request->file->fileName() : QString()));
 
     mReply = nullptr;
     reply->deleteLater();

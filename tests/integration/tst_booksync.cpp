@@ -88,6 +88,18 @@ void TestBookSync::wantedBookEndToEnd()
     QCOMPARE(tbd.readAll(), QByteArray("7\r\n\r\n")); // both spellings of 12345 struck, the rest kept
     QVERIFY(mFix.log().contains("Library: book 12345: Book ready!"));
     QCOMPARE(mFix.progress(12345), 100);
+    // The downloads were hashed as they arrived: their copies compare the read-back with the
+    // very file that was hashed instead of hashing it again.
+    int compared = 0;
+    for (const auto &op : std::as_const(mFix.operations)) {
+        if (op->kind == TFileOperationType::CopyBookFile && op->success &&
+            op->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>() !=
+                TBookFileType::Description) {
+            QVERIFY(!op->parameters.value(TFileOperationParameter::SourceIdentity).toString().isEmpty());
+            ++compared;
+        }
+    }
+    QCOMPARE(compared, 3);
 }
 
 void TestBookSync::bookOnPen_data()
