@@ -866,8 +866,14 @@ void TestMainWidget::freshPenShowsLanguageInEffect()
     mWindow.reset();
     init();
     QCOMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("English"));
-    QCOMPARE(core->getSetting(TSettingKey::Locale), QString());
-    QCOMPARE(core->getSetting(TSettingKey::Language), QString());
+    // Showing the language in effect chooses none: the store holds nothing, or only the
+    // defaults that a read of an empty value stores (the library thread reads the language
+    // for book 0 at the same time, so which of the two is not fixed).
+    const QString locale = core->getSetting(TSettingKey::Locale);
+    const QString language = core->getSetting(TSettingKey::Language);
+    QVERIFY2(locale.isEmpty() || locale == TCore::settingDefault(TSettingKey::Locale), qPrintable(locale));
+    QVERIFY2(language.isEmpty() || language == TCore::settingDefault(TSettingKey::Language),
+             qPrintable(language));
 }
 
 void TestMainWidget::chooseArabic()
@@ -1000,6 +1006,10 @@ void TestMainWidget::everyTextFits()
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     };
+    // The capacity is read off the GUI thread, at most every 300 ms: let the figures of the
+    // new language arrive (and the info bar lay out around them) before measuring.
+    QTest::qWait(400);
+    settle();
 
     // The info bar in each state of the badge.
     // (The running main manager is kept from changing the badge meanwhile.)
