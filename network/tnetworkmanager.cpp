@@ -267,7 +267,10 @@ bool TNetworkManager::writeAvailable()
     QFile *file = mSink;
     const qint64 limit = bodyLimit();
     while (mReply->bytesAvailable() > 0) {
-        const qint64 n = mReply->read(mReadBuffer.data(), mReadBuffer.size());
+        // Asking for exactly what the reply holds hands over its received block without a copy
+        // when it holds one block, as it mostly does; the reply's buffer limit bounds the size.
+        const QByteArray block = mReply->read(mReply->bytesAvailable());
+        const qint64 n = block.size();
         if (n <= 0)
             break;
         if (n > limit - mBytesWritten) {
@@ -277,13 +280,13 @@ bool TNetworkManager::writeAvailable()
         }
         // A short write (a volume filling up) is retried, so the second attempt reports why.
         for (qint64 done = 0; done < n;) {
-            const qint64 written = file->write(mReadBuffer.constData() + done, n - done);
+            const qint64 written = file->write(block.constData() + done, n - done);
             if (written <= 0)
                 return false;
             done += written;
         }
         mBytesWritten += n;
-        mDigest.addData(QByteArrayView(mReadBuffer.constData(), n));
+        mDigest.addData(block);
     }
     // A run killed now loses at most the bytes since the last record: about half a second's worth.
     if (mPartActive && mBytesWritten - mCheckpointed >= mConfig.checkpointBytes &&

@@ -153,7 +153,9 @@ bool TNetworkManager::openPart(const std::shared_ptr<TNetworkRequest> &request)
         mPart.held = 0;
         mPart.total = -1;
     }
-    if (mPart.held == 0)
+    // Only a part with bytes is cut: truncating even an empty file makes ext4 write the whole
+    // download out at its close.
+    if (mPart.held == 0 && mPartFile.size() != 0)
         mPartFile.resize(0);
     mPartFile.seek(mPart.held);
     mResumeFrom = mBytesWritten = mCheckpointed = mPart.held;

@@ -57,11 +57,13 @@ template <typename Worker> pid_t workerThreadId(Worker *worker)
     return tid;
 }
 
-// Every wanted book ready in the GUI thread's mirror, as the window would show it.
-bool allReady(TMainManager &manager, const QList<Book> &books)
+// Every wanted book ready in the GUI thread's mirror, as the window would show it. Books are
+// looked at from the first one not yet seen ready (*from), so a poll costs little of the GUI
+// thread the workers share the cores with.
+bool allReady(TMainManager &manager, const QList<Book> &books, qsizetype *from)
 {
-    for (const Book &book : books) {
-        QStandardItem *item = manager.bookMirror()->model().bookItem(book.sample.id);
+    for (; *from < books.size(); ++*from) {
+        QStandardItem *item = manager.bookMirror()->model().bookItem(books.at(*from).sample.id);
         const auto state = item ? TBookModel::book(item) : nullptr;
         if (!state || !state->ready)
             return false;
@@ -97,6 +99,7 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     QTimer poll;
     QElapsedTimer timer;
     bool done = false;
+    qsizetype readySoFar = 0;
     const pid_t guiThread = gettid();
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     double guiBefore = threadCpuSeconds(guiThread);
@@ -118,7 +121,7 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     TMainManager &manager = window ? window->mainManager() : *ownManager;
     // A short poll rather than a busy loop: the GUI thread must not take a core from the workers.
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        done = allReady(manager, books);
+        done = allReady(manager, books, &readySoFar);
         if (done || timer.elapsed() > timeoutSeconds * 1000)
             loop.quit();
     });

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 // The local book server over real loopback sockets, with a QNetworkAccessManager as client.
 class TestBookServer : public QObject
@@ -23,6 +25,7 @@ private slots:
     void cleanup();
     void servesCatalogue_data();
     void servesCatalogue();
+    void scriptFollowsTheFolder();
     void answersErrors_data();
     void answersErrors();
     void dropsMidBody_data();
@@ -155,6 +158,37 @@ void TestBookServer::servesCatalogue()
     QCOMPARE(QCryptographicHash::hash(body, QCryptographicHash::Md5),
              QCryptographicHash::hash(expected, QCryptographicHash::Md5));
     QCOMPARE(mServer->requestCount(path), 1);
+}
+
+// Scripts are found by listing the books folder, and that listing is kept while the folder
+// stays unchanged: a script added or removed afterwards must still be what is served.
+void TestBookServer::scriptFollowsTheFolder()
+{
+    const QString path = "/book-files/get/id/1001/type/script/sn/0/";
+    const QString folder = catalogueFile("books");
+    // An old time stamp makes the folder look settled, so its listing is kept.
+    auto settle = [&folder] {
+        const struct timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), old, 0) == 0;
+    };
+    auto served = [this, &path] {
+        std::unique_ptr<QNetworkReply> reply(get(path));
+        return finish(reply.get()) ? reply->readAll() : QByteArray("no answer");
+    };
+    QVERIFY(settle());
+    QCOMPARE(served(), fileBytes(catalogueFile("books/01001_de.script")));
+    QCOMPARE(served(), fileBytes(catalogueFile("books/01001_de.script")));
+
+    // A script whose name sorts first is the one served, once it is there.
+    QFile earlier(catalogueFile("books/01001_aa.script"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier script\r\n") > 0);
+    earlier.close();
+    QCOMPARE(served(), QByteArray("earlier script\r\n"));
+    QVERIFY(settle());
+    QCOMPARE(served(), QByteArray("earlier script\r\n"));
+
+    QVERIFY(earlier.remove());
+    QCOMPARE(served(), fileBytes(catalogueFile("books/01001_de.script")));
 }
 
 void TestBookServer::answersErrors_data()

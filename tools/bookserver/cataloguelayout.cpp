@@ -1,8 +1,13 @@
 #include "cataloguelayout.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QUrl>
+#include <sys/stat.h>
 
 namespace
 {
@@ -45,15 +50,42 @@ QString decoded(const QString &segment)
     return QUrl::fromPercentEncoding(segment.toUtf8());
 }
 
+// Scripts are asked for by id alone, so the folder must be searched for "<id>_*.script". Listing
+// a folder of thousands of books for every script made the server the busiest process of a
+// sync benchmark; the listing is kept while the folder stays as it was. A folder changed in
+// the last two seconds is listed again each time: its time stamp is too coarse to tell two
+// quick changes apart.
 QString firstScript(const QString &catalogueDir, int id)
 {
     QDir books(QDir(catalogueDir).filePath(CatalogueLayout::booksFolder()));
-    const QString prefix = CatalogueLayout::bookFileName(id, QString(), QString()).chopped(1);
-    const QStringList found =
-        books.entryList({prefix + "*.script"}, QDir::Files | QDir::Readable, QDir::Name);
-    if (found.isEmpty())
+    static QMutex mutex;
+    static QString listedFolder;
+    static qint64 listedStamp = -1;
+    static QHash<int, QString> firstOfId;
+    struct stat folder {};
+    const QByteArray native = QFile::encodeName(books.path());
+    const bool stamped = ::stat(native.constData(), &folder) == 0;
+    const qint64 stamp = stamped ? qint64(folder.st_mtim.tv_sec) * 1000000000 + folder.st_mtim.tv_nsec : -1;
+    const bool settled = stamped && QDateTime::currentSecsSinceEpoch() - folder.st_mtim.tv_sec >= 2;
+    QMutexLocker locker(&mutex);
+    if (!settled || listedFolder != books.path() || listedStamp != stamp) {
+        firstOfId.clear();
+        const QStringList found = books.entryList({QStringLiteral("*.script")}, QDir::Files | QDir::Readable,
+                                                  QDir::Name | QDir::Reversed);
+        // Reversed, so the first by name is the one left standing for its id.
+        for (const QString &name : found) {
+            bool ok = false;
+            const int fileId = name.section(QLatin1Char('_'), 0, 0).toInt(&ok);
+            if (ok && name.startsWith(CatalogueLayout::bookFileName(fileId, QString(), QString()).chopped(1)))
+                firstOfId.insert(fileId, name);
+        }
+        listedFolder = settled ? books.path() : QString();
+        listedStamp = stamp;
+    }
+    const QString name = firstOfId.value(id);
+    if (name.isEmpty())
         return books.filePath(CatalogueLayout::bookFileName(id, QString(), QStringLiteral("script")));
-    return books.filePath(found.first());
+    return books.filePath(name);
 }
 
 } // namespace
