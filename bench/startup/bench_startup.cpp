@@ -1,7 +1,14 @@
 // Start-up cost of the library: a pen holding N complete books with matching cache files,
 // timed from TLibrary::startup to every book Ready in the GUI thread's model.
 //
-//   bench_startup [N ...]        default: 500 1000 2000 4000
+//   bench_startup [N ...]            default: 500 1000 2000 4000
+//   bench_startup --program [N ...]  the real program, from its process start (needs root)
+//
+// With --program the installed-style binary starts hidden (offscreen) on a tmpfs pen in a
+// private mount namespace, and the time runs from its start to the N-th "Book ready!" line in
+// its log: the moment the library has found every book complete. The log is written line by
+// line, so the line is seen as soon as it is written.
+#include "../sync/synctools.h"
 #include "tbook.h"
 #include "tbookmodel.h"
 #include "tbookmodelmirror.h"
@@ -13,7 +20,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDirIterator>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QStandardItem>
 #include <QTemporaryDir>
 #include <QThread>
@@ -112,10 +121,82 @@ double runOnce(int count)
     return ms;
 }
 
+// The real program from its start to the last book ready, or -1.
+double runProgram(int count, const QString &work)
+{
+    SyncBench::emptyFolder(work);
+    const QString root = QDir(work).filePath(QStringLiteral("pen"));
+    SyncBench::Tmpfs pen;
+    if (!pen.mount(root, qint64(count) * 64 * 1024 + (256 << 20))) {
+        std::fprintf(stderr, "could not mount a tmpfs at %s\n", qPrintable(root));
+        return -1;
+    }
+    QDir(root).mkdir(QStringLiteral("$mivo"));
+    writePen(QDir(root).filePath(QStringLiteral("$mivo")), count);
+    const QString home = QDir(work).filePath(QStringLiteral("home"));
+    for (const char *folder : {"data", "tmp", "cache"})
+        QDir().mkpath(QDir(home).filePath(QLatin1String(folder)));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", QDir(home).filePath("data"));
+    env.insert("XDG_CACHE_HOME", QDir(home).filePath("cache"));
+    env.insert("XDG_RUNTIME_DIR", QDir(home).filePath("tmp"));
+    env.insert("TMPDIR", QDir(home).filePath("tmp"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("MIVO_SERVER", "127.0.0.1:9"); // nothing listens: no traffic leaves the machine
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProgram(QStringLiteral(MIVO_PROGRAM_PATH));
+    program.setWorkingDirectory(home);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+
+    QElapsedTimer timer;
+    timer.start();
+    program.start();
+    QFile log;
+    QByteArray pending;
+    int ready = 0;
+    double ms = -1;
+    while (timer.elapsed() < 120000 && program.state() != QProcess::NotRunning) {
+        if (!log.isOpen()) {
+            QDirIterator it(QDir(home).filePath("data"), {QStringLiteral("log.txt")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            if (it.hasNext()) {
+                log.setFileName(it.next());
+                log.open(QIODevice::ReadOnly);
+            }
+        }
+        if (log.isOpen()) {
+            pending += log.readAll();
+            const qsizetype lastLine = pending.lastIndexOf('\n');
+            if (lastLine >= 0) {
+                ready += int(QByteArrayView(pending).first(lastLine).count("Book ready!"));
+                pending.remove(0, lastLine + 1);
+            }
+            if (ready >= count) {
+                ms = timer.nsecsElapsed() / 1e6;
+                break;
+            }
+        }
+        QThread::usleep(500);
+    }
+    if (ms < 0)
+        std::fprintf(stderr, "%d of %d books ready after %lld ms\n", ready, count, timer.elapsed());
+    program.kill();
+    program.waitForFinished(10000);
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Before Qt starts a thread: a private mount namespace needs a single-threaded process.
+    const bool programMode = argc > 1 && qstrcmp(argv[1], "--program") == 0;
+    if (programMode && !SyncBench::enterMountNamespace()) {
+        std::fprintf(stderr, "--program needs root: the pen is a tmpfs in a private mount namespace\n");
+        return 1;
+    }
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir data;
@@ -124,10 +205,29 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     registerBookMetaTypes();
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
+    for (int i = programMode ? 2 : 1; i < argc; ++i)
         sizes << QByteArray(argv[i]).toInt();
     if (sizes.isEmpty())
         sizes = {500, 1000, 2000, 4000};
+
+    if (programMode) {
+        // The first start of all pays for loading libraries from disk; it is not counted.
+        const QString work = QDir(data.path()).filePath(QStringLiteral("program"));
+        runProgram(100, work);
+        std::printf("the program from its process start to the last book ready (5 runs each)\n");
+        std::printf("%8s %12s %12s %12s %12s\n", "books", "ms (best)", "ms (median)", "ms (worst)", "goal ms");
+        for (int n : sizes) {
+            QList<double> runs;
+            for (int run = 0; run < 5; ++run)
+                runs << runProgram(n, work);
+            std::sort(runs.begin(), runs.end());
+            const double goal = n <= 2000 ? 500 : 1000 * n / 4000.0;
+            std::printf("%8d %12.1f %12.1f %12.1f %12.0f %s\n", n, runs.first(), runs.at(2), runs.last(), goal,
+                        runs.first() < 0 ? "FAILED" : runs.at(2) <= goal ? "met" : "MISSED");
+            std::fflush(stdout);
+        }
+        return 0;
+    }
 
     std::printf("%8s %12s %14s\n", "books", "ms (best)", "us per book");
     for (int n : sizes) {
