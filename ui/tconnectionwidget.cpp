@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QResizeEvent>
 
 namespace
@@ -49,6 +50,7 @@ const BadgeLook *lookFor(TServerStatus status, bool synchronizing)
 
 // Which icon file the icon label shows, kept on the label (tests read it too).
 constexpr char IconPathProperty[] = "mivoIconPath";
+constexpr char IconDrawnProperty[] = "mivoIconDrawn"; // the size and pixel ratio it was drawn for
 
 // The badge's fixed places, from the edge where lines start.
 constexpr int IconInset = 10;
@@ -111,9 +113,23 @@ void TConnectionWidget::applyState()
     placeLabels();
     if (auto *icon = findChild<QLabel *>(QStringLiteral("mConnectionIcon"))) {
         const QString path = QString::fromLatin1(look->icon);
-        if (icon->property(IconPathProperty).toString() != path || icon->pixmap().size() != icon->size()) {
-            icon->setPixmap(QIcon(path).pixmap(icon->size(), QIcon::Normal, QIcon::Off));
+        // Drawn again only for another picture, size or pixel ratio: decoding it is not cheap.
+        const QString drawn = QStringLiteral("%1x%2@%3")
+                                  .arg(icon->width())
+                                  .arg(icon->height())
+                                  .arg(icon->devicePixelRatioF());
+        if (icon->property(IconPathProperty).toString() != path ||
+            icon->property(IconDrawnProperty).toString() != drawn) {
+            // The badge switches between its pictures at every file of a sync: each is decoded once.
+            QPixmap pixmap;
+            const QString key = QStringLiteral("mivo-badge:") + path + QLatin1Char(':') + drawn;
+            if (!QPixmapCache::find(key, &pixmap)) {
+                pixmap = QIcon(path).pixmap(icon->size(), QIcon::Normal, QIcon::Off);
+                QPixmapCache::insert(key, pixmap);
+            }
+            icon->setPixmap(pixmap);
             icon->setProperty(IconPathProperty, path);
+            icon->setProperty(IconDrawnProperty, drawn);
         }
         if (icon->styleSheet() != QLatin1String(look->iconStyle))
             icon->setStyleSheet(QString::fromLatin1(look->iconStyle));

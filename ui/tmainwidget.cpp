@@ -100,6 +100,11 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     setTabOrder(mUi->AboutIcon, mBookView);
     setTabOrder(mBookView, mUi->Language);
 
+    mSyncEndTimer = new QTimer(this);
+    mSyncEndTimer->setSingleShot(true);
+    mSyncEndTimer->setInterval(SyncEndDelayMs);
+    connect(mSyncEndTimer, &QTimer::timeout, this,
+            [this] { mUi->mConnectionWidget->setSynchronizing(mSynchronising); });
     mCapacityTimer = new QTimer(this);
     mCapacityTimer->setSingleShot(true);
     mCapacityTimer->setInterval(CapacityIntervalMs);
@@ -315,9 +320,9 @@ void TMainWidget::changeEvent(QEvent *event)
         mAboutDialog->retranslate();
     if (mUpdateDialog)
         mUpdateDialog->retranslate();
-    // The badge keeps the last synchronising state the main manager reported; repainting it
-    // shows its text in the new language.
-    mUi->mConnectionWidget->setSynchronizing(mSynchronising);
+    // The badge keeps the last synchronising state the main manager reported (still shown while
+    // its end is held back); repainting it shows its text in the new language.
+    mUi->mConnectionWidget->setSynchronizing(mSynchronising || mSyncEndTimer->isActive());
     updateControlPanel();
 }
 
@@ -399,10 +404,19 @@ void TMainWidget::showCapacity(qint64 total, qint64 free, qint64 used)
     mUi->mBrenaStatusBar->update();
 }
 
+// During a sync the workers take turns (download, copy, download...), so the reported state
+// drops to false between files many times a second. The badge shows a sync at once but leaves it
+// only once it has stayed over for a moment: no flashing badge, no repaint at every file.
 void TMainWidget::synchronizeStatus(bool synchronizing)
 {
     mSynchronising = synchronizing;
-    mUi->mConnectionWidget->setSynchronizing(synchronizing);
+    if (synchronizing) {
+        mSyncEndTimer->stop();
+        if (!mUi->mConnectionWidget->synchronizing())
+            mUi->mConnectionWidget->setSynchronizing(true);
+    } else if (mUi->mConnectionWidget->synchronizing() && !mSyncEndTimer->isActive()) {
+        mSyncEndTimer->start();
+    }
 }
 
 void TMainWidget::connectionStatus(TServerStatus status)

@@ -53,6 +53,7 @@ public:
     static QRect fittedGeometry(const QRect &saved, const QRect &available);
     // Least time between two reads of the pen's capacity.
     static constexpr int CapacityIntervalMs = 300;
+    static constexpr int SyncEndDelayMs = 500;
     // How often the pen's volume has been asked for its figures (tests).
     int capacityReads() const { return mCapacityReads; }
     // Where the window's place is kept: per user, on this computer (never on the pen).
@@ -116,7 +117,8 @@ private:
     bool mHardwareKnown = false;
     QString mFirmwareVersion;
     QString mSerialNumber;
-    bool mSynchronising = false;
+    bool mSynchronising = false; // as last reported; the badge leaves a sync SyncEndDelayMs later
+    QTimer *mSyncEndTimer = nullptr;
     bool mShown = false;
     // The capacity is read off the GUI thread, at most once per CapacityIntervalMs: progress
     // reports arrive many times a second during a sync.

@@ -100,9 +100,8 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     QElapsedTimer timer;
     bool done = false;
     qsizetype readySoFar = 0;
-    const pid_t guiThread = gettid();
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    double guiBefore = threadCpuSeconds(guiThread);
+    double guiBefore = currentThreadCpuSeconds();
     qint64 guiStartNs = 0;
     timer.start();
     // The window starts its main manager itself, at the end of its construction.
@@ -113,7 +112,7 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
         window->show();
         // Building and first painting the window is a one-off; the sync's share starts here.
         QCoreApplication::processEvents();
-        guiBefore = threadCpuSeconds(guiThread);
+        guiBefore = currentThreadCpuSeconds();
         guiStartNs = timer.nsecsElapsed();
     } else {
         ownManager = std::make_unique<TMainManager>(config);
@@ -132,7 +131,7 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
     times.process = cpuSeconds(RUSAGE_SELF) - cpuBefore;
-    times.gui = threadCpuSeconds(guiThread) - guiBefore;
+    times.gui = currentThreadCpuSeconds() - guiBefore;
     times.guiWall = (timer.nsecsElapsed() - guiStartNs) / 1e9;
     if (!done) {
         std::fprintf(stderr, "not every book was ready after %.0f s; see %s\n", timeoutSeconds,

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
+#include <ctime>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -82,6 +83,12 @@ double threadCpuSeconds(pid_t tid)
     return fields.size() > 12
                ? (fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK))
                : -1;
+}
+
+double currentThreadCpuSeconds()
+{
+    timespec now{};
+    return clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) == 0 ? now.tv_sec + now.tv_nsec / 1e9 : -1;
 }
 
 double cpuSeconds(int who)

@@ -49,6 +49,8 @@ QString md5Of(const QString &path);
 
 // CPU seconds of one thread of this process, or (who: RUSAGE_SELF, RUSAGE_CHILDREN) of the
 // process or its finished children.
+// The CPU time of the calling thread, to the nanosecond (the figures of /proc count in ticks).
+double currentThreadCpuSeconds();
 double threadCpuSeconds(pid_t tid);
 double cpuSeconds(int who);
 

@@ -53,6 +53,7 @@ private slots:
     void capacityOfRealVolume();
     void capacityWithoutVolume();
     void capacityRefreshThrottled();
+    void syncBadgeStaysCalm();
     void notifications_data();
     void notifications();
     void offersAndDialogs();
@@ -329,6 +330,26 @@ void TestMainWidget::capacityWithoutVolume()
 
     QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "updateControlPanel"));
     QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
+}
+
+// During a sync the workers take turns, so "synchronising" drops to false between files; the
+// badge must show the sync at once but not flash back to Connected at every file.
+void TestMainWidget::syncBadgeStaysCalm()
+{
+    TMainManager &manager = mWindow->mainManager();
+    auto *badge = child<TConnectionWidget>("mConnectionWidget");
+    QVERIFY(badge);
+    emit manager.connectionStatus(TServerStatus::Online);
+    emit manager.isSynchronising(true);
+    QVERIFY(badge->synchronizing());
+    emit manager.isSynchronising(false);
+    QCoreApplication::processEvents();
+    QVERIFY(badge->synchronizing());
+    // Over for good: the badge leaves the sync a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(!badge->synchronizing(), TMainWidget::SyncEndDelayMs * 10);
+    badge->repaint();
+    QCOMPARE(child<QLabel>("mConnectionLabel")->text(),
+             QCoreApplication::translate("TConnectionWidget", "&Connected"));
 }
 
 void TestMainWidget::capacityRefreshThrottled()
@@ -824,7 +845,8 @@ void TestMainWidget::chooseGerman()
     QCOMPARE(child<QLabel>("UpdateSWIcon")->toolTip(), QStringLiteral("App-Update verfügbar"));
     QCOMPARE(child<QLabel>("UpdateCDFSIcon")->toolTip(), QStringLiteral("Stift-Update verfügbar"));
     child<QWidget>("mConnectionWidget")->repaint();
-    QCOMPARE(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Verbunden"));
+    // (A sync the window's workers just finished leaves the badge a moment later.)
+    QTRY_COMPARE(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Verbunden"));
     // Numbers in German, whatever the computer's locale.
     QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512,0 MB"));
 
