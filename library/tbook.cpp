@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
-#include <QTextStream>
+#include <QStringDecoder>
 
 QString bookFileTypeName(TBookFileType type)
 {
@@ -99,17 +99,20 @@ void registerBookMetaTypes()
 
 QList<std::pair<QString, QString>> parseKeyValueLines(QIODevice &device)
 {
+    // Decoded in one piece (UTF-8 unless a byte order mark says otherwise, as a text stream
+    // reads it): every book's description and cache file is read at each start.
+    const QByteArray bytes = device.readAll();
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decoder.decode(bytes);
     QList<std::pair<QString, QString>> entries;
-    QTextStream stream(&device);
-    QString line;
-    while (stream.readLineInto(&line)) {
-        const QString trimmed = line.trimmed();
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
-        const qsizetype colon = trimmed.indexOf(QLatin1Char(':'));
+        const qsizetype colon = trimmed.indexOf(u':');
         if (colon < 0)
             continue;
-        entries.append({trimmed.left(colon).trimmed(), trimmed.mid(colon + 1).trimmed()});
+        entries.append({trimmed.left(colon).trimmed().toString(), trimmed.mid(colon + 1).trimmed().toString()});
     }
     return entries;
 }
