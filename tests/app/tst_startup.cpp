@@ -1,4 +1,6 @@
 // Start-up of the real mivo binary: window without a pen, single instance, endpoint failure.
+#include "testenv.h"
+
 #include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
@@ -46,17 +48,8 @@ void TestStartup::cleanup()
 
 void TestStartup::startMivo(QProcess &process, const QString &workFolder)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", mEnv->path());
-    env.insert("XDG_DATA_HOME", mEnv->filePath("data"));
-    env.insert("XDG_RUNTIME_DIR", mEnv->filePath("tmp"));
-    env.insert("TMPDIR", mEnv->filePath("tmp"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("MIVO_SERVER", "127.0.0.1:9"); // nothing listens: no traffic leaves the machine
-    process.setProcessEnvironment(env);
-    QDir(mEnv->path()).mkpath(workFolder);
-    process.setWorkingDirectory(mEnv->filePath(workFolder));
-    process.setProgram(qEnvironmentVariable("MIVO_BIN_DIR") + "/mivo");
+    // Nothing listens on the discard port: no traffic leaves the machine.
+    QVERIFY(TestSupport::prepareMivoRun(process, mEnv->path(), "127.0.0.1:9", workFolder));
     process.start();
 }
 

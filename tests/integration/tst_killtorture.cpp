@@ -115,10 +115,6 @@ void TestKillTorture::initTestCase()
         QSKIP("needs root for a private mount namespace and tmpfs");
     QVERIFY(QFileInfo(qEnvironmentVariable("MIVO_BIN_DIR") + "/mivo").isExecutable());
     QVERIFY(mEnv.isValid() && mCatalogue.isValid());
-    for (const char *sub : {"work", "tmp", "data"})
-        QVERIFY(QDir(mEnv.path()).mkpath(sub));
-    QFile::setPermissions(mEnv.filePath("tmp"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner); // a runtime folder
 
     // The server runs on a thread of its own, so it serves at full speed while this thread
     // watches the program's log.
@@ -190,16 +186,7 @@ void TestKillTorture::cleanupTestCase()
 
 void TestKillTorture::startMivo()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", mEnv.path());
-    env.insert("XDG_DATA_HOME", mEnv.filePath("data"));
-    env.insert("XDG_RUNTIME_DIR", mEnv.filePath("tmp"));
-    env.insert("TMPDIR", mEnv.filePath("tmp"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("MIVO_SERVER", mAuthority);
-    mMivo.setProcessEnvironment(env);
-    mMivo.setWorkingDirectory(mEnv.filePath("work"));
-    mMivo.setProgram(qEnvironmentVariable("MIVO_BIN_DIR") + "/mivo");
+    QVERIFY(TestSupport::prepareMivoRun(mMivo, mEnv.path(), mAuthority));
     mMivo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mMivo.setStandardOutputFile(QProcess::nullDevice());
     mMivo.start();

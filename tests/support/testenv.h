@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -14,5 +15,12 @@ QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
 // MD5 of a file as 32 lower-case hex digits; empty when it cannot be read.
 QString md5Of(const QString &path);
+
+// Readies process to run the real program (MIVO_BIN_DIR/mivo) in a home of its own: HOME, its
+// data, cache and runtime folders (made here; the runtime folder private, as Qt expects) and
+// TMPDIR all under home, the offscreen platform, the given book server, and home/workFolder as
+// working folder. The caller sets channels and starts it. False when a folder cannot be made.
+bool prepareMivoRun(QProcess &process, const QString &home, const QString &server,
+                    const QString &workFolder = QStringLiteral("work"));
 
 } // namespace TestSupport
