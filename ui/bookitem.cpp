@@ -68,10 +68,13 @@ void BookItem::setProgress(int value)
     if (value == bar->value())
         return;
     // QProgressBar repaints at once on a new value; the cell is refreshed from inside the view's
-    // paint, where that would be a nested paint. A scheduled update is enough.
-    bar->setUpdatesEnabled(false);
+    // paint, where that would be a nested paint. No update is scheduled either: the view paints
+    // the whole cell, the bar after the cell's paint in the same pass, so it shows the new value.
+    // (A scheduled update would paint the view again, whose paint would read the model's newest
+    // percentage and schedule the next: a repaint at every change however the view holds them.)
+    bar->setAttribute(Qt::WA_UpdatesDisabled, true);
     bar->setValue(value);
-    bar->setUpdatesEnabled(true);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, false);
     if (value >= bar->maximum() && !bar->isHidden())
         bar->hide();
     else if (value < bar->maximum() && bar->isHidden())

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QUrl>
+#include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -34,6 +36,9 @@ TBookView::TBookView(QWidget *parent) : QListView(parent)
     mRecycleTimer.setSingleShot(true);
     mRecycleTimer.setInterval(0);
     connect(&mRecycleTimer, &QTimer::timeout, this, &TBookView::recycleCells);
+    mChangeTimer.setSingleShot(true);
+    mChangeTimer.setInterval(ChangeIntervalMs);
+    connect(&mChangeTimer, &QTimer::timeout, this, &TBookView::showHeldChanges);
     connect(TThumbnailLoader::instance(), &TThumbnailLoader::loaded, this, &TBookView::coverLoaded);
 }
 
@@ -42,12 +47,42 @@ TBookView::~TBookView() = default;
 void TBookView::setModel(QAbstractItemModel *model)
 {
     removeInfocard();
+    mHeldChanges.clear();
     QListView::setModel(model);
     mModel = model;
     const TStyleConstants &style = TStyleConstants::instance();
     const QSize cell(style.cellWidth(), style.cellHeight());
     setIconSize(cell);
     setGridSize(cell);
+}
+
+// The first change after a calm spell shows at once; while changes keep coming (a sync reports
+// states and percentages of its books many times a second) each row is repainted at most once
+// per ChangeIntervalMs. Other changes (title, cover, size) show at once, as they may move cells.
+void TBookView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    const bool stateOnly = !roles.isEmpty() && std::all_of(roles.cbegin(), roles.cend(), [](int role) {
+        return role == TBookModel::BookRole || role == TBookModel::ProgressRole;
+    });
+    if (!stateOnly || topLeft != bottomRight || !mChangeTimer.isActive()) {
+        QListView::dataChanged(topLeft, bottomRight, roles);
+        if (stateOnly)
+            mChangeTimer.start();
+        return;
+    }
+    mHeldChanges.insert(QPersistentModelIndex(topLeft));
+}
+
+void TBookView::showHeldChanges()
+{
+    const QSet<QPersistentModelIndex> rows = std::exchange(mHeldChanges, {});
+    for (const QPersistentModelIndex &row : rows) {
+        if (row.isValid())
+            QListView::dataChanged(row, row, {TBookModel::BookRole, TBookModel::ProgressRole});
+    }
+    // Still busy: the next changes wait their turn too.
+    if (!rows.isEmpty())
+        mChangeTimer.start();
 }
 
 void TBookView::doItemsLayout()

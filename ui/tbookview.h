@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 class BookItem;
@@ -23,6 +24,7 @@ class TBookView : public QListView
 {
     Q_OBJECT
 public:
+    static constexpr int ChangeIntervalMs = 40;
     explicit TBookView(QWidget *parent = nullptr);
     ~TBookView() override;
 
@@ -65,6 +67,8 @@ protected:
 
 protected slots:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
@@ -81,6 +85,7 @@ private:
     void recycleCells();
     void coverLoaded(const QString &path);
     void recycleAllCells();
+    void showHeldChanges();
 
     QPointer<QAbstractItemModel> mModel;
     QPersistentModelIndex mCardIndex;
@@ -95,5 +100,9 @@ private:
     QHash<QPersistentModelIndex, BookItem *> mCells;
     QList<BookItem *> mSpareCells;
     QTimer mRecycleTimer;
+    // Record and progress changes of rows, held back while a sync changes them many times a
+    // second: a change repaints a whole cell, so they are shown together every ChangeIntervalMs.
+    QSet<QPersistentModelIndex> mHeldChanges;
+    QTimer mChangeTimer;
     QPointer<PopupDialog> mDeleteQuestion;
 };

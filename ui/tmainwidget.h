@@ -52,7 +52,7 @@ public:
     // A remembered place pulled into an available area: no larger than the area, moved inside it.
     static QRect fittedGeometry(const QRect &saved, const QRect &available);
     // Least time between two reads of the pen's capacity.
-    static constexpr int CapacityIntervalMs = 300;
+    static constexpr int CapacityIntervalMs = 500;
     static constexpr int SyncEndDelayMs = 500;
     // How often the pen's volume has been asked for its figures (tests).
     int capacityReads() const { return mCapacityReads; }

@@ -37,6 +37,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -110,7 +111,12 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     if (withWindow) {
         window = std::make_unique<TMainWidget>(nullptr, config);
         window->show();
-        // Building and first painting the window is a one-off; the sync's share starts here.
+        // Building and first painting the window is a one-off; the sync's share starts once the
+        // window is on the screen and painted.
+        QElapsedTimer exposing;
+        exposing.start();
+        while (!(window->windowHandle() && window->windowHandle()->isExposed()) && exposing.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
         guiBefore = currentThreadCpuSeconds();
         guiStartNs = timer.nsecsElapsed();
@@ -335,6 +341,7 @@ int main(int argc, char *argv[])
     double bestToolsTotal = 1e9;
     QList<double> roundRatios; // each round's two sides ran back to back, under much the same load
     QList<double> programWalls, curlWalls;
+    QList<double> guiShares; // the GUI thread's share of one core in each round
     int programConnections = 0, curlConnections = 0;
     for (int round = 0; round < runs; ++round) {
         const bool programFirst = round % 2 == 0;
@@ -368,6 +375,8 @@ int main(int argc, char *argv[])
             program.process, tools.total(), tools.curl, tools.md5sum, tools.cp, tools.cpu,
             program.wall / tools.total());
         roundRatios << program.wall / tools.total();
+        if (withWindow)
+            guiShares << program.gui / program.guiWall;
         std::fflush(stdout);
         if (program.wall < bestProgram.wall)
             bestProgram = program;
@@ -412,11 +421,13 @@ int main(int argc, char *argv[])
                 "overhead over the tools %.2f ms per book (best rounds)\n",
                 ratio, medianRatio, goal, ratio <= goal ? "met" : "MISSED",
                 (bestProgram.wall - bestToolsTotal) * 1000.0 / count);
-    if (withWindow)
-        std::printf("GUI thread with the window: %.3f s CPU in %.3f s, %.1f %% of one core (best round; goal "
-                    "< 5 %%) %s\n",
-                    bestProgram.gui, bestProgram.guiWall, 100 * bestProgram.gui / bestProgram.guiWall,
-                    bestProgram.gui / bestProgram.guiWall < 0.05 ? "met" : "MISSED");
+    if (withWindow) {
+        const auto [fewest, most] = std::minmax_element(guiShares.cbegin(), guiShares.cend());
+        std::printf("GUI thread with the window: %.3f s CPU in %.3f s in the best round; %.1f %% of one core "
+                    "(median of rounds; %.1f to %.1f; goal < 5 %%) %s\n",
+                    bestProgram.gui, bestProgram.guiWall, 100 * median(guiShares), 100 * *fewest, 100 * *most,
+                    median(guiShares) < 0.05 ? "met" : "MISSED");
+    }
     std::printf("memory: at rest %.1f MiB, peak %.1f MiB, %.1f MiB over rest (%d books)\n", restKiB / 1024.0,
                 peakKiB / 1024.0, overMiB, count);
     if (parser.isSet("keep"))

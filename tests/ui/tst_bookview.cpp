@@ -12,6 +12,7 @@
 #include "tlogger.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -113,6 +114,7 @@ private slots:
     void deleteOnlySelected();
     void cardControls();
     void progressBar();
+    void syncChangesShownTogether();
     void booksKeepIdOrder();
     void coversArriveWithoutBlocking();
     void openUrl_data();
@@ -387,6 +389,39 @@ void TestBookView::progressBar()
     // A new title reaches the cell through the model's change notice, not a timer.
     mMirror->setBookText(2, QStringLiteral("Renamed"));
     QTRY_COMPARE(cell->title(), QStringLiteral("Renamed"));
+}
+
+// A sync changes a book's state and percentage many times a second; each change would repaint
+// the whole cell. The first change shows at once, the rest together, at most every interval.
+void TestBookView::syncChangesShownTogether()
+{
+    addBooks(3);
+    showView(1100, 600);
+    const QModelIndex index = indexOfBook(mView->model(), 2);
+    BookItem *cell = mView->cellWidget(index);
+    QVERIFY(cell);
+    QTest::qWait(2 * TBookView::ChangeIntervalMs);
+
+    auto *bar = cell->findChild<QWidget *>(QStringLiteral("progressBar"));
+    QVERIFY(bar);
+    PaintCounter counter(bar);
+    qApp->installEventFilter(&counter);
+    QElapsedTimer burst;
+    burst.start();
+    for (int percent = 1; percent <= 60; ++percent) {
+        mMirror->setBookProgress(2, percent);
+        mMirror->setBookRecord(2, std::make_shared<TBook>());
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = burst.elapsed();
+    QTRY_COMPARE(cell->progress(), 60);
+    QTest::qWait(2 * TBookView::ChangeIntervalMs);
+    qApp->removeEventFilter(&counter);
+    QVERIFY(counter.count > 0);
+    // At once, then once per interval the burst lasted, then its last change.
+    const int allowed = int(2 + elapsed / TBookView::ChangeIntervalMs + 1);
+    QVERIFY2(counter.count <= allowed,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.count).arg(elapsed)));
 }
 
 void TestBookView::booksKeepIdOrder()
