@@ -121,8 +121,9 @@ double runOnce(int count)
     return ms;
 }
 
-// The real program from its start to the last book ready, or -1.
-double runProgram(int count, const QString &work)
+// The real program from its start to the last book ready (or -1), and to its library's first
+// line (*libraryStartMs): what comes before that is loading, the window and the pen's settings.
+double runProgram(int count, const QString &work, double *libraryStartMs = nullptr)
 {
     SyncBench::emptyFolder(work);
     const QString root = QDir(work).filePath(QStringLiteral("pen"));
@@ -168,6 +169,8 @@ double runProgram(int count, const QString &work)
         }
         if (log.isOpen()) {
             pending += log.readAll();
+            if (libraryStartMs && *libraryStartMs < 0 && pending.contains("Library: "))
+                *libraryStartMs = timer.nsecsElapsed() / 1e6;
             const qsizetype lastLine = pending.lastIndexOf('\n');
             if (lastLine >= 0) {
                 ready += int(QByteArrayView(pending).first(lastLine).count("Book ready!"));
@@ -215,15 +218,20 @@ int main(int argc, char *argv[])
         const QString work = QDir(data.path()).filePath(QStringLiteral("program"));
         runProgram(100, work);
         std::printf("the program from its process start to the last book ready (5 runs each)\n");
-        std::printf("%8s %12s %12s %12s %12s\n", "books", "ms (best)", "ms (median)", "ms (worst)", "goal ms");
+        std::printf("%8s %12s %12s %12s %12s %16s\n", "books", "ms (best)", "ms (median)", "ms (worst)", "goal ms",
+                    "library from ms");
         for (int n : sizes) {
-            QList<double> runs;
-            for (int run = 0; run < 5; ++run)
-                runs << runProgram(n, work);
+            QList<double> runs, libraryStarts;
+            for (int run = 0; run < 5; ++run) {
+                double libraryStart = -1;
+                runs << runProgram(n, work, &libraryStart);
+                libraryStarts << libraryStart;
+            }
             std::sort(runs.begin(), runs.end());
+            std::sort(libraryStarts.begin(), libraryStarts.end());
             const double goal = n <= 2000 ? 500 : 1000 * n / 4000.0;
-            std::printf("%8d %12.1f %12.1f %12.1f %12.0f %s\n", n, runs.first(), runs.at(2), runs.last(), goal,
-                        runs.first() < 0 ? "FAILED" : runs.at(2) <= goal ? "met" : "MISSED");
+            std::printf("%8d %12.1f %12.1f %12.1f %12.0f %16.1f %s\n", n, runs.first(), runs.at(2), runs.last(), goal,
+                        libraryStarts.at(2), runs.first() < 0 ? "FAILED" : runs.at(2) <= goal ? "met" : "MISSED");
             std::fflush(stdout);
         }
         return 0;
