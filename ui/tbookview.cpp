@@ -10,6 +10,7 @@
 #include "tstyleconstants.h"
 #include "tthumbnailloader.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -56,11 +57,15 @@ void TBookView::setModel(QAbstractItemModel *model)
     setGridSize(cell);
 }
 
-// The first change after a calm spell shows at once; while changes keep coming (a sync reports
-// states and percentages of its books many times a second) each row is repainted at most once
-// per ChangeIntervalMs. Other changes (title, cover, size) show at once, as they may move cells.
+// A book's record (its files' states) shows nowhere in its cell, only in an infocard opened
+// afterwards, so a change of the record alone repaints nothing; a screen reader is still told.
+// For the percentage, the first change after a calm spell shows at once; while changes keep
+// coming (a sync reports them many times a second) each row is repainted at most once per
+// ChangeIntervalMs. Other changes (title, cover, size) show at once, as they may move cells.
 void TBookView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
+    if (roles == QList<int>{TBookModel::BookRole} && !QAccessible::isActive())
+        return;
     const bool stateOnly = !roles.isEmpty() && std::all_of(roles.cbegin(), roles.cend(), [](int role) {
         return role == TBookModel::BookRole || role == TBookModel::ProgressRole;
     });
