@@ -564,6 +564,13 @@ void TestBookView::idleGridPaintsNothing()
     qApp->removeEventFilter(&counter);
     QVERIFY2(counter.count == 0, qPrintable(counter.painted.join(u' ')));
 
+    // A new record (the states of a book's files) shows nowhere in the grid: nothing is painted.
+    qApp->installEventFilter(&counter);
+    mMirror->setBookRecord(3, std::make_shared<TBook>());
+    QTest::qWait(2 * TBookView::ChangeIntervalMs);
+    qApp->removeEventFilter(&counter);
+    QVERIFY2(counter.count == 0, qPrintable(counter.painted.join(u' ')));
+
     // The counter does see paints when something changes.
     qApp->installEventFilter(&counter);
     mMirror->setBookProgress(3, 43);
