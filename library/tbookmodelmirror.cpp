@@ -1,7 +1,5 @@
 #include "tbookmodelmirror.h"
 
-#include <utility>
-
 #include "tbookmodelpublisher.h"
 #include "tthumbnailiconengine.h"
 
@@ -59,10 +57,8 @@ void TBookModelMirror::setBookProgress(int id, int percent)
 
 void TBookModelMirror::setBookRecord(int id, std::shared_ptr<TBook> record)
 {
-    if (QStandardItem *item = mModel.bookItem(id); item && record) {
+    if (QStandardItem *item = mModel.bookItem(id); item && record)
         item->setData(QVariant::fromValue(std::move(record)), TBookModel::BookRole);
-        mJustRecorded = id;
-    }
 }
 
 void TBookModelMirror::removeBook(int id)
@@ -77,9 +73,6 @@ void TBookModelMirror::clearBooks()
 
 void TBookModelMirror::bookUpdated(int id)
 {
-    // Setting the record repainted the cell; a second repaint of it would only cost.
-    if (std::exchange(mJustRecorded, -1) == id)
-        return;
     mProxy.bookUpdated(mModel.bookItem(id));
 }
 

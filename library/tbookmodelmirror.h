@@ -47,7 +47,4 @@ private:
     TBookProxyModel mProxy;
     // Resource pictures are shared by many books; one QIcon each is enough.
     QHash<QString, QIcon> mResourceIcons;
-    // The book whose record has just been set: its cell was told of the change already, so the
-    // bookUpdated that follows every published record need not tell it again.
-    int mJustRecorded = -1;
 };

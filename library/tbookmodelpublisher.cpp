@@ -70,20 +70,23 @@ void TBookModelPublisher::setBookProgress(QStandardItem *item, int percent)
     emit bookProgressChanged(TBookModel::bookId(item), percent);
 }
 
-void TBookModelPublisher::publishRecord(QStandardItem *item)
+bool TBookModelPublisher::publishRecord(QStandardItem *item)
 {
     const std::shared_ptr<TBook> book = TBookModel::book(item);
     if (!book)
-        return;
+        return false;
     emit bookRecordChanged(TBookModel::bookId(item), snapshot(*book));
+    return true;
 }
 
 void TBookModelPublisher::notifyBookUpdated(QStandardItem *item)
 {
     if (!item)
         return;
-    publishRecord(item);
-    emit bookUpdated(TBookModel::bookId(item));
+    // A new record reaches the mirror's item, which tells the view itself: a second notice
+    // would only cross the threads and be dropped (a sync sends about a dozen per book).
+    if (!publishRecord(item))
+        emit bookUpdated(TBookModel::bookId(item));
 }
 
 std::shared_ptr<TBook> TBookModelPublisher::snapshot(const TBook &book)

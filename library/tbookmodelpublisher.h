@@ -35,9 +35,10 @@ public:
     void setBookIcon(QStandardItem *item, const QString &iconPath);
     void setBookProgress(QStandardItem *item, int percent);
     // Sends a copy of the book's record; the library keeps writing its own.
-    void publishRecord(QStandardItem *item);
-    // The library's "book changed" notice: publishes the record, then asks the GUI's proxy
-    // to repaint the book.
+    // False when the item holds no record (nothing was sent).
+    bool publishRecord(QStandardItem *item);
+    // The library's "book changed" notice: publishes the record (the mirror's item tells the
+    // view); only an item without a record asks the GUI's proxy to repaint the book instead.
     void notifyBookUpdated(QStandardItem *item);
 
     // An independent copy of a record that shares nothing mutable with the original.
