@@ -54,6 +54,12 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     : QWidget(parent), mMainManager(config), mUi(std::make_unique<Ui::TMainWidget>())
 {
     installAccessibleControls();
+    // First: a language change may reach the window while it is being built.
+    mSyncEndTimer = new QTimer(this);
+    mSyncEndTimer->setSingleShot(true);
+    mSyncEndTimer->setInterval(SyncEndDelayMs);
+    connect(mSyncEndTimer, &QTimer::timeout, this,
+            [this] { mUi->mConnectionWidget->setSynchronizing(mSynchronising); });
     mUi->setupUi(this);
     mBookView = mUi->mBookView;
     markDecorative(mUi->pushButton);
@@ -100,11 +106,6 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     setTabOrder(mUi->AboutIcon, mBookView);
     setTabOrder(mBookView, mUi->Language);
 
-    mSyncEndTimer = new QTimer(this);
-    mSyncEndTimer->setSingleShot(true);
-    mSyncEndTimer->setInterval(SyncEndDelayMs);
-    connect(mSyncEndTimer, &QTimer::timeout, this,
-            [this] { mUi->mConnectionWidget->setSynchronizing(mSynchronising); });
     mCapacityTimer = new QTimer(this);
     mCapacityTimer->setSingleShot(true);
     mCapacityTimer->setInterval(CapacityIntervalMs);
