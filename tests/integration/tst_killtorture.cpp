@@ -12,6 +12,7 @@
 #include "cataloguegenerator.h"
 #include "penvolume.h"
 #include "testenv.h"
+#include "threadedbookserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -101,7 +102,7 @@ private:
     QTemporaryDir mEnv;
     QTemporaryDir mCatalogue;
     TestSupport::PenVolume mPen;
-    QThread mServerThread;
+    TestSupport::ThreadedBookServer mBookServer;
     BookServer *mServer = nullptr;
     QString mAuthority;
     QList<ExpectedBook> mBooks;
@@ -116,24 +117,13 @@ void TestKillTorture::initTestCase()
     QVERIFY(QFileInfo(qEnvironmentVariable("MIVO_BIN_DIR") + "/mivo").isExecutable());
     QVERIFY(mEnv.isValid() && mCatalogue.isValid());
 
-    // The server runs on a thread of its own, so it serves at full speed while this thread
-    // watches the program's log.
-    mServerThread.start();
-    mServer = new BookServer(mCatalogue.path());
-    mServer->moveToThread(&mServerThread);
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        mServer, [this, &listening] { listening = mServer->listen(); }, Qt::BlockingQueuedConnection);
-    QVERIFY(listening);
-    mAuthority = mServer->authority();
     // Loopback would move the whole catalogue in a second; paced, the sync spans many runs.
-    mServer->setRate(RateLimit);
+    QVERIFY(mBookServer.start(mCatalogue.path(), RateLimit));
+    mServer = mBookServer.server();
+    mAuthority = mBookServer.authority();
 
     CatalogueGenerator generator(mCatalogue.path());
     generator.setBaseUrl(QStringLiteral("http://") + mAuthority);
-    QVERIFY(generator.writeSystemFiles());
-    QVERIFY(generator.writeVersionFiles(CatalogueGenerator::defaultAppUpdate(),
-                                        CatalogueGenerator::defaultCdfsUpdate()));
     QList<SampleBook> books = CatalogueGenerator::sampleBooks(BookCount, 0);
     const QDir served(QDir(mCatalogue.path()).filePath(QStringLiteral("books")));
     for (int i = 0; i < books.size(); ++i) {
@@ -174,13 +164,8 @@ void TestKillTorture::initTestCase()
 void TestKillTorture::cleanupTestCase()
 {
     killMivo();
-    if (mServer) {
-        QMetaObject::invokeMethod(
-            mServer, [this] { delete mServer; }, Qt::BlockingQueuedConnection);
-        mServer = nullptr;
-    }
-    mServerThread.quit();
-    mServerThread.wait();
+    mBookServer.stop();
+    mServer = nullptr;
     mPen.unmount();
 }
 

@@ -7,12 +7,12 @@
 #include "penvolume.h"
 #include "tbook.h"
 #include "testenv.h"
+#include "threadedbookserver.h"
 
 #include <QDir>
 #include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 #include <csignal>
 
@@ -37,7 +37,7 @@ private:
     QTemporaryDir mEnv;
     QTemporaryDir mCatalogue;
     TestSupport::PenVolume mPen;
-    QThread mServerThread;
+    TestSupport::ThreadedBookServer mBookServer;
     BookServer *mServer = nullptr;
     QString mAuthority;
     SampleBook mBook;
@@ -57,21 +57,12 @@ void TestResumeRun::initTestCase()
     QVERIFY(QFileInfo(qEnvironmentVariable("MIVO_BIN_DIR") + "/mivo").isExecutable());
     QVERIFY(mEnv.isValid() && mCatalogue.isValid());
 
-    mServerThread.start();
-    mServer = new BookServer(mCatalogue.path());
-    mServer->moveToThread(&mServerThread);
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        mServer, [this, &listening] { listening = mServer->listen(); }, Qt::BlockingQueuedConnection);
-    QVERIFY(listening);
-    mAuthority = mServer->authority();
-    mServer->setRate(Rate);
+    QVERIFY(mBookServer.start(mCatalogue.path(), Rate));
+    mServer = mBookServer.server();
+    mAuthority = mBookServer.authority();
 
     CatalogueGenerator generator(mCatalogue.path());
     generator.setBaseUrl(QStringLiteral("http://") + mAuthority);
-    QVERIFY(generator.writeSystemFiles());
-    QVERIFY(generator.writeVersionFiles(CatalogueGenerator::defaultAppUpdate(),
-                                        CatalogueGenerator::defaultCdfsUpdate()));
     mBook = CatalogueGenerator::sampleBooks(1, ContainerSize).first();
     mBook.area = QStringLiteral("en"); // books from the wanted list are asked for in English
     QVERIFY2(generator.writeBook(mBook, &mDigests), qPrintable(generator.errorString()));
@@ -99,13 +90,8 @@ void TestResumeRun::cleanupTestCase()
         ::kill(static_cast<pid_t>(mMivo.processId()), SIGKILL);
         mMivo.waitForFinished(10000);
     }
-    if (mServer) {
-        QMetaObject::invokeMethod(
-            mServer, [this] { delete mServer; }, Qt::BlockingQueuedConnection);
-        mServer = nullptr;
-    }
-    mServerThread.quit();
-    mServerThread.wait();
+    mBookServer.stop();
+    mServer = nullptr;
     mPen.unmount();
 }
 
