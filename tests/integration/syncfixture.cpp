@@ -19,6 +19,15 @@ SyncFixture::~SyncFixture()
     tearDown();
 }
 
+bool SyncFixture::setUpProcess(const QString &workFolder)
+{
+    if (!QDir::setCurrent(workFolder))
+        return false;
+    TCore::setVolumeProvider({});
+    TCore::instance()->setAppDirPath(workFolder);
+    return setUpServer();
+}
+
 bool SyncFixture::setUpServer()
 {
     mCatalogueDir = std::make_unique<QTemporaryDir>();

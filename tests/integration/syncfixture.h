@@ -24,6 +24,10 @@ public:
 
     // Once per process: catalogue folder, system and version files, the server.
     bool setUpServer();
+    // Once per process, instead of setUpServer alone: works in workFolder (a start without a
+    // pen leaves its files there), finds pens among the real mounted volumes, has no MivoHWA
+    // (serial number 0), then sets up the server.
+    bool setUpProcess(const QString &workFolder);
     // Per test: a fresh pen of the given size, TCore pointed at it.
     bool setUpPen(qint64 size = 64 * 1024 * 1024);
     void startManager(const TMainManagerConfig &config = shortConfig());

@@ -48,10 +48,7 @@ void TestBookSync::initTestCase()
     if (!TestSupport::canMountVolumes())
         QSKIP("needs root for a private mount namespace and tmpfs");
     QVERIFY(mWork.isValid());
-    QVERIFY(QDir::setCurrent(mWork.path()));
-    TCore::setVolumeProvider({});
-    TCore::instance()->setAppDirPath(mWork.path()); // no MivoHWA here: serial number 0
-    QVERIFY(mFix.setUpServer());
+    QVERIFY(mFix.setUpProcess(mWork.path()));
 }
 
 void TestBookSync::init()

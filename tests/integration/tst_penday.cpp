@@ -42,10 +42,7 @@ void TestPenDay::initTestCase()
     if (!TestSupport::canMountVolumes())
         QSKIP("needs root for a private mount namespace and tmpfs");
     QVERIFY(mWork.isValid());
-    QVERIFY(QDir::setCurrent(mWork.path()));
-    TCore::setVolumeProvider({});
-    TCore::instance()->setAppDirPath(mWork.path()); // no MivoHWA here
-    QVERIFY(mFix.setUpServer());
+    QVERIFY(mFix.setUpProcess(mWork.path()));
     // A store opened on a pen found later gets the built-in host, as at every start.
     qputenv("MIVO_SERVER", mFix.server()->authority().toUtf8());
 }

@@ -35,10 +35,7 @@ private:
 void TestUpdates::initTestCase()
 {
     QVERIFY(mWork.isValid());
-    QVERIFY(QDir::setCurrent(mWork.path()));
-    TCore::setVolumeProvider({});
-    TCore::instance()->setAppDirPath(mWork.path());
-    QVERIFY(mFix.setUpServer());
+    QVERIFY(mFix.setUpProcess(mWork.path()));
 }
 
 void TestUpdates::cleanup()
