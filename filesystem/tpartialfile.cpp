@@ -195,14 +195,8 @@ bool TPartialFile::commit(const QString &destination)
 TPartialFile::Verdict TPartialFile::commitVerified(const QString &destination, const QByteArray &md5Hex,
                                                    const std::atomic<bool> *stop, QByteArray *readBack)
 {
-    if (!mOpen)
+    if (!mOpen || !settleForReadBack())
         return Verdict::SyncFailed;
-    if (!syncToDevice(mFile)) {
-        discard();
-        return Verdict::SyncFailed;
-    }
-    dropFromCache(mFile);
-    mFile.close();
 
     QFile back(mFile.fileName());
     if (!back.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -236,29 +230,15 @@ TPartialFile::Verdict TPartialFile::commitVerified(const QString &destination, c
         discard();
         return Verdict::Mismatch;
     }
-    if (!replaceFile(mFile.fileName(), destination)) {
-        discard();
-        return Verdict::RenameFailed;
-    }
-    mOpen = false;
-    reportSync(SyncKind::File, QFileInfo(destination).absoluteFilePath());
-    // The file is in place; should the folder's sync fail, the caller does not count it as
-    // durable and the next check finds it by its content.
-    return syncFolder(QFileInfo(destination).absolutePath()) ? Verdict::Committed : Verdict::SyncFailed;
+    return placeAt(destination);
 }
 
 TPartialFile::Verdict TPartialFile::commitCompared(const QString &destination, const QString &source,
                                                    const std::function<bool()> &sourceUnchanged,
                                                    const std::atomic<bool> *stop)
 {
-    if (!mOpen)
+    if (!mOpen || !settleForReadBack())
         return Verdict::SyncFailed;
-    if (!syncToDevice(mFile)) {
-        discard();
-        return Verdict::SyncFailed;
-    }
-    dropFromCache(mFile);
-    mFile.close();
 
     QFile back(mFile.fileName());
     QFile original(source);
@@ -310,12 +290,30 @@ TPartialFile::Verdict TPartialFile::commitCompared(const QString &destination, c
         discard();
         return verdict;
     }
+    return placeAt(destination);
+}
+
+bool TPartialFile::settleForReadBack()
+{
+    if (!syncToDevice(mFile)) {
+        discard();
+        return false;
+    }
+    dropFromCache(mFile);
+    mFile.close();
+    return true;
+}
+
+TPartialFile::Verdict TPartialFile::placeAt(const QString &destination)
+{
     if (!replaceFile(mFile.fileName(), destination)) {
         discard();
         return Verdict::RenameFailed;
     }
     mOpen = false;
     reportSync(SyncKind::File, QFileInfo(destination).absoluteFilePath());
+    // The file is in place; should the folder's sync fail, the caller does not count it as
+    // durable and the next check finds it by its content.
     return syncFolder(QFileInfo(destination).absolutePath()) ? Verdict::Committed : Verdict::SyncFailed;
 }
 

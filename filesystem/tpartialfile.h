@@ -74,6 +74,12 @@ public:
     static QStringList removeLeftovers(const QString &folder, QStringList *failed = nullptr);
 
 private:
+    // Syncs and closes the written file and drops it from the page cache, so that reading it
+    // back reads the device; false (the file discarded) when the sync failed.
+    bool settleForReadBack();
+    // Renames the checked file over destination and syncs the folder.
+    Verdict placeAt(const QString &destination);
+
     QFile mFile;
     bool mOpen = false;
 };
