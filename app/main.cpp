@@ -1,8 +1,8 @@
 // Entry point of mivo: look, translator, single instance, log, then the main window.
-#include "popupdialog.h"
-#include "tcore.h"
-#include "tlogger.h"
-#include "tmainwidget.h"
+#include "ui/popupdialog.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
+#include "ui/tmainwidget.h"
 
 #include <QApplication>
 #include <QDir>

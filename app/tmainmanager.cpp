@@ -1,11 +1,10 @@
-#include "tmainmanager.h"
+#include "app/tmainmanager.h"
 
-#include "tbookmodelmirror.h"
-#include "tbookmodelpublisher.h"
-#include "tcore.h"
-#include "tfilemanager.h"
-#include "tlibrary.h"
-#include "tlogger.h"
+#include "library/tbookmodelpublisher.h"
+#include "app/core/tcore.h"
+#include "filesystem/tfilemanager.h"
+#include "library/tlibrary.h"
+#include "app/core/tlogger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,10 +40,6 @@ TMainManager::TMainManager(const Config &config) : mConfig(config)
 
     registerMivoMetaTypes();
 
-    // The GUI thread's copy of the books, fed in order from the library thread.
-    mMirror = std::make_unique<TBookModelMirror>();
-    mMirror->attach(mLibrary->publisher());
-
     mDrivePoll.setSingleShot(true);
     connect(&mDrivePoll, &QTimer::timeout, this, &TMainManager::pollDrive);
     connectWorkers();
@@ -67,11 +62,6 @@ TMainManager::~TMainManager()
     delete mNetworkThread;
     delete mLibrary;
     delete mLibraryThread;
-}
-
-TBookProxyModel *TMainManager::bookModel() const
-{
-    return &mMirror->proxyModel();
 }
 
 void TMainManager::connectWorkers()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tfileoperation.h"
-#include "tnetworkmanager.h"
-#include "tserverstatus.h"
-#include "tversioninfo.h"
+#include "filesystem/tfileoperation.h"
+#include "network/tnetworkmanager.h"
+#include "network/tserverstatus.h"
+#include "network/tversioninfo.h"
 
 #include <QObject>
 #include <QString>
@@ -11,8 +11,6 @@
 #include <memory>
 
 class QThread;
-class TBookModelMirror;
-class TBookProxyModel;
 class TFileManager;
 class TLibrary;
 
@@ -37,7 +35,8 @@ struct TMainManagerConfig {
 // Coordinator between the main window and the three workers (library, network manager, file
 // manager): owns them and one thread each, wires them, polls for the pen every 2 s, runs the
 // reset cycle, turns worker events into notifications and runs the program and pen updates.
-// Lives on the GUI thread; owns the workers, their threads and the GUI-side book models.
+// Lives on the GUI thread; owns the workers and their threads. The GUI-side copy of the books
+// (TBookModelMirror) belongs to the window, which attaches it to library()->publisher().
 class TMainManager : public QObject
 {
     Q_OBJECT
@@ -60,9 +59,6 @@ public:
     TLibrary *library() const { return mLibrary; }
     TNetworkManager *networkManager() const { return mNetworkManager; }
     TFileManager *fileManager() const { return mFileManager; }
-    // The books as the GUI thread sees them: the sorted model the book view shows.
-    TBookProxyModel *bookModel() const;
-    TBookModelMirror *bookMirror() const { return mMirror.get(); }
 
     void pollDrive();
     void resetManagers();
@@ -116,7 +112,6 @@ private:
     QThread *mNetworkThread = nullptr;
     TFileManager *mFileManager = nullptr;
     QThread *mFileThread = nullptr;
-    std::unique_ptr<TBookModelMirror> mMirror;
     QTimer mDrivePoll;
 };
 

@@ -1,9 +1,9 @@
-#include "tfilemanager.h"
+#include "filesystem/tfilemanager.h"
 
-#include "tbook.h"
-#include "tcore.h"
-#include "tlogger.h"
-#include "tpartialfile.h"
+#include "library/tbookfilename.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
+#include "filesystem/tpartialfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tfileoperation.h"
+#include "filesystem/tfileoperation.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "tfileoperation.h"
+#include "filesystem/tfileoperation.h"
 
 void registerFileOperationMetaTypes()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tversioninfo.h"
+#include "network/tversioninfo.h"
 
 #include <QHash>
 #include <QMetaType>

@@ -1,4 +1,4 @@
-#include "tpartialfile.h"
+#include "filesystem/tpartialfile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

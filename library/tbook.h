@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/tbookfilename.h"
+
 #include <QFileInfo>
 #include <QIODevice>
 #include <QList>
@@ -28,19 +30,7 @@ enum class TBookState : qint32 {
     Unneeded = 12,
 };
 
-// Kinds of book file; 4 is not assigned.
-enum class TBookFileType : qint32 {
-    Description = 0,
-    Thumbnail = 1,
-    Container = 2,
-    Script = 3,
-    Cache = 5,
-    Unknown = 6,
-};
-Q_DECLARE_METATYPE(TBookFileType)
 
-// Display name of a file type for log lines ("Thumbnail"); empty for values without a name.
-QString bookFileTypeName(TBookFileType type);
 // Display name of a state ("Ready").
 QString bookStateName(TBookState state);
 
@@ -116,13 +106,6 @@ inline constexpr qint64 MaxTextFileSize = 1048576;
 // opened or is bigger.
 bool readSmallFile(const QString &path, QByteArray &bytes);
 
-// "%1_%2.%3": the id padded to five digits, the area code, the type's extension; empty for
-// types without an extension.
-QString bookFileName(int id, const QString &areaCode, TBookFileType type);
-// Type of a file from its extension (without the dot), compared case-sensitively.
-TBookFileType bookFileType(const QString &extension);
-// "^(\d{5})_([a-z]{2})\.(\w+)$": captures id, area code and extension of a book file name.
-const QRegularExpression &bookFileNamePattern();
 
 // Registers the library's types with Qt's meta-type system under their names.
 void registerBookMetaTypes();

@@ -1,8 +1,5 @@
-#include "tbookmodel.h"
+#include "library/tbookmodel.h"
 
-#include "tstyleconstants.h"
-
-#include <QSize>
 
 TBookModel::TBookModel(QObject *parent) : QStandardItemModel(parent) {}
 
@@ -14,8 +11,8 @@ QStandardItem *TBookModel::addBook(int id, const QString &areaCode, const QStrin
     item->setData(id, BookIdRole);
     item->setData(areaCode, AreaCodeRole);
     item->setData(QVariant::fromValue(std::make_shared<TBook>()), BookRole);
-    const TStyleConstants &style = TStyleConstants::instance();
-    item->setData(QSize(style.cellWidth(), style.cellHeight()), Qt::SizeHintRole);
+    if (mCellSize.isValid())
+        item->setData(mCellSize, Qt::SizeHintRole);
     if (id != 0) {
         appendRow(item);
     } else {

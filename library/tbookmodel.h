@@ -1,8 +1,9 @@
 #pragma once
 
-#include "tbook.h"
+#include "library/tbook.h"
 
 #include <QHash>
+#include <QSize>
 #include <QStandardItemModel>
 #include <memory>
 
@@ -36,6 +37,8 @@ public:
     void removeBook(int id);
     // Drops every book, book 0 included.
     void clearBooks();
+    // Size hint given to every book added from now on (the GUI's cell size); none by default.
+    void setCellSize(const QSize &size) { mCellSize = size; }
 
     // Item data helpers.
     static int bookId(const QStandardItem *item);
@@ -45,4 +48,5 @@ public:
 private:
     QHash<int, QStandardItem *> mIndex;
     std::unique_ptr<QStandardItem> mBookZero;
+    QSize mCellSize;
 };

@@ -1,6 +1,6 @@
-#include "tbookmodelpublisher.h"
+#include "library/tbookmodelpublisher.h"
 
-#include "tbookmodel.h"
+#include "library/tbookmodel.h"
 
 #include <QStandardItem>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tbook.h"
+#include "library/tbook.h"
 
 #include <QObject>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "tbookproxymodel.h"
+#include "library/tbookproxymodel.h"
 
-#include "tbookmodel.h"
+#include "library/tbookmodel.h"
 
 #include <QMimeData>
 #include <QStandardItem>

@@ -1,11 +1,11 @@
-#include "tbookscanner.h"
+#include "library/tbookscanner.h"
 
-#include "tbook.h"
-#include "tbookmodel.h"
-#include "tbookmodelpublisher.h"
-#include "tcore.h"
-#include "tlogger.h"
-#include "tpartialfile.h"
+#include "library/tbook.h"
+#include "library/tbookmodel.h"
+#include "library/tbookmodelpublisher.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
+#include "filesystem/tpartialfile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "tlibrary.h"
+#include "library/tlibrary.h"
 
-#include "tbookmodel.h"
-#include "tbookmodelpublisher.h"
-#include "tcore.h"
-#include "tlibraryconstants.h"
-#include "tlogger.h"
+#include "library/tbookmodel.h"
+#include "library/tbookmodelpublisher.h"
+#include "app/core/tcore.h"
+#include "library/tlibraryconstants.h"
+#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tbook.h"
-#include "tbookscanner.h"
-#include "tfileoperation.h"
-#include "tnetworkrequest.h"
+#include "library/tbook.h"
+#include "library/tbookscanner.h"
+#include "filesystem/tfileoperation.h"
+#include "network/tnetworkrequest.h"
 
 #include <QObject>
 #include <memory>

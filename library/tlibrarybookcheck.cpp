@@ -1,12 +1,12 @@
 // The book state machine of TLibrary: the book check, MD5 verdicts, and the handlers of
 // network responses and file-operation results. Runs on the library thread.
-#include "tlibrary.h"
+#include "library/tlibrary.h"
 
-#include "tbookmodel.h"
-#include "tbookmodelpublisher.h"
-#include "tcore.h"
-#include "tlibraryconstants.h"
-#include "tlogger.h"
+#include "library/tbookmodel.h"
+#include "library/tbookmodelpublisher.h"
+#include "app/core/tcore.h"
+#include "library/tlibraryconstants.h"
+#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QStandardItem>

@@ -1,8 +1,8 @@
 #pragma once
 
 // Per-file constants of the book state machine, shared by TLibrary's two source files.
-#include "tbook.h"
-#include "tnetworkrequest.h"
+#include "library/tbook.h"
+#include "network/tnetworkrequest.h"
 
 #include <QString>
 

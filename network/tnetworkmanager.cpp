@@ -1,9 +1,9 @@
-#include "tnetworkmanager.h"
+#include "network/tnetworkmanager.h"
 
-#include "tpartialfile.h"
+#include "filesystem/tpartialfile.h"
 
-#include "tcore.h"
-#include "tlogger.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "tfileoperation.h"
-#include "tnetworkrequest.h"
-#include "tpartialstore.h"
-#include "tserverstatus.h"
-#include "tversioninfo.h"
+#include "filesystem/tfileoperation.h"
+#include "network/tnetworkrequest.h"
+#include "network/tpartialstore.h"
+#include "network/tserverstatus.h"
+#include "network/tversioninfo.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

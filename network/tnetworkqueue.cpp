@@ -1,7 +1,7 @@
 // TNetworkManager's queue: queueing, taking the next request, the requests the manager builds
 // itself, book deletion and the run state (suspend, reset, restart).
-#include "tlogger.h"
-#include "tnetworkmanager.h"
+#include "app/core/tlogger.h"
+#include "network/tnetworkmanager.h"
 
 #include <QTimer>
 #include <algorithm>

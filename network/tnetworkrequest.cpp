@@ -1,9 +1,9 @@
-#include "tnetworkrequest.h"
+#include "network/tnetworkrequest.h"
 
-#include "tbook.h"
-#include "tcore.h"
-#include "tserverstatus.h"
-#include "tversioninfo.h"
+#include "library/tbookfilename.h"
+#include "app/core/tcore.h"
+#include "network/tserverstatus.h"
+#include "network/tversioninfo.h"
 
 #include <QUrl>
 

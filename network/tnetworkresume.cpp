@@ -4,8 +4,8 @@
 // the next. Only a 206 answer that starts at N and names the same total length is appended; a
 // 200 starts over from the first byte, anything else drops the part. The MD5 always covers
 // the whole file: the held bytes are hashed again before the rest is appended.
-#include "tlogger.h"
-#include "tnetworkmanager.h"
+#include "app/core/tlogger.h"
+#include "network/tnetworkmanager.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>

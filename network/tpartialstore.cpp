@@ -1,4 +1,4 @@
-#include "tpartialstore.h"
+#include "network/tpartialstore.h"
 
 #include <QCryptographicHash>
 #include <QDir>

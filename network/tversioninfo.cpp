@@ -1,6 +1,6 @@
-#include "tversioninfo.h"
+#include "network/tversioninfo.h"
 
-#include "tlogger.h"
+#include "app/core/tlogger.h"
 
 #include <QBuffer>
 #include <QFile>

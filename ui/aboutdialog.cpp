@@ -1,9 +1,9 @@
-#include "aboutdialog.h"
+#include "ui/aboutdialog.h"
 
-#include "sharppixmap.h"
-#include "tcore.h"
+#include "ui/sharppixmap.h"
+#include "app/core/tcore.h"
 #include "ui_aboutdialog.h"
-#include "windowdragger.h"
+#include "ui/windowdragger.h"
 
 #include <QLayout>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "accessiblecontrols.h"
+#include "ui/accessiblecontrols.h"
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>

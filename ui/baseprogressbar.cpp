@@ -1,6 +1,6 @@
-#include "baseprogressbar.h"
+#include "ui/baseprogressbar.h"
 
-#include "tstyleconstants.h"
+#include "ui/tstyleconstants.h"
 
 #include <QPainter>
 #include <QPainterPath>

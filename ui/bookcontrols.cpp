@@ -1,7 +1,7 @@
-#include "bookcontrols.h"
+#include "ui/bookcontrols.h"
 
-#include "sharppixmap.h"
-#include "tstyleconstants.h"
+#include "ui/sharppixmap.h"
+#include "ui/tstyleconstants.h"
 #include "ui_bookcontrols.h"
 
 #include <QEvent>

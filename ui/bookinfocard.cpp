@@ -1,10 +1,10 @@
-#include "bookinfocard.h"
+#include "ui/bookinfocard.h"
 
-#include "bookcontrols.h"
-#include "elidetotwolines.h"
-#include "tbook.h"
-#include "tbookmodel.h"
-#include "tstyleconstants.h"
+#include "ui/bookcontrols.h"
+#include "ui/elidetotwolines.h"
+#include "library/tbook.h"
+#include "library/tbookmodel.h"
+#include "ui/tstyleconstants.h"
 #include "ui_bookinfocard.h"
 
 #include <QEvent>

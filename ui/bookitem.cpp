@@ -1,8 +1,8 @@
-#include "bookitem.h"
+#include "ui/bookitem.h"
 
-#include "elidetotwolines.h"
-#include "tstyleconstants.h"
-#include "tthumbnailloader.h"
+#include "ui/elidetotwolines.h"
+#include "ui/tstyleconstants.h"
+#include "ui/tthumbnailloader.h"
 #include "ui_bookitem.h"
 
 #include <QSignalBlocker>

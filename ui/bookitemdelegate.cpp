@@ -1,9 +1,9 @@
-#include "bookitemdelegate.h"
+#include "ui/bookitemdelegate.h"
 
-#include "bookitem.h"
-#include "tbookmodel.h"
-#include "tbookview.h"
-#include "tlibraryconstants.h"
+#include "ui/bookitem.h"
+#include "library/tbookmodel.h"
+#include "ui/tbookview.h"
+#include "library/tlibraryconstants.h"
 
 #include <QPainter>
 

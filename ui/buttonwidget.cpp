@@ -1,7 +1,7 @@
-#include "buttonwidget.h"
+#include "ui/buttonwidget.h"
 
-#include "accessiblecontrols.h"
-#include "focusring.h"
+#include "ui/accessiblecontrols.h"
+#include "ui/focusring.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

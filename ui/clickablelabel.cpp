@@ -1,7 +1,7 @@
-#include "clickablelabel.h"
+#include "ui/clickablelabel.h"
 
-#include "accessiblecontrols.h"
-#include "focusring.h"
+#include "ui/accessiblecontrols.h"
+#include "ui/focusring.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>

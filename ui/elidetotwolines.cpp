@@ -1,4 +1,4 @@
-#include "elidetotwolines.h"
+#include "ui/elidetotwolines.h"
 
 #include <QLabel>
 #include <QTextLayout>

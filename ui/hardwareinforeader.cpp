@@ -1,6 +1,6 @@
-#include "hardwareinforeader.h"
+#include "ui/hardwareinforeader.h"
 
-#include "tcore.h"
+#include "app/core/tcore.h"
 
 #include <QThread>
 #include <QtConcurrent>

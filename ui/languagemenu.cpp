@@ -1,8 +1,8 @@
-#include "languagemenu.h"
+#include "ui/languagemenu.h"
 
-#include "languagemenuwidget.h"
-#include "languagemenuwidgetaction.h"
-#include "tcore.h"
+#include "ui/languagemenuwidget.h"
+#include "ui/languagemenuwidgetaction.h"
+#include "app/core/tcore.h"
 
 #include <QLabel>
 #include <QMouseEvent>

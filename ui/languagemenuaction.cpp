@@ -1,4 +1,4 @@
-#include "languagemenuaction.h"
+#include "ui/languagemenuaction.h"
 
 #include "ui_languagemenuaction.h"
 

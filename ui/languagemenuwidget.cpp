@@ -1,9 +1,9 @@
-#include "languagemenuwidget.h"
+#include "ui/languagemenuwidget.h"
 
-#include "accessiblecontrols.h"
-#include "focusring.h"
-#include "languagemenu.h"
-#include "languagemenuwidgetaction.h"
+#include "ui/accessiblecontrols.h"
+#include "ui/focusring.h"
+#include "ui/languagemenu.h"
+#include "ui/languagemenuwidgetaction.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

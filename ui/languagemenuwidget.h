@@ -1,7 +1,7 @@
 #pragma once
 
-#include "languagemenu.h"
-#include "tcore.h"
+#include "ui/languagemenu.h"
+#include "app/core/tcore.h"
 
 #include <QPointer>
 #include <QWidget>

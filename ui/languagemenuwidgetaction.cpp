@@ -1,4 +1,4 @@
-#include "languagemenuwidgetaction.h"
+#include "ui/languagemenuwidgetaction.h"
 
 LanguageMenuWidgetAction::LanguageMenuWidgetAction(QObject *parent) : QWidgetAction(parent) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "languagemenuaction.h"
-#include "tcore.h"
+#include "ui/languagemenuaction.h"
+#include "app/core/tcore.h"
 
 #include <QPointer>
 #include <QWidgetAction>

@@ -1,7 +1,7 @@
-#include "popupdialog.h"
+#include "ui/popupdialog.h"
 
 #include "ui_popupdialog.h"
-#include "windowdragger.h"
+#include "ui/windowdragger.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "sharppixmap.h"
+#include "ui/sharppixmap.h"
 
 #include <QFile>
 #include <QtMath>

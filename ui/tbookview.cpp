@@ -1,14 +1,14 @@
-#include "tbookview.h"
+#include "ui/tbookview.h"
 
-#include "bookinfocard.h"
-#include "bookitem.h"
-#include "bookitemdelegate.h"
-#include "focusring.h"
-#include "popupdialog.h"
-#include "tbookmodel.h"
-#include "tlogger.h"
-#include "tstyleconstants.h"
-#include "tthumbnailloader.h"
+#include "ui/bookinfocard.h"
+#include "ui/bookitem.h"
+#include "ui/bookitemdelegate.h"
+#include "ui/focusring.h"
+#include "ui/popupdialog.h"
+#include "library/tbookmodel.h"
+#include "app/core/tlogger.h"
+#include "ui/tstyleconstants.h"
+#include "ui/tthumbnailloader.h"
 
 #include <QAccessible>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bookinfocard.h"
+#include "ui/bookinfocard.h"
 
 #include <QHash>
 #include <QListView>

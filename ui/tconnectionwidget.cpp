@@ -1,6 +1,6 @@
-#include "tconnectionwidget.h"
+#include "ui/tconnectionwidget.h"
 
-#include "tstyleconstants.h"
+#include "ui/tstyleconstants.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tserverstatus.h"
+#include "network/tserverstatus.h"
 
 #include <QWidget>
 

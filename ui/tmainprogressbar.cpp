@@ -1,4 +1,4 @@
-#include "tmainprogressbar.h"
+#include "ui/tmainprogressbar.h"
 
 TMainProgressBar::TMainProgressBar(QWidget *parent) : BaseProgressBar(parent) {}
 

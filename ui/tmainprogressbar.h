@@ -1,6 +1,6 @@
 #pragma once
 
-#include "baseprogressbar.h"
+#include "ui/baseprogressbar.h"
 
 // The pen usage bar of the main window's info bar, fed with byte counts. GUI thread.
 class TMainProgressBar : public BaseProgressBar

@@ -1,17 +1,19 @@
-#include "tmainwidget.h"
+#include "ui/tmainwidget.h"
 
-#include "aboutdialog.h"
-#include "accessiblecontrols.h"
-#include "hardwareinforeader.h"
-#include "languagemenuwidget.h"
-#include "popupdialog.h"
-#include "sharppixmap.h"
-#include "tbookproxymodel.h"
-#include "tbookview.h"
-#include "tcore.h"
-#include "tlogger.h"
+#include "ui/aboutdialog.h"
+#include "ui/filebrowser.h"
+#include "library/tlibrary.h"
+#include "ui/accessiblecontrols.h"
+#include "ui/hardwareinforeader.h"
+#include "ui/languagemenuwidget.h"
+#include "ui/popupdialog.h"
+#include "ui/sharppixmap.h"
+#include "library/tbookproxymodel.h"
+#include "ui/tbookview.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 #include "ui_tmainwidget.h"
-#include "updatedialog.h"
+#include "ui/updatedialog.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -53,6 +55,7 @@ QSettings windowSettings()
 TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     : QWidget(parent), mMainManager(config), mUi(std::make_unique<Ui::TMainWidget>())
 {
+    mBookMirror.attach(mMainManager.library()->publisher());
     installAccessibleControls();
     // First: a language change may reach the window while it is being built.
     mSyncEndTimer = new QTimer(this);
@@ -92,7 +95,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
             mUpdateDialog->updateFinished();
     });
 
-    mBookView->setModel(mMainManager.bookModel());
+    mBookView->setModel(&mBookMirror.proxyModel());
     mBookView->sort(0, Qt::AscendingOrder);
 
     mUi->UpdateSWIcon->hide();
@@ -595,7 +598,9 @@ void TMainWidget::fillUpdateDialog(TVersionInfo info)
 
 void TMainWidget::openLogLocation()
 {
-    TLogger::instance()->openLogLocation();
+    // A log that could not be opened has nothing to show.
+    if (TLogger::instance()->isOpen())
+        showInFileBrowser(TLogger::instance()->filePath());
 }
 
 void TMainWidget::hardwareInfoRead(const QString &firmwareVersion, const QString &serialNumber)

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "popupdialog.h"
-#include "tcore.h"
-#include "tmainmanager.h"
-#include "tversioninfo.h"
+#include "ui/popupdialog.h"
+#include "ui/tbookmodelmirror.h"
+#include "app/core/tcore.h"
+#include "app/tmainmanager.h"
+#include "network/tversioninfo.h"
 
 #include <QFutureWatcher>
 #include <QLocale>
@@ -35,6 +36,8 @@ public:
     ~TMainWidget() override;
 
     TMainManager &mainManager() { return mMainManager; }
+    // The GUI thread's copy of the books, which the book view shows.
+    TBookModelMirror &bookMirror() { return mBookMirror; }
     AboutDialog *aboutDialog() const { return mAboutDialog; }
     UpdateDialog *updateDialog() const { return mUpdateDialog; }
     PopupDialog *suspendPopup() const { return mSuspendPopup; }
@@ -105,6 +108,8 @@ private:
     void hardwareInfoRead(const QString &firmwareVersion, const QString &serialNumber);
 
     TMainManager mMainManager;
+    // Fed in order from the library thread; attached before the manager starts.
+    TBookModelMirror mBookMirror;
     std::unique_ptr<Ui::TMainWidget> mUi;
     TBookView *mBookView = nullptr;
     AboutDialog *mAboutDialog = nullptr;

@@ -1,4 +1,4 @@
-#include "tthumbnailloader.h"
+#include "ui/tthumbnailloader.h"
 
 #include <QImage>
 #include <QImageReader>

@@ -1,8 +1,8 @@
-#include "updatedialog.h"
+#include "ui/updatedialog.h"
 
-#include "sharppixmap.h"
+#include "ui/sharppixmap.h"
 #include "ui_updatedialog.h"
-#include "windowdragger.h"
+#include "ui/windowdragger.h"
 
 #include <QPixmap>
 

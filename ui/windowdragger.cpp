@@ -1,4 +1,4 @@
-#include "windowdragger.h"
+#include "ui/windowdragger.h"
 
 #include <QMouseEvent>
 #include <QWidget>

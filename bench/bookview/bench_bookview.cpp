@@ -3,10 +3,10 @@
 // (median, 95th percentile, worst) and memory. Optionally saves a picture of the grid with a
 // book in progress and an open infocard.
 #include "benchsupport.h"
-#include "bookinfocard.h"
-#include "bookitem.h"
-#include "tbookmodelmirror.h"
-#include "tbookview.h"
+#include "ui/bookinfocard.h"
+#include "ui/bookitem.h"
+#include "ui/tbookmodelmirror.h"
+#include "ui/tbookview.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -3,8 +3,8 @@
 // process. Each tool runs once untimed to warm the page cache, then --runs timed rounds in
 // alternating order; the best round of each counts.
 #include "../common/benchsupport.h"
-#include "tcore.h"
-#include "tfilemanager.h"
+#include "app/core/tcore.h"
+#include "filesystem/tfilemanager.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -9,12 +9,12 @@
 // its log: the moment the library has found every book complete. The log is written line by
 // line, so the line is seen as soon as it is written.
 #include "../sync/synctools.h"
-#include "tbook.h"
-#include "tbookmodel.h"
-#include "tbookmodelmirror.h"
-#include "tbookproxymodel.h"
-#include "tcore.h"
-#include "tlibrary.h"
+#include "library/tbook.h"
+#include "library/tbookmodel.h"
+#include "ui/tbookmodelmirror.h"
+#include "library/tbookproxymodel.h"
+#include "app/core/tcore.h"
+#include "library/tlibrary.h"
 
 #include <QCryptographicHash>
 #include <QDir>

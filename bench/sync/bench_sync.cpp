@@ -15,15 +15,15 @@
 #include "cataloguegenerator.h"
 #include "cataloguelayout.h"
 #include "synctools.h"
-#include "tbook.h"
-#include "tbookmodel.h"
-#include "tbookmodelmirror.h"
-#include "tcore.h"
-#include "tfilemanager.h"
-#include "tlibrary.h"
-#include "tlogger.h"
-#include "tmainmanager.h"
-#include "tmainwidget.h"
+#include "library/tbook.h"
+#include "library/tbookmodel.h"
+#include "ui/tbookmodelmirror.h"
+#include "app/core/tcore.h"
+#include "filesystem/tfilemanager.h"
+#include "library/tlibrary.h"
+#include "app/core/tlogger.h"
+#include "app/tmainmanager.h"
+#include "ui/tmainwidget.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -61,10 +61,10 @@ template <typename Worker> pid_t workerThreadId(Worker *worker)
 // Every wanted book ready in the GUI thread's mirror, as the window would show it. Books are
 // looked at from the first one not yet seen ready (*from), so a poll costs little of the GUI
 // thread the workers share the cores with.
-bool allReady(TMainManager &manager, const QList<Book> &books, qsizetype *from)
+bool allReady(TBookModelMirror &mirror, const QList<Book> &books, qsizetype *from)
 {
     for (; *from < books.size(); ++*from) {
-        QStandardItem *item = manager.bookMirror()->model().bookItem(books.at(*from).sample.id);
+        QStandardItem *item = mirror.model().bookItem(books.at(*from).sample.id);
         const auto state = item ? TBookModel::book(item) : nullptr;
         if (!state || !state->ready)
             return false;
@@ -108,6 +108,7 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     // The window starts its main manager itself, at the end of its construction.
     std::unique_ptr<TMainWidget> window;
     std::unique_ptr<TMainManager> ownManager;
+    std::unique_ptr<TBookModelMirror> ownMirror;
     if (withWindow) {
         window = std::make_unique<TMainWidget>(nullptr, config);
         window->show();
@@ -122,11 +123,14 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
         guiStartNs = timer.nsecsElapsed();
     } else {
         ownManager = std::make_unique<TMainManager>(config);
+        ownMirror = std::make_unique<TBookModelMirror>();
+        ownMirror->attach(ownManager->library()->publisher());
     }
     TMainManager &manager = window ? window->mainManager() : *ownManager;
+    TBookModelMirror &mirror = window ? window->bookMirror() : *ownMirror;
     // A short poll rather than a busy loop: the GUI thread must not take a core from the workers.
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        done = allReady(manager, books, &readySoFar);
+        done = allReady(mirror, books, &readySoFar);
         if (done || timer.elapsed() > timeoutSeconds * 1000)
             loop.quit();
     });

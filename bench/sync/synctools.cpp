@@ -2,7 +2,7 @@
 
 #include "../common/benchsupport.h"
 
-#include "tbook.h"
+#include "library/tbook.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The shipped translation catalogues: one compiled catalogue per language of the language
 // list, next to the program, each translating every text of the English catalogue, and each
 // telling Qt which way its language runs.
-#include "tcore.h"
+#include "app/core/tcore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,9 +4,9 @@
 // runs in a fresh child process of this same executable (MIVO_HW_CHILD set), which prints
 // what it saw; the parent checks the output and the child's log.
 #include "penvolume.h"
-#include "tcore.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
-#include "tlogger.h"
+#include "app/core/tlogger.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

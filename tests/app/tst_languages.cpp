@@ -1,6 +1,6 @@
 // Language list, reconciling "locale" and "language", catalogue loading with its fallback.
-#include "tcore.h"
-#include "tlogger.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 
 #include <QLibraryInfo>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The log: line layout, character set, the per-book form and the size limit, at start and while
 // running.
 #include "testenv.h"
-#include "tlogger.h"
+#include "app/core/tlogger.h"
 
 #include <QProcess>
 #include <QRegularExpression>

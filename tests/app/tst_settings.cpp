@@ -1,6 +1,6 @@
 // The settings file format and the settings operations of TCore.
-#include "brenaini.h"
-#include "tcore.h"
+#include "app/core/brenaini.h"
+#include "app/core/tcore.h"
 
 #include <QBuffer>
 #include <QDir>

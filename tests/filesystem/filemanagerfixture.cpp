@@ -1,7 +1,7 @@
 #include "filemanagerfixture.h"
 
-#include "tbook.h"
-#include "tcore.h"
+#include "library/tbook.h"
+#include "app/core/tcore.h"
 
 #include <QTest>
 

@@ -3,9 +3,9 @@
 // Shared fixture of the file manager tests: a fresh tmpfs pen volume per test, the manager on
 // its own thread, and a probe that relays its signals to the test thread.
 #include "penvolume.h"
-#include "tfilemanager.h"
-#include "tlogger.h"
-#include "tpartialfile.h"
+#include "filesystem/tfilemanager.h"
+#include "app/core/tlogger.h"
+#include "filesystem/tpartialfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Every kind of TFileManager operation on its own thread against a real tmpfs volume.
 #include "filemanagerfixture.h"
-#include "tcore.h"
-#include "tlogger.h"
-#include "tpartialfile.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
+#include "filesystem/tpartialfile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // TFileManager's queue and lifecycle on its own thread against a real tmpfs volume.
 #include "filemanagerfixture.h"
-#include "tlogger.h"
-#include "tpartialfile.h"
+#include "app/core/tlogger.h"
+#include "filesystem/tpartialfile.h"
 
 #include <QCoreApplication>
 #include <QStorageInfo>

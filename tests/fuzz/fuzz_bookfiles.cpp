@@ -2,7 +2,7 @@
 // out trimmed with its key free of ":"; each field holds the last value of its key; a cache file
 // written from the values read comes back with the same three values.
 #include "fuzzsupport.h"
-#include "tbook.h"
+#include "library/tbook.h"
 
 #include <QBuffer>
 #include <QFile>

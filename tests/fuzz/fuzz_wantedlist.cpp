@@ -2,11 +2,11 @@
 // makes a wanted book and nothing else does; striking one id rewrites the list without that id
 // and with every other id still there, and striking it again changes nothing.
 #include "fuzzsupport.h"
-#include "tbookmodel.h"
-#include "tbookmodelpublisher.h"
-#include "tbookscanner.h"
-#include "tcore.h"
-#include "tlogger.h"
+#include "library/tbookmodel.h"
+#include "library/tbookmodelpublisher.h"
+#include "library/tbookscanner.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QFile>

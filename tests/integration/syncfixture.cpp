@@ -1,11 +1,12 @@
 #include "syncfixture.h"
 
-#include "tbookmodel.h"
-#include "tbookmodelmirror.h"
-#include "tcore.h"
+#include "library/tbookmodel.h"
+#include "ui/tbookmodelmirror.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
-#include "tfilemanager.h"
-#include "tlogger.h"
+#include "filesystem/tfilemanager.h"
+#include "library/tlibrary.h"
+#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,9 @@ TMainManagerConfig SyncFixture::shortConfig()
 void SyncFixture::startManager(const TMainManagerConfig &config)
 {
     mManager = std::make_unique<TMainManager>(config);
+    // The GUI thread's copy of the books, as the window keeps it.
+    mMirror = std::make_unique<TBookModelMirror>();
+    mMirror->attach(mManager->library()->publisher());
     connect(mManager->fileManager(), &TFileManager::fileOperationReady, this,
             [this](std::shared_ptr<TFileOperation> op) { operations << op; });
     mManager->start();
@@ -99,6 +103,7 @@ void SyncFixture::tearDown()
         for (qsizetype i = qMax<qsizetype>(0, lines.size() - 80); i < lines.size(); ++i)
             qInfo("log: %s", lines.at(i).trimmed().constData());
     }
+    mMirror.reset();
     mManager.reset();
     mPen.unmount();
     operations.clear();
@@ -155,19 +160,19 @@ bool SyncFixture::writeWantedList(const QByteArray &content)
 
 std::shared_ptr<TBook> SyncFixture::book(int id) const
 {
-    QStandardItem *item = mManager ? mManager->bookMirror()->model().bookItem(id) : nullptr;
+    QStandardItem *item = mManager ? mMirror->model().bookItem(id) : nullptr;
     return item ? TBookModel::book(item) : nullptr;
 }
 
 int SyncFixture::progress(int id) const
 {
-    QStandardItem *item = mManager ? mManager->bookMirror()->model().bookItem(id) : nullptr;
+    QStandardItem *item = mManager ? mMirror->model().bookItem(id) : nullptr;
     return item ? item->data(TBookModel::ProgressRole).toInt() : -1;
 }
 
 QString SyncFixture::iconPath(int id) const
 {
-    QStandardItem *item = mManager ? mManager->bookMirror()->model().bookItem(id) : nullptr;
+    QStandardItem *item = mManager ? mMirror->model().bookItem(id) : nullptr;
     return item ? item->data(TBookModel::IconPathRole).toString() : QString();
 }
 

@@ -3,9 +3,10 @@
 #include "bookserver.h"
 #include "cataloguegenerator.h"
 #include "penvolume.h"
-#include "tbook.h"
-#include "tfileoperation.h"
-#include "tmainmanager.h"
+#include "library/tbook.h"
+#include "filesystem/tfileoperation.h"
+#include "app/tmainmanager.h"
+#include "ui/tbookmodelmirror.h"
 
 #include <QList>
 #include <QObject>
@@ -33,7 +34,11 @@ public:
     void startManager(const TMainManagerConfig &config = shortConfig());
     void tearDown();
     // Ends the main manager (and its threads) as quitting the program does.
-    void tearDownManager() { mManager.reset(); }
+    void tearDownManager()
+    {
+        mMirror.reset();
+        mManager.reset();
+    }
     // File or resource path of the book's picture as the GUI thread sees it.
     QString iconPath(int id) const;
     static TMainManagerConfig shortConfig();
@@ -62,6 +67,7 @@ public:
 
     BookServer *server() { return mServer.get(); }
     TMainManager *manager() { return mManager.get(); }
+    TBookModelMirror *mirror() { return mMirror.get(); }
     TestSupport::PenVolume &pen() { return mPen; }
     QList<std::shared_ptr<TFileOperation>> operations;
 
@@ -70,4 +76,5 @@ private:
     std::unique_ptr<BookServer> mServer;
     TestSupport::PenVolume mPen;
     std::unique_ptr<TMainManager> mManager;
+    std::unique_ptr<TBookModelMirror> mMirror;
 };

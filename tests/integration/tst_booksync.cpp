@@ -2,12 +2,12 @@
 // loopback and a real pen volume, driven through the main manager without the window.
 #include "cataloguelayout.h"
 #include "syncfixture.h"
-#include "tbookmodel.h"
-#include "tbookmodelmirror.h"
-#include "tcore.h"
+#include "library/tbookmodel.h"
+#include "ui/tbookmodelmirror.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
-#include "tfilemanager.h"
-#include "tlibrary.h"
+#include "filesystem/tfilemanager.h"
+#include "library/tlibrary.h"
 
 #include <QDir>
 #include <QSignalSpy>

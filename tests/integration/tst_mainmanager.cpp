@@ -2,13 +2,13 @@
 // the reset handshake, notifications, the busy state, version comparison and update offers.
 // Also the GUI thread reading the book model while the library builds two thousand books.
 #include "syncfixture.h"
-#include "tbookmodel.h"
-#include "tbookmodelmirror.h"
-#include "tbookproxymodel.h"
-#include "tcore.h"
-#include "tfilemanager.h"
-#include "tlibrary.h"
-#include "tlogger.h"
+#include "library/tbookmodel.h"
+#include "ui/tbookmodelmirror.h"
+#include "library/tbookproxymodel.h"
+#include "app/core/tcore.h"
+#include "filesystem/tfilemanager.h"
+#include "library/tlibrary.h"
+#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,15 +1,15 @@
 // A real owner's day, end to end on real threads, the local book server and a real pen
 // volume: the pen plugged in after the start, a new edition that never arrives, completion
 // made durable in order, and a delete racing a result that is already on its way.
-#include "brenaini.h"
+#include "app/core/brenaini.h"
 #include "cataloguelayout.h"
 #include "syncfixture.h"
-#include "tbookmodel.h"
-#include "tcore.h"
+#include "library/tbookmodel.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
-#include "tfilemanager.h"
-#include "tlibrary.h"
-#include "tpartialfile.h"
+#include "filesystem/tfilemanager.h"
+#include "library/tlibrary.h"
+#include "filesystem/tpartialfile.h"
 
 #include <QDir>
 #include <QMutex>

@@ -3,9 +3,9 @@
 // refusals are logged, and the idle program keeps its log small.
 #include "cataloguelayout.h"
 #include "syncfixture.h"
-#include "tcore.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
-#include "tlogger.h"
+#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -5,7 +5,7 @@
 #include "cataloguegenerator.h"
 #include "cataloguelayout.h"
 #include "penvolume.h"
-#include "tbook.h"
+#include "library/tbook.h"
 #include "testenv.h"
 #include "threadedbookserver.h"
 

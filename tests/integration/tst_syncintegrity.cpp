@@ -2,13 +2,13 @@
 // workers on their threads against the local book server and a real tmpfs pen.
 #include "cataloguelayout.h"
 #include "syncfixture.h"
-#include "tbookmodel.h"
-#include "tbookmodelmirror.h"
-#include "tcore.h"
+#include "library/tbookmodel.h"
+#include "ui/tbookmodelmirror.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
-#include "tfilemanager.h"
-#include "tnetworkmanager.h"
-#include "tpartialfile.h"
+#include "filesystem/tfilemanager.h"
+#include "network/tnetworkmanager.h"
+#include "filesystem/tpartialfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -174,7 +174,7 @@ void TestSyncIntegrity::bodyWithoutLengthKeepsProgressInRange()
     QVERIFY(mFix.writeWantedList("821\r\n"));
     mFix.startManager();
     QList<int> seen;
-    connect(&mFix.manager()->bookMirror()->model(), &QStandardItemModel::dataChanged, this,
+    connect(&mFix.mirror()->model(), &QStandardItemModel::dataChanged, this,
             [&] { seen << mFix.progress(821); });
     QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(821), 30000);
     QCOMPARE(SyncFixture::md5Of(mFix.penFile(821, "en", TBookFileType::Container)), digests.fileMD5);

@@ -2,9 +2,9 @@
 // then the pen image copied to the pen or the installer started.
 #include "cataloguelayout.h"
 #include "syncfixture.h"
-#include "tcore.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
-#include "tlogger.h"
+#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,5 +1,5 @@
 // Book file names, the name pattern, and the description and cache readers.
-#include "tbook.h"
+#include "library/tbook.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

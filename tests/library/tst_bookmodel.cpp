@@ -1,9 +1,9 @@
 // The book model, the sorted proxy, and the hand-over of book changes from the library
 // thread to the GUI thread's mirror.
-#include "tbookmodel.h"
-#include "tbookmodelmirror.h"
-#include "tbookmodelpublisher.h"
-#include "tbookproxymodel.h"
+#include "library/tbookmodel.h"
+#include "ui/tbookmodelmirror.h"
+#include "library/tbookmodelpublisher.h"
+#include "library/tbookproxymodel.h"
 
 #include <QImage>
 #include <QMutex>
@@ -103,7 +103,11 @@ void TestBookModel::bookZeroKeptAside()
     QVERIFY(TBookModel::book(zero));
 
     QStandardItem *item = model.addBook(5, "de", "Five");
-    QCOMPARE(item->data(Qt::SizeHintRole).toSize(), QSize(192, 256));
+    // The working model has no cells; the GUI's copy gives each book the cell's size.
+    QVERIFY(!item->data(Qt::SizeHintRole).isValid());
+    TBookModelMirror mirror;
+    mirror.addBook(5, "de", "Five");
+    QCOMPARE(mirror.model().bookItem(5)->data(Qt::SizeHintRole).toSize(), QSize(192, 256));
     QCOMPARE(item->data(TBookModel::ProgressRole).toInt(), 0);
     QVERIFY(!item->data(Qt::DecorationRole).isValid());
     QCOMPARE(item->text(), QString("Five"));

@@ -1,12 +1,12 @@
 // The folder scan, the wanted list and striking ids from it, on real folders and volumes.
 #include "penvolume.h"
-#include "tbookmodel.h"
-#include "tbookmodelmirror.h"
-#include "tbookmodelpublisher.h"
-#include "tbookscanner.h"
-#include "tcore.h"
+#include "library/tbookmodel.h"
+#include "ui/tbookmodelmirror.h"
+#include "library/tbookmodelpublisher.h"
+#include "library/tbookscanner.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
-#include "tlogger.h"
+#include "app/core/tlogger.h"
 
 #include <QStandardItem>
 #include <QTemporaryDir>

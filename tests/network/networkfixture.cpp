@@ -4,7 +4,7 @@
 
 #include "cataloguelayout.h"
 #include "networktesthelpers.h"
-#include "tcore.h"
+#include "app/core/tcore.h"
 
 #include <QDir>
 #include <QFile>

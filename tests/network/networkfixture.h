@@ -3,7 +3,7 @@
 // The network manager on a thread of its own, the local book server with a small catalogue, and
 // a recorder of everything the manager emits.
 #include "bookserver.h"
-#include "tnetworkmanager.h"
+#include "network/tnetworkmanager.h"
 
 #include <QElapsedTimer>
 #include <QObject>

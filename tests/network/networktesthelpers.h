@@ -1,8 +1,8 @@
 #pragma once
 
 // Shared by the network tests: an isolated process environment and a view of the log.
-#include "tcore.h"
-#include "tlogger.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The request record's URL and file-name table, the type names, and the version-file reader.
 #include "networktesthelpers.h"
-#include "tnetworkrequest.h"
-#include "tversioninfo.h"
+#include "network/tnetworkrequest.h"
+#include "network/tversioninfo.h"
 
 #include <QProcess>
 #include <QtTest>

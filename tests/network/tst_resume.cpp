@@ -5,9 +5,9 @@
 #include "cataloguelayout.h"
 #include "networkfixture.h"
 #include "networktesthelpers.h"
-#include "tcore.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
-#include "tpartialstore.h"
+#include "network/tpartialstore.h"
 
 #include <QProcess>
 #include <QtTest>

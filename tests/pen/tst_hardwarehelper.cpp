@@ -5,8 +5,8 @@
 #include "bookserver.h"
 #include "hardwareinfo.h"
 #include "penvolume.h"
-#include "tcore.h"
-#include "tnetworkrequest.h"
+#include "app/core/tcore.h"
+#include "network/tnetworkrequest.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // The infocard and its controls: fields from the book record, the size read from the real
 // files, the Website row, the controls' signals and retranslation.
-#include "bookcontrols.h"
-#include "bookinfocard.h"
-#include "tbook.h"
-#include "tbookmodel.h"
+#include "ui/bookcontrols.h"
+#include "ui/bookinfocard.h"
+#include "library/tbook.h"
+#include "library/tbookmodel.h"
 
 #include <QLabel>
 #include <QSignalSpy>

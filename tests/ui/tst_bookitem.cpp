@@ -1,8 +1,8 @@
 // A book cell on its own: two-line elision of titles, the progress bar's showing and hiding,
 // geometry for the standard cell, and a thumbnail that is decoded only when shown.
-#include "bookitem.h"
-#include "elidetotwolines.h"
-#include "tthumbnailiconengine.h"
+#include "ui/bookitem.h"
+#include "ui/elidetotwolines.h"
+#include "ui/tthumbnailiconengine.h"
 
 #include <QImage>
 #include <QLabel>

@@ -2,14 +2,14 @@
 // closes and deletes (after a question), cell refreshes, every visible cell showing its own
 // row, safe web addresses, drops from outside, idle paints and the right-to-left mirror.
 #include "accessibilitywalk.h"
-#include "bookcontrols.h"
-#include "bookinfocard.h"
-#include "bookitem.h"
-#include "buttonwidget.h"
-#include "popupdialog.h"
-#include "tbookmodelmirror.h"
-#include "tbookview.h"
-#include "tlogger.h"
+#include "ui/bookcontrols.h"
+#include "ui/bookinfocard.h"
+#include "ui/bookitem.h"
+#include "ui/buttonwidget.h"
+#include "ui/popupdialog.h"
+#include "ui/tbookmodelmirror.h"
+#include "ui/tbookview.h"
+#include "app/core/tlogger.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>

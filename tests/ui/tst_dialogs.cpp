@@ -1,9 +1,9 @@
 // The about and update dialogs on their own: texts, offers, hardware placeholders, progress
 // and the update button's guard. The real English catalogue translates them.
-#include "aboutdialog.h"
-#include "baseprogressbar.h"
-#include "tcore.h"
-#include "updatedialog.h"
+#include "ui/aboutdialog.h"
+#include "ui/baseprogressbar.h"
+#include "app/core/tcore.h"
+#include "ui/updatedialog.h"
 
 #include <QLabel>
 #include <QPushButton>

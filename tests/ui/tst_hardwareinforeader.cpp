@@ -1,8 +1,8 @@
 // Closing the window while the outside hardware-info program runs: the reader ends the program
 // instead of waiting for it, and a later read asks it again. A fake program that records its
 // process id and sleeps far longer than any test may take stands in for it.
-#include "hardwareinforeader.h"
-#include "tcore.h"
+#include "ui/hardwareinforeader.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // At 200 % (QT_SCALE_FACTOR=2): an icon label is painted from the icon's 2× drawing, pixel for
 // pixel, not from the 1× drawing blown up; in-between ratios take the next larger drawing; a
 // cover is decoded at twice its cell size.
-#include "sharppixmap.h"
-#include "tthumbnailloader.h"
+#include "ui/sharppixmap.h"
+#include "ui/tthumbnailloader.h"
 
 #include <QApplication>
 #include <QLabel>

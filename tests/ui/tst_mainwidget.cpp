@@ -2,28 +2,28 @@
 // figures, notifications, update offers and dialogs, blur, suspension, the language menu and
 // the hardware facts that are read off the GUI thread, right-to-left Arabic, and every text of
 // every catalogue fitting its widget. Real forms, real compiled catalogues, the program's font.
-#include "aboutdialog.h"
+#include "ui/aboutdialog.h"
 #include "accessibilitywalk.h"
-#include "bookinfocard.h"
+#include "ui/bookinfocard.h"
 #include "bookserver.h"
 #include "cataloguegenerator.h"
 #include "cataloguelayout.h"
-#include "clickablelabel.h"
-#include "languagemenu.h"
-#include "languagemenuaction.h"
-#include "languagemenuwidget.h"
-#include "languagemenuwidgetaction.h"
+#include "ui/clickablelabel.h"
+#include "ui/languagemenu.h"
+#include "ui/languagemenuaction.h"
+#include "ui/languagemenuwidget.h"
+#include "ui/languagemenuwidgetaction.h"
 #include "penvolume.h"
-#include "popupdialog.h"
-#include "tbookmodelmirror.h"
-#include "tbookview.h"
-#include "tconnectionwidget.h"
-#include "tcore.h"
+#include "ui/popupdialog.h"
+#include "ui/tbookmodelmirror.h"
+#include "ui/tbookview.h"
+#include "ui/tconnectionwidget.h"
+#include "app/core/tcore.h"
 #include "testenv.h"
-#include "tlogger.h"
-#include "tmainprogressbar.h"
-#include "tmainwidget.h"
-#include "updatedialog.h"
+#include "app/core/tlogger.h"
+#include "ui/tmainprogressbar.h"
+#include "ui/tmainwidget.h"
+#include "ui/updatedialog.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -1124,7 +1124,7 @@ void TestMainWidget::everyTextFits()
     settle();
     findClippedTexts(view->deleteQuestion(), &problems, &seen);
     view->deleteQuestion()->reject();
-    view->setModel(mWindow->mainManager().bookModel());
+    view->setModel(&mWindow->bookMirror().proxyModel());
 
     // The language menu's entries.
     auto *selector = child<LanguageMenuWidget>("Language");

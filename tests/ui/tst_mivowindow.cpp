@@ -4,8 +4,8 @@
 #include "bookserver.h"
 #include "cataloguegenerator.h"
 #include "penvolume.h"
-#include "tcore.h"
-#include "tmainwidget.h"
+#include "app/core/tcore.h"
+#include "ui/tmainwidget.h"
 
 #include <QProcess>
 #include <QStandardPaths>

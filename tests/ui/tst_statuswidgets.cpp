@@ -1,11 +1,11 @@
 // The status widgets: bar painting, the usage bar's byte arithmetic, the connection badge's
 // states, the click feedback of ClickableLabel and ButtonWidget's press signal.
-#include "baseprogressbar.h"
-#include "buttonwidget.h"
-#include "clickablelabel.h"
-#include "tconnectionwidget.h"
-#include "tmainprogressbar.h"
-#include "tstyleconstants.h"
+#include "ui/baseprogressbar.h"
+#include "ui/buttonwidget.h"
+#include "ui/clickablelabel.h"
+#include "ui/tconnectionwidget.h"
+#include "ui/tmainprogressbar.h"
+#include "ui/tstyleconstants.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // Where the window opens: the placement rules on their own, and the real mivo program on small
 // and scaled offscreen screens, whose window must lie inside the screen. The program's widget
 // tree is read through the mivoprobe plugin. No pen is needed: the window opens without one.
-#include "popupdialog.h"
-#include "tmainwidget.h"
+#include "ui/popupdialog.h"
+#include "ui/tmainwidget.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

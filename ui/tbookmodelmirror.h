@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tbook.h"
-#include "tbookmodel.h"
-#include "tbookproxymodel.h"
+#include "library/tbook.h"
+#include "library/tbookmodel.h"
+#include "library/tbookproxymodel.h"
 
 #include <QHash>
 #include <QIcon>

@@ -19,8 +19,8 @@ public:
     void fileSystem(const QString &message);
 
     void writeLine(const QString &text);
-    // Shows the log file in the platform's file browser.
-    void openLogLocation();
+    // False when the log could not be opened: nothing is written, there is nothing to show.
+    bool isOpen() const;
 
     QString filePath() const;
 

@@ -1,8 +1,8 @@
-#include "tcore.h"
-#include "tcore_p.h"
+#include "app/core/tcore.h"
+#include "app/core/tcore_p.h"
 
-#include "brenaini.h"
-#include "tlogger.h"
+#include "app/core/brenaini.h"
+#include "app/core/tlogger.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

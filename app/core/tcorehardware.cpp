@@ -1,7 +1,7 @@
-#include "tcore.h"
-#include "tcore_p.h"
+#include "app/core/tcore.h"
+#include "app/core/tcore_p.h"
 
-#include "tlogger.h"
+#include "app/core/tlogger.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "tstyleconstants.h"
+#include "ui/tstyleconstants.h"
 
 const TStyleConstants &TStyleConstants::instance()
 {

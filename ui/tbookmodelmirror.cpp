@@ -1,13 +1,16 @@
-#include "tbookmodelmirror.h"
+#include "ui/tbookmodelmirror.h"
 
-#include "tbookmodelpublisher.h"
-#include "tthumbnailiconengine.h"
+#include "library/tbookmodelpublisher.h"
+#include "ui/tstyleconstants.h"
+#include "ui/tthumbnailiconengine.h"
 
 #include <QStandardItem>
 
 TBookModelMirror::TBookModelMirror(QObject *parent) : QObject(parent)
 {
     registerBookMetaTypes();
+    const TStyleConstants &style = TStyleConstants::instance();
+    mModel.setCellSize(QSize(style.cellWidth(), style.cellHeight()));
     mProxy.setSourceModel(&mModel);
 }
 

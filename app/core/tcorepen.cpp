@@ -1,5 +1,5 @@
-#include "tcore.h"
-#include "tcore_p.h"
+#include "app/core/tcore.h"
+#include "app/core/tcore_p.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

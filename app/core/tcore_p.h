@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the TCore source files (settings, pen, hardware facts, languages).
 
-#include "tcore.h"
+#include "app/core/tcore.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "tthumbnailiconengine.h"
+#include "ui/tthumbnailiconengine.h"
 
 #include <QAtomicInteger>
 #include <QImageReader>

@@ -1,17 +1,10 @@
-#include "tlogger.h"
+#include "app/core/tlogger.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
-#ifdef Q_OS_LINUX
-#include <QDBusConnection>
-#include <QDBusMessage>
-#endif
 
 TLogger *TLogger::instance()
 {
@@ -124,27 +117,7 @@ void TLogger::writeLine(const QString &text)
         mSize += written;
 }
 
-void TLogger::openLogLocation()
+bool TLogger::isOpen() const
 {
-    if (!mFile)
-        return;
-#ifdef Q_OS_WIN
-    QProcess::startDetached(QStringLiteral("explorer.exe"),
-                            {QStringLiteral("/select,") + QDir::toNativeSeparators(mFilePath)});
-#else
-#ifdef Q_OS_LINUX
-    // The freedesktop file manager selects the file; without one, open its folder.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(mFilePath).toString()} << QString();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            return;
-    }
-#endif
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(mFilePath).absolutePath()));
-#endif
+    return mFile != nullptr;
 }

@@ -1,4 +1,4 @@
-#include "brenaini.h"
+#include "app/core/brenaini.h"
 
 #include <QIODevice>
 #include <QMap>
