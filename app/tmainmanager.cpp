@@ -1,10 +1,10 @@
 #include "app/tmainmanager.h"
 
-#include "library/tbookmodelpublisher.h"
 #include "app/core/tcore.h"
-#include "filesystem/tfilemanager.h"
-#include "library/tlibrary.h"
 #include "app/core/tlogger.h"
+#include "filesystem/tfilemanager.h"
+#include "library/tbookmodelpublisher.h"
+#include "library/tlibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -355,7 +355,7 @@ void TMainManager::updateClicked(TVersionInfo info)
 {
 #ifndef Q_OS_WIN
     // Nothing downloaded here is ever started: a program offer is not followed at all.
-    if (info.kind == 0) {
+    if (info.kind == TVersionKind::Program) {
         TLogger::instance()->core(
             QStringLiteral("Program update %1 is a Windows installer; not offered on this platform")
                 .arg(info.version));
@@ -370,14 +370,13 @@ void TMainManager::checkUpdateMD5(std::shared_ptr<TFileOperation> operation)
     if (!operation)
         return;
     TLogger *log = TLogger::instance();
-    const QString computed = operation->parameters.value(TFileOperationParameter::MD5).toString();
-    const TVersionInfo info =
-        operation->parameters.value(TFileOperationParameter::VersionInfo).value<TVersionInfo>();
+    const QString computed = operation->parameters.md5.value_or(QString());
+    const TVersionInfo info = operation->parameters.versionInfo;
     const QString path = operation->path;
 
     // An empty result means the file could not be read: it never counts as verified.
     if (!computed.isEmpty() && computed == info.md5Checksum) {
-        if (info.kind == 0) {
+        if (info.kind == TVersionKind::Program) {
 #ifdef Q_OS_WIN
             const QFileInfo file(path);
             if (file.exists() && file.isFile() &&
@@ -407,11 +406,11 @@ void TMainManager::checkUpdateMD5(std::shared_ptr<TFileOperation> operation)
         }
         return;
     }
-    if (info.kind == 2) {
+    if (info.kind == TVersionKind::CDFSImage) {
         log->core(QStringLiteral("CDFS update file md5 does not coincide with version_info: ") + computed +
                   QStringLiteral("  ") + info.md5Checksum);
         emit cdfsUpdateFinished(false);
-    } else if (info.kind == 0) {
+    } else if (info.kind == TVersionKind::Program) {
         log->core(QStringLiteral("App update file md5 does not coincide with version_info: ") + computed +
                   QStringLiteral("  ") + info.md5Checksum);
         emit appUpdateFailed();

@@ -1,9 +1,9 @@
 #include "filesystem/tfilemanager.h"
 
-#include "library/tbookfilename.h"
 #include "app/core/tcore.h"
 #include "app/core/tlogger.h"
 #include "filesystem/tpartialfile.h"
+#include "library/tbookfilename.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
-
-using Param = TFileOperationParameter::Key;
 
 TFileManager::TFileManager(QObject *parent) : QObject(parent), mLogger(TLogger::instance())
 {
@@ -58,10 +56,9 @@ void TFileManager::appendOperation(std::shared_ptr<TFileOperation> operation)
     // The library's word that a book is gone. Everything it sent for the book before arrived
     // ahead of it (one queue from one thread): drop what still waits, and remove again what
     // ran between the user's delete and now.
-    if (operation->kind == TFileOperationType::DeleteBook &&
-        operation->parameters.contains(Param::Generation)) {
-        const int id = operation->parameters.value(Param::BookId).toInt();
-        const quint64 mark = operation->parameters.value(Param::Generation).toULongLong();
+    if (operation->kind == TFileOperationType::DeleteBook && operation->parameters.generation.has_value()) {
+        const int id = operation->parameters.bookId.value_or(0);
+        const quint64 mark = operation->parameters.generation.value_or(0);
         mDeletedBelow[id] = std::max(mDeletedBelow.value(id), mark);
         for (auto &level : mQueue)
             level.removeIf(
@@ -73,12 +70,12 @@ void TFileManager::appendOperation(std::shared_ptr<TFileOperation> operation)
 
 bool TFileManager::supersededByDelete(const TFileOperation &operation)
 {
-    if (operation.kind == TFileOperationType::DeleteBook || !operation.parameters.contains(Param::BookId) ||
-        !operation.parameters.contains(Param::Generation))
+    if (operation.kind == TFileOperationType::DeleteBook || !operation.parameters.bookId.has_value() ||
+        !operation.parameters.generation.has_value())
         return false;
-    const int id = operation.parameters.value(Param::BookId).toInt();
+    const int id = operation.parameters.bookId.value_or(0);
     const auto mark = mDeletedBelow.constFind(id);
-    if (mark == mDeletedBelow.cend() || operation.parameters.value(Param::Generation).toULongLong() >= *mark)
+    if (mark == mDeletedBelow.cend() || operation.parameters.generation.value_or(0) >= *mark)
         return false;
     mLogger->fileSystem(QStringLiteral("Dropping operation for deleted book %1: ").arg(id) + operation.path);
     return true;
@@ -95,7 +92,7 @@ void TFileManager::copyCDFSUpdate(QString path, QString md5)
 {
     auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::CopyCDFSUpdate, 2);
     if (!md5.isEmpty())
-        operation->parameters.insert(Param::ExpectedMD5, md5);
+        operation->parameters.expectedMD5 = md5;
     queue(std::move(operation));
     emit wake();
 }
@@ -103,14 +100,12 @@ void TFileManager::copyCDFSUpdate(QString path, QString md5)
 void TFileManager::deleteBook(int id)
 {
     for (auto &level : mQueue) {
-        level.removeIf([id](const std::shared_ptr<TFileOperation> &op) {
-            return op->parameters.contains(Param::BookId) &&
-                   op->parameters.value(Param::BookId).toInt() == id;
-        });
+        level.removeIf(
+            [id](const std::shared_ptr<TFileOperation> &op) { return op->parameters.bookId == id; });
     }
     auto operation = std::make_shared<TFileOperation>(TCore::instance()->bookFolderPath(),
                                                       TFileOperationType::DeleteBook, 2);
-    operation->parameters.insert(Param::BookId, id);
+    operation->parameters.bookId = id;
     queue(std::move(operation));
     emit wake();
 }
@@ -226,15 +221,14 @@ void TFileManager::copyFile(TFileOperation &operation)
     const QString destination = QDir(folder).filePath(QFileInfo(source).fileName());
     mLogger->fileSystem(QStringLiteral("Copying ") + source + QStringLiteral(" to ") + destination);
     operation.success = false;
-    operation.parameters.remove(Param::MD5);
+    operation.parameters.md5.reset();
 
     // What lands on the pen must be exactly what was verified. A source whose MD5 was taken as
     // it was downloaded is checked to be that very file, and the read-back is compared with it
     // byte for byte; without that, the read-back is hashed against the expected MD5 (or, with
     // none, against the bytes as they were written).
-    const QByteArray expected =
-        operation.parameters.value(Param::ExpectedMD5).toString().toLatin1().toLower();
-    const QString identity = operation.parameters.value(Param::SourceIdentity).toString();
+    const QByteArray expected = operation.parameters.expectedMD5.toLatin1().toLower();
+    const QString identity = operation.parameters.sourceIdentity;
     const bool compare = !expected.isEmpty() && !identity.isEmpty();
     if (compare && TPartialFile::identity(source) != identity) {
         mLogger->fileSystem(QStringLiteral("Copy operation failed for ") + source +
@@ -251,7 +245,7 @@ void TFileManager::copyFile(TFileOperation &operation)
     if (TCore::freeBytes(core->penRootPath()) < total) {
         mLogger->fileSystem(QStringLiteral("Not enough space for copy ") + source);
         const bool isBookFile = operation.kind == TFileOperationType::CopyBookFile;
-        emit outOfSpace(isBookFile ? operation.parameters.value(Param::BookId).toInt() : -1);
+        emit outOfSpace(isBookFile ? operation.parameters.bookId.value_or(0) : -1);
         return;
     }
     if (!core->isOnPen(folder)) {
@@ -292,7 +286,7 @@ void TFileManager::copyFile(TFileOperation &operation)
         copied += read;
         switch (operation.kind) {
         case TFileOperationType::CopyBookFile:
-            emit bookFileCopyProgress(operation.parameters.value(Param::BookId).toInt(), copied, total);
+            emit bookFileCopyProgress(operation.parameters.bookId.value_or(0), copied, total);
             break;
         case TFileOperationType::CopyCDFSUpdate:
             emit updateCopyProgress(copied, total);
@@ -342,7 +336,7 @@ void TFileManager::copyFile(TFileOperation &operation)
     }
     mLogger->fileSystem(QStringLiteral("Successfully copied ") + source + QStringLiteral(" to ") +
                         destination);
-    operation.parameters.insert(Param::MD5, QString::fromLatin1(wanted));
+    operation.parameters.md5 = QString::fromLatin1(wanted);
     operation.success = true;
 }
 
@@ -378,7 +372,7 @@ void TFileManager::calculateMD5(TFileOperation &operation)
         if (complete)
             result = QString::fromLatin1(hash.result().toHex());
     }
-    operation.parameters.insert(Param::MD5, result);
+    operation.parameters.md5 = result;
     if (!complete)
         return;
     mLogger->fileSystem(QStringLiteral("Successfully calculated md5 for ") + path + QLatin1Char(' ') +
@@ -389,7 +383,7 @@ void TFileManager::calculateMD5(TFileOperation &operation)
 
 void TFileManager::deleteBookFiles(TFileOperation &operation)
 {
-    const int id = operation.parameters.value(Param::BookId).toInt();
+    const int id = operation.parameters.bookId.value_or(0);
     // An empty path would name the working folder; never delete anything there.
     // Nor anywhere but on the pen: a pulled pen's mount folder may still hold a copy.
     const bool onPen = !operation.path.isEmpty() && TCore::instance()->isOnPen(operation.path);
@@ -452,11 +446,11 @@ void TFileManager::writeCache(TFileOperation &operation)
         mLogger->fileSystem(QStringLiteral("Could not open cache file for writing ") + path);
         return;
     }
-    const auto value = [&operation](Param key) { return operation.parameters.value(key).toString(); };
+    const TFileOperationParameters &md5s = operation.parameters;
     // CR LF on every platform: the pen and other computers read this file as Windows writes it.
-    const QString text = QStringLiteral("CachedContainerMD5: ") + value(Param::CachedContainerMD5) +
-                         QStringLiteral("\r\nCachedThumbMD5: ") + value(Param::CachedThumbMD5) +
-                         QStringLiteral("\r\nCachedScriptMD5: ") + value(Param::CachedScriptMD5) +
+    const QString text = QStringLiteral("CachedContainerMD5: ") + md5s.cachedContainerMD5 +
+                         QStringLiteral("\r\nCachedThumbMD5: ") + md5s.cachedThumbMD5 +
+                         QStringLiteral("\r\nCachedScriptMD5: ") + md5s.cachedScriptMD5 +
                          QStringLiteral("\r\n");
     const QByteArray bytes = text.toUtf8();
     if (out.file().write(bytes) != bytes.size()) {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "library/tbookfilename.h"
 #include "network/tversioninfo.h"
 
-#include <QHash>
 #include <QMetaType>
 #include <QString>
-#include <QVariant>
 #include <memory>
+#include <optional>
 
 // Kinds of file work. A kind outside 1 to 5 and 8 is carried out as a copy.
 enum class TFileOperationType : qint32 {
@@ -22,27 +22,26 @@ enum class TFileOperationType : qint32 {
     DeleteFile = 8,
 };
 
-// Keys of TFileOperation::parameters. Scoped by a namespace rather than an enum class so the
-// keys index the QHash<int, QVariant> without casts, and stay apart from the network request's
-// keys of the same names.
-namespace TFileOperationParameter
-{
-enum Key : int {
-    BookId = 0,             // int
-    FileType = 1,           // TBookFileType
-    CachedThumbMD5 = 2,     // QString
-    CachedScriptMD5 = 3,    // QString, absent when the book needs no script
-    CachedContainerMD5 = 4, // QString
-    MD5 = 5,            // QString result of BookFileMD5 and UpdateMD5; of a copy, the MD5 verified on the pen
-    VersionInfo = 6,    // TVersionInfo of an update
-    ExpectedMD5 = 7,    // QString a copy must hash to, written and read back; absent: read back only
-    Generation = 8,     // quint64: which download of a book file the operation belongs to; on the
-                        // library's DeleteBook, the mark below which every operation of the book
-                        // is stale
-    SourceIdentity = 9, // QString: TPartialFile::identity of the source when its ExpectedMD5 was
-                        // taken; with it the read-back is compared with the source byte for byte
+// Inputs and results of a file operation. The numbers are the keys the operation record has
+// always had. Optional fields are absent unless their sender sets them.
+struct TFileOperationParameters {
+    std::optional<int> bookId;                       // 0: absent for work that is no book's
+    TBookFileType fileType = TBookFileType::Unknown; // 1
+    QString cachedThumbMD5;                          // 2
+    QString cachedScriptMD5;                         // 3: empty when the book needs no script
+    QString cachedContainerMD5;                      // 4
+    // 5: result of BookFileMD5 and UpdateMD5; of a copy, the MD5 verified on the pen.
+    std::optional<QString> md5;
+    TVersionInfo versionInfo; // 6: the announcement of an update
+    // 7: what a copy must hash to, written and read back; empty: read back only.
+    QString expectedMD5;
+    // 8: which download of a book file the operation belongs to; on the library's DeleteBook,
+    // the mark below which every operation of the book is stale.
+    std::optional<quint64> generation;
+    // 9: TPartialFile::identity of the source when its expected MD5 was taken; with it the
+    // read-back is compared with the source byte for byte.
+    QString sourceIdentity;
 };
-}
 
 // One piece of file work for the file manager. Created by its sender and shared through
 // std::shared_ptr; written only by the file manager's thread while it runs, then read by the
@@ -53,7 +52,7 @@ struct TFileOperation {
     {
     }
     TFileOperationType kind;
-    QHash<int, QVariant> parameters;
+    TFileOperationParameters parameters;
     QString path;
     int priority; // 0, 1 or 2; 2 is served first
     bool success = false;

@@ -1,10 +1,10 @@
 #include "library/tlibrary.h"
 
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 #include "library/tbookmodel.h"
 #include "library/tbookmodelpublisher.h"
-#include "app/core/tcore.h"
 #include "library/tlibraryconstants.h"
-#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -138,12 +138,12 @@ void TLibrary::sendBookRequest(QStandardItem *item, TBookFileType type, TRequest
     discardDownload(file.downloadPath);
     file.downloadPath.clear();
     file.downloadIdentity.clear();
-    QHash<int, QVariant> parameters;
-    parameters.insert(TRequestParameter::BookId, id);
-    parameters.insert(TRequestParameter::Area, area);
-    parameters.insert(TRequestParameter::Generation, file.generation);
+    TRequestParameters parameters;
+    parameters.bookId = id;
+    parameters.area = area;
+    parameters.generation = file.generation;
     // Keys a kept part of the download: a part of another edition is not resumed.
-    parameters.insert(TRequestParameter::ExpectedMD5, file.serverMD5);
+    parameters.expectedMD5 = file.serverMD5;
     auto request = std::make_shared<TNetworkRequest>(requestType, parameters, priority);
     request->fileName = bookFileName(id, area, type);
     mLogger->library(id, QStringLiteral("Sending network request for ") + bookFileTypeName(type));
@@ -160,9 +160,9 @@ void TLibrary::sendMD5Request(const QString &path, int id, TBookFileType type, i
                               quint64 generation)
 {
     auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::BookFileMD5, priority);
-    operation->parameters.insert(TFileOperationParameter::FileType, QVariant::fromValue(type));
-    operation->parameters.insert(TFileOperationParameter::BookId, id);
-    operation->parameters.insert(TFileOperationParameter::Generation, generation);
+    operation->parameters.fileType = type;
+    operation->parameters.bookId = id;
+    operation->parameters.generation = generation;
     mLogger->library(id, QStringLiteral("Sending md5 calculation request for ") + bookFileTypeName(type));
     emit sendFileOperation(operation);
 }
@@ -188,15 +188,15 @@ void TLibrary::sendCopyRequest(int id, const QString &areaCode, TBookFileType ty
             identity = file.downloadIdentity;
     }
     auto operation = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, priority);
-    operation->parameters.insert(TFileOperationParameter::FileType, QVariant::fromValue(type));
-    operation->parameters.insert(TFileOperationParameter::BookId, id);
-    operation->parameters.insert(TFileOperationParameter::Generation, generation);
+    operation->parameters.fileType = type;
+    operation->parameters.bookId = id;
+    operation->parameters.generation = generation;
     if (!expected.isEmpty())
-        operation->parameters.insert(TFileOperationParameter::ExpectedMD5, expected);
+        operation->parameters.expectedMD5 = expected;
     // The download's MD5 was taken as it arrived: the copy compares its read-back with these
     // bytes rather than hashing them a second time.
     if (!expected.isEmpty() && !identity.isEmpty())
-        operation->parameters.insert(TFileOperationParameter::SourceIdentity, identity);
+        operation->parameters.sourceIdentity = identity;
     emit sendFileOperation(operation);
 }
 
@@ -204,8 +204,8 @@ void TLibrary::sendDeleteRequest(int id)
 {
     auto operation = std::make_shared<TFileOperation>(TCore::instance()->bookFolderPath(),
                                                       TFileOperationType::DeleteBook, 2);
-    operation->parameters.insert(TFileOperationParameter::BookId, id);
-    operation->parameters.insert(TFileOperationParameter::Generation, ++mNextGeneration);
+    operation->parameters.bookId = id;
+    operation->parameters.generation = ++mNextGeneration;
     emit sendFileOperation(operation);
 }
 
@@ -224,12 +224,11 @@ void TLibrary::discardDownload(const QString &path)
     QDir().rmdir(folder);
 }
 
-bool TLibrary::isStale(int id, TBookFileType type, const QVariant &generation, const QString &what,
+bool TLibrary::isStale(int id, TBookFileType type, std::optional<quint64> generation, const QString &what,
                        const QString &path)
 {
     QStandardItem *item = mBooks->bookItem(id);
-    if (item && generation.isValid() &&
-        generation.toULongLong() == TBookModel::book(item)->files[type].generation)
+    if (item && generation && *generation == TBookModel::book(item)->files[type].generation)
         return false;
     if (item)
         mLogger->library(id, QStringLiteral("Dropping stale ") + what + QStringLiteral(" for ") +

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "filesystem/tfileoperation.h"
 #include "library/tbook.h"
 #include "library/tbookscanner.h"
-#include "filesystem/tfileoperation.h"
 #include "network/tnetworkrequest.h"
 
 #include <QObject>
@@ -90,7 +90,7 @@ private:
     void finishBookProgress(QStandardItem *item);
     // Removes a download of ours from the temporary folder once nothing needs it any more.
     void discardDownload(const QString &path);
-    bool isStale(int id, TBookFileType type, const QVariant &generation, const QString &what,
+    bool isStale(int id, TBookFileType type, std::optional<quint64> generation, const QString &what,
                  const QString &path);
     void bookUpdated(QStandardItem *item);
 

@@ -2,11 +2,11 @@
 // network responses and file-operation results. Runs on the library thread.
 #include "library/tlibrary.h"
 
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 #include "library/tbookmodel.h"
 #include "library/tbookmodelpublisher.h"
-#include "app/core/tcore.h"
 #include "library/tlibraryconstants.h"
-#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QStandardItem>
@@ -149,15 +149,12 @@ bool TLibrary::sendCacheWrite(QStandardItem *item, const TBook &book)
     const QString area = TBookModel::areaCode(item);
     auto operation = std::make_shared<TFileOperation>(bookFolderFile(id, area, TBookFileType::Cache),
                                                       TFileOperationType::WriteCache, 1);
-    operation->parameters.insert(TFileOperationParameter::BookId, id);
-    operation->parameters.insert(TFileOperationParameter::Generation, mNextGeneration);
-    operation->parameters.insert(TFileOperationParameter::CachedContainerMD5,
-                                 book.files[TBookFileType::Container].cachedMD5);
-    operation->parameters.insert(TFileOperationParameter::CachedThumbMD5,
-                                 book.files[TBookFileType::Thumbnail].cachedMD5);
+    operation->parameters.bookId = id;
+    operation->parameters.generation = mNextGeneration;
+    operation->parameters.cachedContainerMD5 = book.files[TBookFileType::Container].cachedMD5;
+    operation->parameters.cachedThumbMD5 = book.files[TBookFileType::Thumbnail].cachedMD5;
     if (script)
-        operation->parameters.insert(TFileOperationParameter::CachedScriptMD5,
-                                     book.files[TBookFileType::Script].cachedMD5);
+        operation->parameters.cachedScriptMD5 = book.files[TBookFileType::Script].cachedMD5;
     emit sendFileOperation(operation);
     return true;
 }
@@ -279,8 +276,8 @@ void TLibrary::finishEdition(QStandardItem *item, TBook &book)
         auto operation = std::make_shared<TFileOperation>(
             bookFolderFile(id, TBookModel::areaCode(item), TBookFileType::Script),
             TFileOperationType::DeleteFile, 1);
-        operation->parameters.insert(TFileOperationParameter::BookId, id);
-        operation->parameters.insert(TFileOperationParameter::Generation, mNextGeneration);
+        operation->parameters.bookId = id;
+        operation->parameters.generation = mNextGeneration;
         emit sendFileOperation(operation);
     }
     mLogger->library(id, QStringLiteral("New edition ") + book.bookVersion + QStringLiteral(" in place"));
@@ -347,7 +344,7 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
 {
     if (mSuspended || !request)
         return;
-    const int id = request->parameters.value(TRequestParameter::BookId).toInt();
+    const int id = request->parameters.bookId;
     QStandardItem *item = mBooks->bookItem(id);
     if (!item)
         return;
@@ -356,8 +353,7 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
     const QString downloaded = request->file ? request->file->fileName() : QString();
     // Only the file's current request counts: an answer to an earlier one (a new edition, a
     // retry from before a reset) must not move the file back to an earlier state.
-    if (isStale(id, chargedType(request->type), request->parameters.value(TRequestParameter::Generation),
-                QStringLiteral("response"),
+    if (isStale(id, chargedType(request->type), request->parameters.generation, QStringLiteral("response"),
                 request->status == TRequestStatus::Success ? downloaded : QString()))
         return;
 
@@ -398,10 +394,10 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
         TBookFile &file = book->files[type];
         file.state = TBookState::CheckingDownloadedMD5;
         file.downloadPath = downloaded;
-        file.downloadIdentity = request->parameters.value(TRequestParameter::Identity).toString();
+        file.downloadIdentity = request->parameters.identity;
         // The network manager hashed the body as it arrived; the copy verifies the bytes again
         // as the pen reads them back, so the file is not read a third time here.
-        const QString digest = request->parameters.value(TRequestParameter::MD5).toString();
+        const QString digest = request->parameters.md5;
         if (digest.isEmpty()) {
             sendMD5Request(downloaded, id, type, constantsFor(type).md5Priority, file.generation);
         } else {
@@ -476,12 +472,11 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
         return;
     switch (operation->kind) {
     case TFileOperationType::CopyBookFile: {
-        const int id = operation->parameters.value(TFileOperationParameter::BookId).toInt();
-        const auto type =
-            operation->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>();
+        const int id = operation->parameters.bookId.value_or(0);
+        const auto type = operation->parameters.fileType;
         QStandardItem *item = mBooks->bookItem(id);
-        if (!item || isStale(id, type, operation->parameters.value(TFileOperationParameter::Generation),
-                             QStringLiteral("copy result"), operation->path))
+        if (!item || isStale(id, type, operation->parameters.generation, QStringLiteral("copy result"),
+                             operation->path))
             return;
         TBookFile &file = TBookModel::book(item)->files[type];
         if (operation->success) {
@@ -490,7 +485,7 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
                                      bookFileTypeName(type));
             // What the pen read back; the cache file records it.
             if (type != TBookFileType::Description)
-                file.calculatedMD5 = operation->parameters.value(TFileOperationParameter::MD5).toString();
+                file.calculatedMD5 = operation->parameters.md5.value_or(QString());
             discardDownload(file.downloadPath);
             file.downloadPath.clear();
             const QString onPen = bookFolderFile(id, TBookModel::areaCode(item), type);
@@ -506,29 +501,23 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
         break;
     }
     case TFileOperationType::BookFileMD5: {
-        const int id = operation->parameters.value(TFileOperationParameter::BookId).toInt();
-        const auto type =
-            operation->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>();
+        const int id = operation->parameters.bookId.value_or(0);
+        const auto type = operation->parameters.fileType;
         QStandardItem *item = mBooks->bookItem(id);
-        if (!item || isStale(id, type, operation->parameters.value(TFileOperationParameter::Generation),
-                             QStringLiteral("md5 result"), operation->path))
+        if (!item || isStale(id, type, operation->parameters.generation, QStringLiteral("md5 result"),
+                             operation->path))
             return;
-        TBookModel::book(item)->files[type].calculatedMD5 =
-            operation->parameters.value(TFileOperationParameter::MD5).toString();
+        TBookModel::book(item)->files[type].calculatedMD5 = operation->parameters.md5.value_or(QString());
         checkBook(item);
         break;
     }
     case TFileOperationType::WriteCache: {
-        const int id = operation->parameters.value(TFileOperationParameter::BookId).toInt();
+        const int id = operation->parameters.bookId.value_or(0);
         QStandardItem *item = mBooks->bookItem(id);
         const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
         if (book && operation->success) {
-            const auto value = [&operation](TFileOperationParameter::Key key) {
-                return operation->parameters.value(key).toString();
-            };
-            book->cacheOnPen = {value(TFileOperationParameter::CachedContainerMD5),
-                                value(TFileOperationParameter::CachedThumbMD5),
-                                value(TFileOperationParameter::CachedScriptMD5)};
+            const TFileOperationParameters &written = operation->parameters;
+            book->cacheOnPen = {written.cachedContainerMD5, written.cachedThumbMD5, written.cachedScriptMD5};
         }
         // The id is struck only once the book's files and its cache are durable on the pen.
         if (book && operation->success && book->ready && book->wanted)
@@ -546,22 +535,21 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
 
 void TLibrary::retryNetworkRequest(const std::shared_ptr<TNetworkRequest> &old)
 {
-    QHash<int, QVariant> parameters;
-    parameters.insert(TRequestParameter::BookId, old->parameters.value(TRequestParameter::BookId));
-    parameters.insert(TRequestParameter::Area, old->parameters.value(TRequestParameter::Area).toString());
-    const int id = old->parameters.value(TRequestParameter::BookId).toInt();
-    const QVariant generation = old->parameters.value(TRequestParameter::Generation);
+    TRequestParameters parameters;
+    parameters.bookId = old->parameters.bookId;
+    parameters.area = old->parameters.area;
+    const int id = old->parameters.bookId;
+    const std::optional<quint64> generation = old->parameters.generation;
     // A retry of a request that has since been replaced (a new edition, a reset) is not sent.
     if (isStale(id, chargedType(old->type), generation, QStringLiteral("retry"), QString()))
         return;
-    parameters.insert(TRequestParameter::Generation, generation);
+    parameters.generation = generation;
     // The description may have arrived since the first request: the retry names its MD5.
     if (QStandardItem *item = mBooks->bookItem(id))
-        parameters.insert(TRequestParameter::ExpectedMD5,
-                          TBookModel::book(item)->files[chargedType(old->type)].serverMD5);
+        parameters.expectedMD5 = TBookModel::book(item)->files[chargedType(old->type)].serverMD5;
     auto request = std::make_shared<TNetworkRequest>(old->type, parameters, old->priority);
     request->fileName = old->fileName;
-    mLogger->library(old->parameters.value(TRequestParameter::BookId).toInt(),
+    mLogger->library(old->parameters.bookId,
                      QStringLiteral("Retrying network request for ") + requestTypeName(old->type));
     emit sendNetworkRequest(request);
 }

@@ -326,8 +326,7 @@ void TNetworkManager::dataReceived(qlonglong bytesReceived, qlonglong bytesTotal
     if (isUpdate(mCurrent->type))
         emit updateDataReceived(bytesReceived, bytesTotal);
     else if (mCurrent->isBookRequest())
-        emit bookDataReceived(mCurrent->parameters.value(TRequestParameter::BookId).toInt(), bytesReceived,
-                              bytesTotal);
+        emit bookDataReceived(mCurrent->parameters.bookId, bytesReceived, bytesTotal);
     else if (mCurrent->type == TRequestType::SystemFile)
         emit systemFileDataReceived(bytesReceived, bytesTotal);
 }
@@ -450,12 +449,11 @@ void TNetworkManager::finishedFileDownload()
         file->close();
     request->status = status;
     if (status == TRequestStatus::Success)
-        request->parameters.insert(TRequestParameter::MD5, QString::fromLatin1(mDigest.result().toHex()));
+        request->parameters.md5 = QString::fromLatin1(mDigest.result().toHex());
     // The file as it was hashed: a copy checks it is still this one before it trusts the MD5.
     if (status == TRequestStatus::Success)
-        request->parameters.insert(
-            TRequestParameter::Identity,
-            TPartialFile::identity(request->file ? request->file->fileName() : QString()));
+        request->parameters.identity =
+            TPartialFile::identity(request->file ? request->file->fileName() : QString());
 
     mReply = nullptr;
     reply->deleteLater();
@@ -510,8 +508,7 @@ void TNetworkManager::handOn(const std::shared_ptr<TNetworkRequest> &request)
                                  ? QFileInfo(*request->file).absoluteFilePath()
                                  : QDir(tempFolder()).filePath(request->fileName);
         auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::UpdateMD5, 2);
-        operation->parameters.insert(TFileOperationParameter::VersionInfo,
-                                     request->parameters.value(TRequestParameter::VersionInfo));
+        operation->parameters.versionInfo = request->parameters.versionInfo;
         mLogger->network(QStringLiteral("Sending md5 calculation request for update ") + path);
         emit sendFileOperation(operation);
     }
@@ -524,10 +521,10 @@ void TNetworkManager::emitVersionInfo(const std::shared_ptr<TNetworkRequest> &re
     if (request->status == TRequestStatus::Success)
         info = readVersionFile(request->file ? request->file->fileName() : QString());
     if (request->type == TRequestType::AppVersionInfo) {
-        info.kind = 0;
+        info.kind = TVersionKind::Program;
         emit versionInfo(info);
     } else {
-        info.kind = 2;
+        info.kind = TVersionKind::CDFSImage;
         emit cdfsInfo(info);
     }
 }

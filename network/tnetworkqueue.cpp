@@ -40,7 +40,7 @@ void TNetworkManager::deleteBook(int id)
     init();
     mLogger->network(QStringLiteral("Deleting book from queues %1").arg(id));
     auto ofBook = [id](const std::shared_ptr<TNetworkRequest> &request) {
-        return request->isBookRequest() && request->parameters.value(TRequestParameter::BookId).toInt() == id;
+        return request->isBookRequest() && request->parameters.bookId == id;
     };
     for (auto &level : mQueue)
         level.removeIf(ofBook);
@@ -63,19 +63,18 @@ void TNetworkManager::downloadSystemFile(QString fileName)
         mLogger->network(QStringLiteral("System file already requested: ") + fileName);
         return;
     }
-    appendRequest(std::make_shared<TNetworkRequest>(
-        TRequestType::SystemFile, QHash<int, QVariant>{{TRequestParameter::FileName, fileName}}, 2));
+    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::SystemFile,
+                                                    TRequestParameters{.fileName = fileName}, 2));
 }
 
 void TNetworkManager::downloadVersionInfo()
 {
-    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::AppVersionInfo, QHash<int, QVariant>(), 2));
+    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::AppVersionInfo, TRequestParameters(), 2));
 }
 
 void TNetworkManager::downloadCDFSInfo()
 {
-    appendRequest(
-        std::make_shared<TNetworkRequest>(TRequestType::CDFSVersionInfo, QHash<int, QVariant>(), 2));
+    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::CDFSVersionInfo, TRequestParameters(), 2));
 }
 
 void TNetworkManager::downloadUpdate(TVersionInfo info)
@@ -83,16 +82,17 @@ void TNetworkManager::downloadUpdate(TVersionInfo info)
     // The link comes from the server's version file: only a web link to a plain file name in
     // the temporary folder is followed.
     const QString name = updateFileName(info.downloadLink);
-    QHash<int, QVariant> parameters;
+    TRequestParameters parameters;
     if (!name.isEmpty()) {
-        parameters.insert(TRequestParameter::Url, info.downloadLink);
-        parameters.insert(TRequestParameter::FileName, name);
+        parameters.url = info.downloadLink;
+        parameters.fileName = name;
     } else {
         mLogger->network(QStringLiteral("Invalid update URL:") + info.downloadLink);
     }
     // Carried either way, so a failed update is reported for its own kind.
-    parameters.insert(TRequestParameter::VersionInfo, QVariant::fromValue(info));
-    const TRequestType type = info.kind == 2 ? TRequestType::CDFSUpdate : TRequestType::AppUpdate;
+    parameters.versionInfo = info;
+    const TRequestType type =
+        info.kind == TVersionKind::CDFSImage ? TRequestType::CDFSUpdate : TRequestType::AppUpdate;
     appendRequest(std::make_shared<TNetworkRequest>(type, parameters, 2));
 }
 

@@ -1,7 +1,7 @@
 #include "network/tnetworkrequest.h"
 
-#include "library/tbookfilename.h"
 #include "app/core/tcore.h"
+#include "library/tbookfilename.h"
 #include "network/tserverstatus.h"
 #include "network/tversioninfo.h"
 
@@ -46,20 +46,20 @@ QString requestTypeName(TRequestType type)
     return requestTypeNames().value(type);
 }
 
-TNetworkRequest::TNetworkRequest(TRequestType type, QHash<int, QVariant> parameters, int priority)
+TNetworkRequest::TNetworkRequest(TRequestType type, TRequestParameters parameters, int priority)
     : TNetworkRequest(type, std::move(parameters), priority, TCore::instance()->serialNumberValue())
 {
 }
 
-TNetworkRequest::TNetworkRequest(TRequestType type, QHash<int, QVariant> parameters, int priority,
+TNetworkRequest::TNetworkRequest(TRequestType type, TRequestParameters parameters, int priority,
                                  qint64 serialNumber)
     : type(type), parameters(std::move(parameters)), priority(priority)
 {
     const QString sn = QString::number(serialNumber);
-    const int id = this->parameters.value(TRequestParameter::BookId).toInt();
+    const int id = this->parameters.bookId;
     const QString idText = QString::number(id);
-    const QString area = this->parameters.value(TRequestParameter::Area).toString();
-    const QString name = this->parameters.value(TRequestParameter::FileName).toString();
+    const QString area = this->parameters.area;
+    const QString name = this->parameters.fileName;
 
     // Multi-argument arg() fills the placeholders in one pass, so a value that happens to
     // contain "%1" is never substituted into.
@@ -90,7 +90,7 @@ TNetworkRequest::TNetworkRequest(TRequestType type, QHash<int, QVariant> paramet
         break;
     case TRequestType::AppUpdate:
     case TRequestType::CDFSUpdate:
-        url = this->parameters.value(TRequestParameter::Url).toString();
+        url = this->parameters.url;
         fileName = name;
         break;
     case TRequestType::AppVersionInfo:

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "network/tversioninfo.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMetaType>
 #include <QString>
-#include <QVariant>
 #include <memory>
+#include <optional>
 
 // What a request fetches from the book server. Values 0 to 5 are the book requests.
 enum class TRequestType : qint32 {
@@ -33,23 +35,21 @@ enum class TRequestStatus : qint32 {
     Pending = 6,
 };
 
-// Keys of TNetworkRequest::parameters. Scoped by a namespace rather than an enum class so the
-// keys index the QHash<int, QVariant> without casts, and stay apart from the file operation's
-// keys of the same names.
-namespace TRequestParameter
-{
-enum Key : int {
-    BookId = 1,      // int
-    Area = 2,        // QString
-    FileName = 3,    // QString: system files and updates
-    Url = 4,         // QString: absolute download link of an update
-    VersionInfo = 5, // TVersionInfo that announced an update
-    Generation = 6,  // quint64: which request of a book file this is (the library's own count)
-    MD5 = 7,         // QString: MD5 of a successful download, taken as it arrived
-    ExpectedMD5 = 8, // QString: the MD5 the book's description names for the file, when known
-    Identity = 9,    // QString: TPartialFile::identity of the downloaded file when its MD5 was taken
+// What a request carries besides its type. The numbers are the keys the request record has
+// always had (log lines, stored files and the server's paths know them only by meaning).
+struct TRequestParameters {
+    int bookId = 0;                    // 1
+    QString area;                      // 2
+    QString fileName;                  // 3: the system file or update file asked for
+    QString url;                       // 4: absolute download link of an update
+    TVersionInfo versionInfo;          // 5: the announcement of an update, carried to its MD5 check
+    std::optional<quint64> generation; // 6: which request of a book file this is (the library's count)
+    QString md5;                       // 7: MD5 of a successful download, taken as it arrived
+    QString expectedMD5;               // 8: the MD5 the book's description names, when known
+    QString identity;                  // 9: TPartialFile::identity of the download when its MD5 was taken
+
+    bool operator==(const TRequestParameters &) const = default;
 };
-}
 
 // Name of a request type for log lines ("BookThumbnail"); empty for a value without a name.
 QString requestTypeName(TRequestType type);
@@ -63,9 +63,9 @@ const QHash<TRequestType, QString> &requestTypeNames();
 struct TNetworkRequest {
     // Fills url and fileName from the type and the parameters; the serial number in the
     // server paths comes from TCore::serialNumberValue().
-    TNetworkRequest(TRequestType type, QHash<int, QVariant> parameters, int priority);
+    TNetworkRequest(TRequestType type, TRequestParameters parameters, int priority);
     // The same, with the serial number given (building the paths without touching TCore).
-    TNetworkRequest(TRequestType type, QHash<int, QVariant> parameters, int priority, qint64 serialNumber);
+    TNetworkRequest(TRequestType type, TRequestParameters parameters, int priority, qint64 serialNumber);
     ~TNetworkRequest();
     TNetworkRequest(const TNetworkRequest &) = delete;
     TNetworkRequest &operator=(const TNetworkRequest &) = delete;
@@ -75,7 +75,7 @@ struct TNetworkRequest {
     TRequestType type;
     QString url;      // server path (beginning with "/"), or the absolute link of an update
     QString fileName; // name of the local file in the temporary folder
-    QHash<int, QVariant> parameters;
+    TRequestParameters parameters;
     int priority;
     std::unique_ptr<QFile> file; // null until the download starts; closed when it ends
     TRequestStatus status = TRequestStatus::Pending;

@@ -104,14 +104,13 @@ TPartialStore::Key TNetworkManager::partKey(const std::shared_ptr<TNetworkReques
     TPartialStore::Key key;
     key.path = TPartialStore::keyPath(request->url);
     if (request->type == TRequestType::AppUpdate || request->type == TRequestType::CDFSUpdate) {
-        const TVersionInfo info =
-            request->parameters.value(TRequestParameter::VersionInfo).value<TVersionInfo>();
+        const TVersionInfo info = request->parameters.versionInfo;
         key.md5 = info.md5Checksum.trimmed().toLower();
         bool ok = false;
         const qint64 size = info.size.trimmed().toLongLong(&ok);
         key.size = ok && size >= 0 ? size : -1;
     } else {
-        key.md5 = request->parameters.value(TRequestParameter::ExpectedMD5).toString().trimmed().toLower();
+        key.md5 = request->parameters.expectedMD5.trimmed().toLower();
     }
     return key;
 }

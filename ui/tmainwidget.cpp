@@ -1,19 +1,19 @@
 #include "ui/tmainwidget.h"
 
-#include "ui/aboutdialog.h"
-#include "ui/filebrowser.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
+#include "library/tbookproxymodel.h"
 #include "library/tlibrary.h"
+#include "ui/aboutdialog.h"
 #include "ui/accessiblecontrols.h"
+#include "ui/filebrowser.h"
 #include "ui/hardwareinforeader.h"
 #include "ui/languagemenuwidget.h"
 #include "ui/popupdialog.h"
 #include "ui/sharppixmap.h"
-#include "library/tbookproxymodel.h"
 #include "ui/tbookview.h"
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
-#include "ui_tmainwidget.h"
 #include "ui/updatedialog.h"
+#include "ui_tmainwidget.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -542,9 +542,9 @@ void TMainWidget::updateAboutDialog(TVersionInfo info)
     if (!mAboutDialog)
         return;
     mAboutDialog->refreshVersions();
-    if (info.kind == 0)
+    if (info.kind == TVersionKind::Program)
         mAboutDialog->offerAppUpdate(info.version);
-    else if (info.kind == 2)
+    else if (info.kind == TVersionKind::CDFSImage)
         mAboutDialog->offerPenUpdate(info.version);
 }
 
@@ -616,7 +616,7 @@ void TMainWidget::hardwareInfoRead(const QString &firmwareVersion, const QString
 
 void TMainWidget::receiveUpdate(TVersionInfo info)
 {
-    if (info.kind == 0) {
+    if (info.kind == TVersionKind::Program) {
         mAppUpdateInfo = info;
         mUi->UpdateSWIcon->show();
     } else {
@@ -659,7 +659,7 @@ void TMainWidget::cdfsUpdateFinished(bool success)
     // The pen runs the offered image now: nothing is left to offer.
     mPenUpdateInfo = TVersionInfo();
     if (mUpdateDialog) {
-        if (mUpdateDialog->versionInfo().kind == 2)
+        if (mUpdateDialog->versionInfo().kind == TVersionKind::CDFSImage)
             mUpdateDialog->setVersionInfo(mPenUpdateInfo);
         mUpdateDialog->accept();
     }

@@ -1,8 +1,8 @@
 #include "ui/updatedialog.h"
 
 #include "ui/sharppixmap.h"
-#include "ui_updatedialog.h"
 #include "ui/windowdragger.h"
+#include "ui_updatedialog.h"
 
 #include <QPixmap>
 
@@ -36,9 +36,9 @@ void UpdateDialog::setVersionInfo(TVersionInfo info)
 void UpdateDialog::refreshText()
 {
     QString header;
-    if (mInfo.kind == 2)
+    if (mInfo.kind == TVersionKind::CDFSImage)
         header = tr("&Pen SW Version");
-    else if (mInfo.kind == 0)
+    else if (mInfo.kind == TVersionKind::Program)
         header = tr("&Mivo App Version");
     const QString text = header + QLatin1Char(' ') + mInfo.version + QStringLiteral(" (") +
                          mInfo.releaseDate + QStringLiteral(", ") + mInfo.size + QStringLiteral("MB) ") +
@@ -50,7 +50,8 @@ void UpdateDialog::refreshText()
 void UpdateDialog::refreshButton()
 {
     // Only a real offer can be started, and only one update runs at a time.
-    mUi->UpdateButton->setEnabled(!mUpdateRunning && (mInfo.kind == 0 || mInfo.kind == 2));
+    mUi->UpdateButton->setEnabled(
+        !mUpdateRunning && (mInfo.kind == TVersionKind::Program || mInfo.kind == TVersionKind::CDFSImage));
 }
 
 void UpdateDialog::setDownloadProgress(qlonglong received, qlonglong total)
@@ -77,7 +78,7 @@ void UpdateDialog::updateFinished()
 
 void UpdateDialog::updateButtonClicked()
 {
-    if (mUpdateRunning || !(mInfo.kind == 0 || mInfo.kind == 2))
+    if (mUpdateRunning || !(mInfo.kind == TVersionKind::Program || mInfo.kind == TVersionKind::CDFSImage))
         return;
     mUpdateRunning = true;
     refreshButton();

@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
     const auto copyOp = [&] {
         QFile::remove(managerCopy);
         auto op = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
-        op->parameters.insert(TFileOperationParameter::BookId, 1);
+        op->parameters.bookId = 1;
         return op;
     };
     const auto cp = [&](bool sync) {
@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
     BenchSupport::timeProcess("md5sum", {source}, &md5sumOutput);
     auto check = md5Op();
     timeOperation(manager, check);
-    const QString digest = check->parameters.value(TFileOperationParameter::MD5).toString();
+    const QString digest = check->parameters.md5.value_or(QString());
     if (!md5sumOutput.startsWith(digest.toLatin1()) || digest.isEmpty()) {
         std::fprintf(stderr, "digests differ: %s / %s\n", md5sumOutput.constData(), qPrintable(digest));
         return 1;

@@ -2,10 +2,10 @@
 
 // Shared fixture of the file manager tests: a fresh tmpfs pen volume per test, the manager on
 // its own thread, and a probe that relays its signals to the test thread.
-#include "penvolume.h"
-#include "filesystem/tfilemanager.h"
 #include "app/core/tlogger.h"
+#include "filesystem/tfilemanager.h"
 #include "filesystem/tpartialfile.h"
+#include "penvolume.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,6 @@
 #include <QThread>
 #include <memory>
 
-using Param = TFileOperationParameter::Key;
 using OperationPtr = std::shared_ptr<TFileOperation>;
 Q_DECLARE_METATYPE(TFileOperationType)
 

@@ -1,7 +1,7 @@
 // Every kind of TFileManager operation on its own thread against a real tmpfs volume.
-#include "filemanagerfixture.h"
 #include "app/core/tcore.h"
 #include "app/core/tlogger.h"
+#include "filemanagerfixture.h"
 #include "filesystem/tpartialfile.h"
 
 #include <QCoreApplication>
@@ -113,7 +113,7 @@ private slots:
         } else {
             op = std::make_shared<TFileOperation>(source, kind, 0);
             if (kind == TFileOperationType::CopyBookFile)
-                op->parameters.insert(Param::BookId, 1234);
+                op->parameters.bookId = 1234;
             append(op);
             QVERIFY(waitReady() == op);
         }
@@ -165,7 +165,7 @@ private slots:
         QSignalSpy progress(mProbe.get(), &Probe::bookFileCopyProgress);
         start();
         auto op = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
-        op->parameters.insert(Param::BookId, 42);
+        op->parameters.bookId = 42;
         append(op);
         QVERIFY(waitReady() == op);
         QVERIFY(!op->success);
@@ -200,13 +200,13 @@ private slots:
         const QString source = writeSource("00042_en.ouf", onDisk);
         start();
         auto op = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
-        op->parameters.insert(Param::BookId, 42);
-        op->parameters.insert(Param::ExpectedMD5, md5);
+        op->parameters.bookId = 42;
+        op->parameters.expectedMD5 = md5;
         append(op);
         QVERIFY(waitReady() == op);
         QCOMPARE(op->success, success);
         QCOMPARE(readFile(destination), success ? data : QByteArray("old content"));
-        QCOMPARE(op->parameters.value(Param::MD5).toString(), success ? md5 : QString());
+        QCOMPARE(op->parameters.md5.value_or(QString()), success ? md5 : QString());
         QCOMPARE(partialFiles(), QStringList());
         if (!success)
             QVERIFY(logContains("Copy operation failed for " + source + ": md5 "));
@@ -262,10 +262,10 @@ private slots:
         }
         start();
         auto op = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
-        op->parameters.insert(Param::BookId, 43);
-        op->parameters.insert(Param::ExpectedMD5, md5);
+        op->parameters.bookId = 43;
+        op->parameters.expectedMD5 = md5;
         if (identity)
-            op->parameters.insert(Param::SourceIdentity, taken);
+            op->parameters.sourceIdentity = taken;
         append(op);
         const OperationPtr done = waitReady();
         TPartialFile::setReadBackFilter({});
@@ -273,7 +273,7 @@ private slots:
         const bool success = fault.isEmpty();
         QCOMPARE(op->success, success);
         QCOMPARE(readFile(destination), success ? data : QByteArray("old content"));
-        QCOMPARE(op->parameters.value(Param::MD5).toString(), success ? md5 : QString());
+        QCOMPARE(op->parameters.md5.value_or(QString()), success ? md5 : QString());
         QCOMPARE(partialFiles(), QStringList());
         QVERIFY2(logContains(log), qPrintable(log));
     }
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(writeFile(QDir(folder).filePath("00042_en.png"), "left on the computer"));
         start();
         auto copy = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
-        copy->parameters.insert(Param::BookId, 42);
+        copy->parameters.bookId = 42;
         auto cache = std::make_shared<TFileOperation>(QDir(folder).filePath("00042_en.cache"),
                                                       TFileOperationType::WriteCache, 0);
         for (const OperationPtr &op : {copy, cache}) {
@@ -349,8 +349,8 @@ private slots:
         append(op);
         QVERIFY(waitReady() == op);
         QCOMPARE(op->success, success);
-        QVERIFY(op->parameters.contains(Param::MD5));
-        QCOMPARE(op->parameters.value(Param::MD5).toString(), md5);
+        QVERIFY(op->parameters.md5.has_value());
+        QCOMPARE(op->parameters.md5.value_or(QString()), md5);
         if (kind == TFileOperationType::UpdateMD5) {
             QCOMPARE(updateReady.size(), 1);
             QCOMPARE(mProbe->events.filter(QRegularExpression("^(ready|updateMD5Ready)")),
@@ -418,11 +418,11 @@ private slots:
         if (existing)
             QVERIFY(writeFile(path, QByteArray(4096, 'o')));
         auto op = std::make_shared<TFileOperation>(path, TFileOperationType::WriteCache, 1);
-        op->parameters.insert(Param::BookId, 123);
-        op->parameters.insert(Param::CachedContainerMD5, QString("cccc"));
-        op->parameters.insert(Param::CachedThumbMD5, QString("tttt"));
+        op->parameters.bookId = 123;
+        op->parameters.cachedContainerMD5 = QString("cccc");
+        op->parameters.cachedThumbMD5 = QString("tttt");
         if (withScript)
-            op->parameters.insert(Param::CachedScriptMD5, QString("ssss"));
+            op->parameters.cachedScriptMD5 = QString("ssss");
         start();
         append(op);
         QVERIFY(waitReady() == op);

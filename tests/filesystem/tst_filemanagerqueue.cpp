@@ -1,6 +1,6 @@
 // TFileManager's queue and lifecycle on its own thread against a real tmpfs volume.
-#include "filemanagerfixture.h"
 #include "app/core/tlogger.h"
+#include "filemanagerfixture.h"
 #include "filesystem/tpartialfile.h"
 
 #include <QCoreApplication>
@@ -35,7 +35,7 @@ private slots:
     void deleteBookDropsQueuedOperations()
     {
         const auto withId = [](OperationPtr op, int id) {
-            op->parameters.insert(Param::BookId, id);
+            op->parameters.bookId = id;
             return op;
         };
         post([m = mManager] { m->suspend(); });

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString path =
         FuzzSupport::writeScratch(QStringLiteral("mivo_version_win.txt"), FuzzSupport::bytes(data, size));
     const TVersionInfo info = readVersionFile(path);
-    FUZZ_CHECK(info.kind == 3);
+    FUZZ_CHECK(info.kind == TVersionKind::None);
     for (const QString &text :
          {info.version, info.releaseDate, info.size, info.downloadLink, info.md5Checksum}) {
         // The line is trimmed and the key's blanks (ASCII white space) are taken with the key.

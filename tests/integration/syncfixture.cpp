@@ -1,12 +1,12 @@
 #include "syncfixture.h"
 
-#include "library/tbookmodel.h"
-#include "ui/tbookmodelmirror.h"
 #include "app/core/tcore.h"
-#include "testenv.h"
-#include "filesystem/tfilemanager.h"
-#include "library/tlibrary.h"
 #include "app/core/tlogger.h"
+#include "filesystem/tfilemanager.h"
+#include "library/tbookmodel.h"
+#include "library/tlibrary.h"
+#include "testenv.h"
+#include "ui/tbookmodelmirror.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,8 +202,7 @@ int SyncFixture::md5Operations(int id) const
 {
     int count = 0;
     for (const auto &op : operations)
-        if (op->kind == TFileOperationType::BookFileMD5 &&
-            op->parameters.value(TFileOperationParameter::BookId).toInt() == id)
+        if (op->kind == TFileOperationType::BookFileMD5 && op->parameters.bookId.value_or(0) == id)
             ++count;
     return count;
 }

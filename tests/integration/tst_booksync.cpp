@@ -1,13 +1,13 @@
 // Books synced end to end: the three workers on their threads, the local book server on
 // loopback and a real pen volume, driven through the main manager without the window.
-#include "cataloguelayout.h"
-#include "syncfixture.h"
-#include "library/tbookmodel.h"
-#include "ui/tbookmodelmirror.h"
 #include "app/core/tcore.h"
-#include "testenv.h"
+#include "cataloguelayout.h"
 #include "filesystem/tfilemanager.h"
+#include "library/tbookmodel.h"
 #include "library/tlibrary.h"
+#include "syncfixture.h"
+#include "testenv.h"
+#include "ui/tbookmodelmirror.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -90,9 +90,8 @@ void TestBookSync::wantedBookEndToEnd()
     int compared = 0;
     for (const auto &op : std::as_const(mFix.operations)) {
         if (op->kind == TFileOperationType::CopyBookFile && op->success &&
-            op->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>() !=
-                TBookFileType::Description) {
-            QVERIFY(!op->parameters.value(TFileOperationParameter::SourceIdentity).toString().isEmpty());
+            op->parameters.fileType != TBookFileType::Description) {
+            QVERIFY(!op->parameters.sourceIdentity.isEmpty());
             ++compared;
         }
     }
@@ -145,8 +144,7 @@ void TestBookSync::bookOnPen()
     QVERIFY(file.readAll().startsWith("CachedContainerMD5: " + digests.fileMD5.toLatin1() + "\n"));
     QTest::qWait(300);
     const auto writes = std::count_if(mFix.operations.cbegin(), mFix.operations.cend(), [id](const auto &op) {
-        return op->kind == TFileOperationType::WriteCache &&
-               op->parameters.value(TFileOperationParameter::BookId).toInt() == id;
+        return op->kind == TFileOperationType::WriteCache && op->parameters.bookId.value_or(0) == id;
     });
     QCOMPARE(int(writes), cacheWrites);
 }

@@ -1,14 +1,14 @@
 // The main manager's own logic, with its workers constructed but their threads not started:
 // the reset handshake, notifications, the busy state, version comparison and update offers.
 // Also the GUI thread reading the book model while the library builds two thousand books.
-#include "syncfixture.h"
-#include "library/tbookmodel.h"
-#include "ui/tbookmodelmirror.h"
-#include "library/tbookproxymodel.h"
 #include "app/core/tcore.h"
-#include "filesystem/tfilemanager.h"
-#include "library/tlibrary.h"
 #include "app/core/tlogger.h"
+#include "filesystem/tfilemanager.h"
+#include "library/tbookmodel.h"
+#include "library/tbookproxymodel.h"
+#include "library/tlibrary.h"
+#include "syncfixture.h"
+#include "ui/tbookmodelmirror.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -198,7 +198,7 @@ void TestMainManager::cdfsOffer()
     TMainManager manager;
     QSignalSpy offers(&manager, &TMainManager::updateAvailable);
     TVersionInfo info;
-    info.kind = 2;
+    info.kind = TVersionKind::CDFSImage;
     info.version = server;
     manager.receiveCDFSInfo(info);
     QCOMPARE(offers.count(), offered ? 1 : 0);

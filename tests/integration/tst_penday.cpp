@@ -2,14 +2,14 @@
 // volume: the pen plugged in after the start, a new edition that never arrives, completion
 // made durable in order, and a delete racing a result that is already on its way.
 #include "app/core/brenaini.h"
-#include "cataloguelayout.h"
-#include "syncfixture.h"
-#include "library/tbookmodel.h"
 #include "app/core/tcore.h"
-#include "testenv.h"
+#include "cataloguelayout.h"
 #include "filesystem/tfilemanager.h"
-#include "library/tlibrary.h"
 #include "filesystem/tpartialfile.h"
+#include "library/tbookmodel.h"
+#include "library/tlibrary.h"
+#include "syncfixture.h"
+#include "testenv.h"
 
 #include <QDir>
 #include <QMutex>
@@ -101,12 +101,13 @@ void TestPenDay::settingsFollowThePen()
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             for (const auto &args : offers)
-                if (args.at(0).value<TVersionInfo>().kind == 2)
+                if (args.at(0).value<TVersionInfo>().kind == TVersionKind::CDFSImage)
                     info = args.at(0).value<TVersionInfo>();
-            return info.kind == 2;
+            return info.kind == TVersionKind::CDFSImage;
         }(),
         10000);
-    QVERIFY2(info.downloadLink.endsWith("mivo_cdfs_01.iso"), qPrintable(info.downloadLink + " " + info.version));
+    QVERIFY2(info.downloadLink.endsWith("mivo_cdfs_01.iso"),
+             qPrintable(info.downloadLink + " " + info.version));
     manager->updateClicked(info);
     QVERIFY(finished.wait(20000));
     QVERIFY(finished.at(0).at(0).toBool());
@@ -232,8 +233,7 @@ void TestPenDay::deleteWhileCopyResultQueued()
         files, &TFileManager::fileOperationReady, files,
         [&](std::shared_ptr<TFileOperation> op) {
             if (op->kind == TFileOperationType::CopyBookFile && op->success &&
-                op->parameters.value(TFileOperationParameter::FileType).value<TBookFileType>() ==
-                    TBookFileType::Container)
+                op->parameters.fileType == TBookFileType::Container)
                 copied = true;
         },
         Qt::DirectConnection);

@@ -1,10 +1,10 @@
 // Program and pen updates end to end: offer, download from the local book server, MD5 check,
 // then the pen image copied to the pen or the installer started.
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 #include "cataloguelayout.h"
 #include "syncfixture.h"
-#include "app/core/tcore.h"
 #include "testenv.h"
-#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QProcess>
@@ -75,9 +75,9 @@ void TestUpdates::penImage()
     TVersionInfo info;
     const auto penOffer = [&] {
         for (const auto &args : offers)
-            if (args.at(0).value<TVersionInfo>().kind == 2)
+            if (args.at(0).value<TVersionInfo>().kind == TVersionKind::CDFSImage)
                 info = args.at(0).value<TVersionInfo>();
-        return info.kind == 2;
+        return info.kind == TVersionKind::CDFSImage;
     };
     QTRY_VERIFY_WITH_TIMEOUT(penOffer(), 10000);
     QCOMPARE(info.version, QStringLiteral("3.6"));
@@ -128,7 +128,7 @@ void TestUpdates::programUpdateNotOffered()
     QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(line), 10000);
     QCOMPARE(manager.appVersionInfo.version, QStringLiteral("3.0.1"));
     for (const auto &args : std::as_const(offers))
-        QVERIFY(args.at(0).value<TVersionInfo>().kind != 0);
+        QVERIFY(args.at(0).value<TVersionInfo>().kind != TVersionKind::Program);
 
     const int before = mFix.log().count(line);
     manager.updateClicked(manager.appVersionInfo);
@@ -207,12 +207,11 @@ void TestUpdates::programUpdateRefused()
     QSignalSpy failed(&manager, &TMainManager::appUpdateFailed);
     auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::UpdateMD5, 2);
     TVersionInfo info;
-    info.kind = 0;
+    info.kind = TVersionKind::Program;
     info.md5Checksum = QStringLiteral("0123456789abcdef0123456789abcdef");
     const bool mismatch = QByteArray(QTest::currentDataTag()) == "md5 differs";
-    operation->parameters.insert(TFileOperationParameter::MD5,
-                                 mismatch ? QString(32, 'f') : info.md5Checksum);
-    operation->parameters.insert(TFileOperationParameter::VersionInfo, QVariant::fromValue(info));
+    operation->parameters.md5 = mismatch ? QString(32, 'f') : info.md5Checksum;
+    operation->parameters.versionInfo = info;
     manager.checkUpdateMD5(operation);
     QCOMPARE(failed.count(), 1);
     QVERIFY(mFix.log().contains(logLine));
@@ -229,7 +228,7 @@ int main(int argc, char *argv[])
         TMainManager manager(SyncFixture::shortConfig());
         manager.start();
         TVersionInfo info;
-        info.kind = 0;
+        info.kind = TVersionKind::Program;
         info.version = QStringLiteral("9.9.9");
         info.downloadLink = qEnvironmentVariable("MIVO_UPDATE_CHILD_LINK");
         info.md5Checksum = qEnvironmentVariable("MIVO_UPDATE_CHILD_MD5");

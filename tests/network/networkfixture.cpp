@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/core/tcore.h"
 #include "cataloguelayout.h"
 #include "networktesthelpers.h"
-#include "app/core/tcore.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,8 +35,7 @@ static QString describe(const std::shared_ptr<TNetworkRequest> &request)
 {
     QString text = requestTypeName(request->type);
     if (request->isBookRequest())
-        text +=
-            QLatin1Char(' ') + QString::number(request->parameters.value(TRequestParameter::BookId).toInt());
+        text += QLatin1Char(' ') + QString::number(request->parameters.bookId);
     return text;
 }
 
@@ -131,7 +130,7 @@ int Recorder::count(const QString &eventPrefix) const
 std::shared_ptr<TNetworkRequest> Recorder::response(TRequestType type, int id) const
 {
     for (const auto &r : responses) {
-        if (r->type == type && (id < 0 || r->parameters.value(TRequestParameter::BookId).toInt() == id))
+        if (r->type == type && (id < 0 || r->parameters.bookId == id))
             return r;
     }
     return nullptr;
@@ -304,9 +303,7 @@ QByteArray ServerFixture::readAll(const QString &path)
 
 std::shared_ptr<TNetworkRequest> bookRequest(TRequestType type, int id, int priority)
 {
-    return std::make_shared<TNetworkRequest>(
-        type, QHash<int, QVariant>{{TRequestParameter::BookId, id}, {TRequestParameter::Area, "en"}},
-        priority);
+    return std::make_shared<TNetworkRequest>(type, TRequestParameters{.bookId = id, .area = "en"}, priority);
 }
 
 QString requestPath(TRequestType type, int id)

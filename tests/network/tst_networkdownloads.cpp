@@ -295,9 +295,9 @@ void TestNetworkDownloads::versionFiles()
     QCOMPARE(mF.server->requestCount(systemPath("cdfs_version.txt")), 1);
 
     TVersionInfo app;
-    app.kind = 0;
+    app.kind = TVersionKind::Program;
     TVersionInfo cdfs;
-    cdfs.kind = 2;
+    cdfs.kind = TVersionKind::CDFSImage;
     if (served) {
         app.version = "3.1.0";
         app.releaseDate = "2024-05-01";
@@ -337,7 +337,7 @@ void TestNetworkDownloads::updateHandOff()
     ManagerHarness h(mF.config());
     LogView log;
     TVersionInfo info;
-    info.kind = kind;
+    info.kind = static_cast<TVersionKind>(kind);
     info.version = "9.9";
     info.md5Checksum = "0123456789abcdef0123456789abcdef";
     info.downloadLink = mF.server->baseUrl().toString() + link;
@@ -355,7 +355,7 @@ void TestNetworkDownloads::updateHandOff()
     QCOMPARE(op->kind, TFileOperationType::UpdateMD5);
     QCOMPARE(op->priority, 2);
     QCOMPARE(op->path, mF.tempPath(fileName));
-    QCOMPARE(op->parameters.value(TFileOperationParameter::VersionInfo).value<TVersionInfo>(), info);
+    QCOMPARE(op->parameters.versionInfo, info);
     QVERIFY(ServerFixture::readAll(op->path) ==
             (kind == 2 ? mF.catalogue->cdfsUpdate : mF.catalogue->appUpdate));
     QVERIFY2(log.hasLine("Network: Sending md5 calculation request for update " + op->path),
@@ -384,7 +384,7 @@ void TestNetworkDownloads::invalidUpdateLink()
     ManagerHarness h(mF.config());
     LogView log;
     TVersionInfo info;
-    info.kind = 0;
+    info.kind = TVersionKind::Program;
     info.md5Checksum = "0123456789abcdef0123456789abcdef";
     info.downloadLink = link;
     h.run([info](TNetworkManager *m) { m->downloadUpdate(info); });
@@ -401,7 +401,7 @@ void TestNetworkDownloads::invalidUpdateLink()
     const auto op = h.recorder->operations.first();
     QCOMPARE(op->kind, TFileOperationType::UpdateMD5);
     QCOMPARE(QFileInfo(op->path).absoluteFilePath(), QFileInfo(mF.temp->path()).absoluteFilePath());
-    QCOMPARE(op->parameters.value(TFileOperationParameter::VersionInfo).value<TVersionInfo>(), info);
+    QCOMPARE(op->parameters.versionInfo, info);
 }
 
 MIVO_TEST_MAIN_WITH_VOLUMES(TestNetworkDownloads, QCoreApplication)

@@ -65,8 +65,7 @@ void TestNetworkManager::priorityOrder()
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), count, 10000);
     QStringList started;
     for (const auto &r : h.recorder->started)
-        started.append(requestTypeName(r->type) + " " +
-                       QString::number(r->parameters.value(TRequestParameter::BookId).toInt()));
+        started.append(requestTypeName(r->type) + " " + QString::number(r->parameters.bookId));
     QCOMPARE(started, order);
     // The server saw them in the same order, and each came back once.
     QStringList paths;
@@ -75,7 +74,7 @@ void TestNetworkManager::priorityOrder()
             paths.append(path);
     QStringList expectedPaths;
     for (const auto &r : h.recorder->started)
-        expectedPaths.append(requestPath(r->type, r->parameters.value(TRequestParameter::BookId).toInt()));
+        expectedPaths.append(requestPath(r->type, r->parameters.bookId));
     QCOMPARE(paths, expectedPaths);
     for (int i = 0; i < count; ++i)
         QCOMPARE(h.recorder->responses.at(i), h.recorder->started.at(i));

@@ -1,7 +1,7 @@
 // The request record's URL and file-name table, the type names, and the version-file reader.
-#include "networktesthelpers.h"
 #include "network/tnetworkrequest.h"
 #include "network/tversioninfo.h"
+#include "networktesthelpers.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -95,9 +95,12 @@ void TestNetworkRecords::urlTable()
     QFETCH(QString, url);
     QFETCH(QString, fileName);
 
-    QHash<int, QVariant> params;
-    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-        params.insert(it.key().toInt(), it.value());
+    // The table names the parameters by the record's keys.
+    TRequestParameters params;
+    params.bookId = parameters.value("1").toInt();
+    params.area = parameters.value("2").toString();
+    params.fileName = parameters.value("3").toString();
+    params.url = parameters.value("4").toString();
     const TNetworkRequest request(static_cast<TRequestType>(type), params, 1);
     QCOMPARE(request.url, QString(url).replace("/sn/SN", "/sn/" + mSn));
     QCOMPARE(request.fileName, fileName);
@@ -127,7 +130,7 @@ void TestNetworkRecords::nonHexSerialGivesZero()
 
 void TestNetworkRecords::explicitSerialNumber()
 {
-    const QHash<int, QVariant> book{{TRequestParameter::BookId, 12345}, {TRequestParameter::Area, "en"}};
+    const TRequestParameters book{.bookId = 12345, .area = "en"};
     QCOMPARE(TNetworkRequest(TRequestType::BookThumbnail, book, 2, 266).url,
              QStringLiteral("/book-files/get/id/12345/type/thumb/area/en/sn/266/"));
     QCOMPARE(TNetworkRequest(TRequestType::BookScript, book, 2, -5).url,
@@ -192,7 +195,7 @@ void TestNetworkRecords::versionFile()
     file.close();
 
     const TVersionInfo info = readVersionFile(path);
-    QCOMPARE(info.kind, 3);
+    QCOMPARE(info.kind, TVersionKind::None);
     QCOMPARE(QStringList({info.version, info.releaseDate, info.features, info.size, info.downloadLink,
                           info.md5Checksum}),
              fields);

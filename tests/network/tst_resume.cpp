@@ -2,12 +2,12 @@
 // dropped connections, a server that ignores ranges or refuses one, a file that changed
 // between the parts, a part of another edition) and across runs (a process killed
 // mid-download), and the kept parts' own rules (torn tail, age, total size).
+#include "app/core/tcore.h"
 #include "cataloguelayout.h"
+#include "network/tpartialstore.h"
 #include "networkfixture.h"
 #include "networktesthelpers.h"
-#include "app/core/tcore.h"
 #include "testenv.h"
-#include "network/tpartialstore.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -25,7 +25,7 @@ const QString SerialText = QStringLiteral("00:00:00:00:01:0A");
 std::shared_ptr<TNetworkRequest> bigRequest(const QString &expectedMD5)
 {
     auto request = bookRequest(TRequestType::BookContainer, BigBook, 1);
-    request->parameters.insert(TRequestParameter::ExpectedMD5, expectedMD5);
+    request->parameters.expectedMD5 = expectedMD5;
     return request;
 }
 
@@ -177,7 +177,7 @@ void TestResume::resumeWithinRun()
     disconnect(refuse);
     QVERIFY2(request->status == TRequestStatus::Success, qPrintable(log.dump()));
     QCOMPARE(TestSupport::md5Of(request->file->fileName()), mBigMD5);
-    QCOMPARE(request->parameters.value(TRequestParameter::MD5).toString(), mBigMD5);
+    QCOMPARE(request->parameters.md5, mBigMD5);
     QCOMPARE(mStatuses, statuses);
     report(QTest::currentDataTag());
     QVERIFY2(mWireBytes <= qint64(maxWire * BigSize), qPrintable(QString::number(mWireBytes)));
@@ -211,7 +211,7 @@ void TestResume::changedFileFailsItsMD5()
 
     request = download(h, mBigMD5, 1);
     QCOMPARE(statusName(request->status), QStringLiteral("Success"));
-    const QString mixed = request->parameters.value(TRequestParameter::MD5).toString();
+    const QString mixed = request->parameters.md5;
     QCOMPARE(TestSupport::md5Of(request->file->fileName()), mixed);
     QVERIFY(mixed != mBigMD5 && mixed != otherMD5);
     QVERIFY(QDir(keptFolder()).entryList(QDir::Files).isEmpty());
@@ -219,7 +219,7 @@ void TestResume::changedFileFailsItsMD5()
     request = download(h, otherMD5, 1);
     QVERIFY(TestSupport::writeFile(mBigFile, mBig));
     QCOMPARE(statusName(request->status), QStringLiteral("Success"));
-    QCOMPARE(request->parameters.value(TRequestParameter::MD5).toString(), otherMD5);
+    QCOMPARE(request->parameters.md5, otherMD5);
     QCOMPARE(mStatuses, (QList<int>{200, 206, 200}));
     report("file changed between the parts");
 }
@@ -264,7 +264,7 @@ void TestResume::tornPartIsCut()
     LogView log;
     const auto request = download(h, mBigMD5, 1);
     QCOMPARE(statusName(request->status), QStringLiteral("Success"));
-    QCOMPARE(request->parameters.value(TRequestParameter::MD5).toString(), mBigMD5);
+    QCOMPARE(request->parameters.md5, mBigMD5);
     QCOMPARE(mStatuses, QList<int>{206});
     QCOMPARE(mWireBytes, BigSize - recorded);
     QVERIFY2(log.contains(QStringLiteral("Cut kept part of %1 back from %2 to its recorded %3 bytes")
@@ -292,7 +292,7 @@ void TestResume::portalKeepsPart()
     QCOMPARE(mF.keptBytes(), BigSize / 2);
     request = download(h, mBigMD5, 1);
     QCOMPARE(statusName(request->status), QStringLiteral("Success"));
-    QCOMPARE(request->parameters.value(TRequestParameter::MD5).toString(), mBigMD5);
+    QCOMPARE(request->parameters.md5, mBigMD5);
     QCOMPARE(mStatuses, (QList<int>{200, 200, 206})); // the first half, the portal's page, the rest
 }
 
@@ -325,7 +325,7 @@ void TestResume::resumeAfterKill()
     LogView log;
     const auto request = download(h, mBigMD5, 1);
     QCOMPARE(statusName(request->status), QStringLiteral("Success"));
-    QCOMPARE(request->parameters.value(TRequestParameter::MD5).toString(), mBigMD5);
+    QCOMPARE(request->parameters.md5, mBigMD5);
     QCOMPARE(mStatuses, (QList<int>{200, 206}));
     report("killed mid-download, both runs");
     QVERIFY2(mWireBytes <= qint64(1.3 * BigSize), qPrintable(QString::number(mWireBytes)));

@@ -2,11 +2,11 @@
 // hangs), the shipped helper on this computer without a pen, and the desktop program reading
 // it: TCore in this process, and the real mivo binary, whose requests to the book server
 // carry the pen's serial number.
+#include "app/core/tcore.h"
 #include "bookserver.h"
 #include "hardwareinfo.h"
-#include "penvolume.h"
-#include "app/core/tcore.h"
 #include "network/tnetworkrequest.h"
+#include "penvolume.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -159,8 +159,7 @@ private slots:
         qputenv("MIVO_SIMULATED_SN", "ffffffffffff");
         QCOMPARE(core->serialNumber(), kSerialText);
         const TNetworkRequest request(TRequestType::BookDescription,
-                                      {{TRequestParameter::BookId, 1001}, {TRequestParameter::Area, "de"}},
-                                      2);
+                                      TRequestParameters{.bookId = 1001, .area = "de"}, 2);
         QCOMPARE(request.url,
                  "/book-files/get-description/id/1001/area/de/sn/" + QString::number(kSerialValue) + "/");
         qunsetenv("MIVO_SIMULATED_FW");

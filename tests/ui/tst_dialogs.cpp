@@ -1,8 +1,8 @@
 // The about and update dialogs on their own: texts, offers, hardware placeholders, progress
 // and the update button's guard. The real English catalogue translates them.
+#include "app/core/tcore.h"
 #include "ui/aboutdialog.h"
 #include "ui/baseprogressbar.h"
-#include "app/core/tcore.h"
 #include "ui/updatedialog.h"
 
 #include <QLabel>
@@ -59,7 +59,7 @@ void TestDialogs::updateDialogText()
     QFETCH(QString, text);
     UpdateDialog dialog;
     TVersionInfo info;
-    info.kind = kind;
+    info.kind = static_cast<TVersionKind>(kind);
     info.version = "2.4";
     info.releaseDate = "2023-05-01";
     info.size = "12";
@@ -117,7 +117,7 @@ void TestDialogs::updateButtonGuard()
     QVERIFY(!button->isEnabled());
 
     TVersionInfo pen;
-    pen.kind = 2;
+    pen.kind = TVersionKind::CDFSImage;
     pen.version = "3.6";
     dialog.setVersionInfo(pen);
     QVERIFY(button->isEnabled());

@@ -2,25 +2,25 @@
 // figures, notifications, update offers and dialogs, blur, suspension, the language menu and
 // the hardware facts that are read off the GUI thread, right-to-left Arabic, and every text of
 // every catalogue fitting its widget. Real forms, real compiled catalogues, the program's font.
-#include "ui/aboutdialog.h"
 #include "accessibilitywalk.h"
-#include "ui/bookinfocard.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 #include "bookserver.h"
 #include "cataloguegenerator.h"
 #include "cataloguelayout.h"
+#include "penvolume.h"
+#include "testenv.h"
+#include "ui/aboutdialog.h"
+#include "ui/bookinfocard.h"
 #include "ui/clickablelabel.h"
 #include "ui/languagemenu.h"
 #include "ui/languagemenuaction.h"
 #include "ui/languagemenuwidget.h"
 #include "ui/languagemenuwidgetaction.h"
-#include "penvolume.h"
 #include "ui/popupdialog.h"
 #include "ui/tbookmodelmirror.h"
 #include "ui/tbookview.h"
 #include "ui/tconnectionwidget.h"
-#include "app/core/tcore.h"
-#include "testenv.h"
-#include "app/core/tlogger.h"
 #include "ui/tmainprogressbar.h"
 #include "ui/tmainwidget.h"
 #include "ui/updatedialog.h"
@@ -430,7 +430,7 @@ void TestMainWidget::offersAndDialogs()
 {
     TBookView *books = child<TBookView>("mBookView");
     TVersionInfo app;
-    app.kind = 0;
+    app.kind = TVersionKind::Program;
     app.version = "3.1.0";
     app.releaseDate = "2026-12-01";
     app.size = "40";
@@ -456,7 +456,7 @@ void TestMainWidget::offersAndDialogs()
 
     // A pen offer while the dialog exists: shown in it.
     TVersionInfo pen;
-    pen.kind = 2;
+    pen.kind = TVersionKind::CDFSImage;
     pen.version = "3.6";
     pen.releaseDate = "2026-12-02";
     pen.size = "12";
@@ -498,7 +498,7 @@ void TestMainWidget::offersAndDialogs()
 void TestMainWidget::endOfUpdate()
 {
     TVersionInfo pen;
-    pen.kind = 2;
+    pen.kind = TVersionKind::CDFSImage;
     pen.version = "3.6";
     emit mWindow->mainManager().updateAvailable(pen);
     QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
@@ -529,7 +529,7 @@ void TestMainWidget::endOfUpdate()
     QCOMPARE(update->result(), int(QDialog::Accepted));
     QCOMPARE(visiblePopups().last()->findChild<QLabel *>("Title")->text(), QStringLiteral("Success"));
     QVERIFY(!child<QLabel>("UpdateCDFSIcon")->isVisible());
-    QCOMPARE(mWindow->penUpdateInfo().kind, 3);
+    QCOMPARE(mWindow->penUpdateInfo().kind, TVersionKind::None);
     QVERIFY(mWindow->aboutDialog()->findChild<QPushButton *>("UpdateCDFS")->isHidden());
     // What is left cannot be started.
     QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openCDFSUpdateDialog"));
@@ -692,10 +692,10 @@ void TestMainWidget::everyControlHasAName()
 {
     // The update icons and both update buttons too: an offer of each kind.
     TVersionInfo app;
-    app.kind = 0;
+    app.kind = TVersionKind::Program;
     app.version = "3.1.0";
     TVersionInfo pen;
-    pen.kind = 2;
+    pen.kind = TVersionKind::CDFSImage;
     pen.version = "4.0";
     emit mWindow->mainManager().updateAvailable(app);
     emit mWindow->mainManager().updateAvailable(pen);
@@ -808,7 +808,7 @@ void TestMainWidget::chooseGerman()
     // Both dialogs open, so every window's texts can be checked.
     QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
     TVersionInfo pen;
-    pen.kind = 2;
+    pen.kind = TVersionKind::CDFSImage;
     pen.version = "3.6";
     emit mWindow->mainManager().updateAvailable(pen);
     QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openCDFSUpdateDialog"));
@@ -1059,7 +1059,7 @@ void TestMainWidget::everyTextFits()
     settle();
     findClippedTexts(about, &problems, &seen);
     about->accept();
-    for (int kind : {0, 2}) {
+    for (TVersionKind kind : {TVersionKind::Program, TVersionKind::CDFSImage}) {
         TVersionInfo offer;
         offer.kind = kind;
         offer.version = QStringLiteral("3.6");
@@ -1192,7 +1192,7 @@ void TestMainWidget::programUpdateNeverOfferedHere()
     QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(TLogger::instance()->filePath()).contains(line), 10000);
     QTest::qWait(200);
     QVERIFY(!child<QLabel>("UpdateSWIcon")->isVisible());
-    QCOMPARE(mWindow->appUpdateInfo().kind, 3);
+    QCOMPARE(mWindow->appUpdateInfo().kind, TVersionKind::None);
     const QDir system(QDir(mCatalogue.path()).filePath(CatalogueLayout::systemFolder()));
     QFile::remove(system.filePath(CatalogueLayout::appVersionFileName()));
     QFile::remove(system.filePath(CatalogueLayout::cdfsVersionFileName()));
