@@ -12,6 +12,11 @@
 //
 // Used on the caller's thread only. The paths and the three device calls are the seam the
 // tests use for a fake sysfs tree and a fake SG_IO; the default platform uses the real ones.
+//
+// The implementation has one file per concern: penlinuxsysfs.cpp (the USB devices and their
+// disks), penlinuxmounts.cpp (the drive letters), penlinuxsgio.cpp (the commands),
+// penlinuxdismount.cpp, penlinuxfilewrite.cpp (transfer files), penlinuxutf8.cpp and
+// penplatformlinux.cpp (the system seam).
 #pragma once
 
 #include "penplatform.h"
