@@ -14,7 +14,7 @@ class PopupDialog;
 
 // The grid of book covers. GUI thread; reads only the GUI-side book model it is given and
 // never changes it: a deletion leaves as deleteBook(id), which the window relays to the main
-// manager. A click on a cell opens the book's infocard beside it.
+// manager. A click on a cell opens the book's infocard beside it (tbookviewinfocard.cpp).
 //
 // Cells are BookItem widgets on the viewport, created by the delegate at a row's paint and kept
 // only for rows in or near the visible area: scrolled-away cells go back to a small pool and
@@ -48,8 +48,10 @@ signals:
     void deleteBook(int bookId);
 
 public slots:
+    // Sends deleteBook for index's book, without asking: the user has confirmed.
     void deleteItem(QModelIndex index);
     void sort(int column, Qt::SortOrder order);
+    // Asks the user whether to delete the selected book (the infocard's Delete).
     void deleteSelectedBook();
     void deleteInfocard();
     void openUrl(QString url);

@@ -1,12 +1,9 @@
 #include "ui/tmainwidget.h"
 
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
 #include "library/tbookproxymodel.h"
 #include "library/tlibrary.h"
 #include "ui/aboutdialog.h"
 #include "ui/accessiblecontrols.h"
-#include "ui/filebrowser.h"
 #include "ui/hardwareinforeader.h"
 #include "ui/languagemenuwidget.h"
 #include "ui/popupdialog.h"
@@ -17,15 +14,9 @@
 
 #include <QCloseEvent>
 #include <QEvent>
-#include <QGraphicsBlurEffect>
-#include <QGuiApplication>
 #include <QLocale>
-#include <QScreen>
-#include <QSettings>
-#include <QStyle>
 #include <QTimer>
 #include <QWindow>
-#include <QtConcurrent>
 
 namespace
 {
@@ -37,18 +28,6 @@ constexpr qint64 TiB = GiB * 1024;
 
 // Shown for the capacity figures while no pen volume is known.
 const QString NoCapacity = QStringLiteral("–");
-
-const QString GeometryKey = QStringLiteral("window/geometry");
-const QString ScreenKey = QStringLiteral("window/screen");
-const QString MaximizedKey = QStringLiteral("window/maximized");
-
-// The window's place is the computer's business, not the pen's: an ini file in the user's
-// configuration folder, apart from the settings store on the pen.
-QSettings windowSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("mivo"),
-                     QStringLiteral("window"));
-}
 
 } // namespace
 
@@ -65,12 +44,12 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
             [this] { mUi->mConnectionWidget->setSynchronizing(mSynchronising); });
     mUi->setupUi(this);
     mBookView = mUi->mBookView;
-    markDecorative(mUi->pushButton);
+    markDecorative(mUi->pushButton); // the info bar's inert button, a picture
     // Read once: reading the language settings may rewrite them.
     const TLanguage language = followLanguage();
     retranslate();
     setWindowIcon(QIcon(QStringLiteral(":/data/icons/mivo.png")));
-    restoreWindowGeometry();
+    mPlace.restore();
 
     mUi->mConnectionWidget->setStatus(TServerStatus::Online);
     mUi->mConnectionWidget->setSynchronizing(false);
@@ -109,22 +88,8 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     setTabOrder(mUi->AboutIcon, mBookView);
     setTabOrder(mBookView, mUi->Language);
 
-    mCapacityTimer = new QTimer(this);
-    mCapacityTimer->setSingleShot(true);
-    mCapacityTimer->setInterval(CapacityIntervalMs);
-    connect(mCapacityTimer, &QTimer::timeout, this, [this] {
-        if (mCapacityWanted && !mCapacityReader->isRunning())
-            readCapacity();
-    });
-    mCapacityReader = new QFutureWatcher<std::array<qint64, 3>>(this);
-    connect(mCapacityReader, &QFutureWatcherBase::finished, this, [this] {
-        const std::array<qint64, 3> figures = mCapacityReader->result();
-        // Figures of a pen that has gone (or changed) since the read began are not shown.
-        if (mCapacityRoot == TCore::instance()->penRootPath())
-            showCapacity(figures[0], figures[1], figures[2]);
-        if (mCapacityWanted && !mCapacityTimer->isActive())
-            readCapacity();
-    });
+    mCapacityReader = new TCapacityReader(this);
+    connect(mCapacityReader, &TCapacityReader::figures, this, &TMainWidget::showCapacity);
 
     // The hardware facts may need the slow outside program: read them off the GUI thread, at
     // start and whenever a pen arrives.
@@ -144,84 +109,12 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
 TMainWidget::~TMainWidget()
 {
     if (mShown)
-        saveWindowGeometry();
-}
-
-QSize TMainWidget::initialSize(const QSize &screen)
-{
-    // The form's 1200 × 600 is the least; a larger screen gets 40 % of its width, 60 % of its height.
-    return QSize(qMax(1200, screen.width() * 40 / 100), qMax(600, screen.height() * 60 / 100));
-}
-
-QRect TMainWidget::defaultGeometry(const QSize &screen, const QRect &available)
-{
-    // On a small or scaled screen the available area wins over the least size.
-    const QSize size = initialSize(screen).boundedTo(available.size());
-    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available);
-}
-
-QRect TMainWidget::fittedGeometry(const QRect &saved, const QRect &available)
-{
-    QRect rect(saved.topLeft(), saved.size().boundedTo(available.size()));
-    rect.moveLeft(qBound(available.left(), rect.left(), available.right() - rect.width() + 1));
-    rect.moveTop(qBound(available.top(), rect.top(), available.bottom() - rect.height() + 1));
-    return rect;
-}
-
-QString TMainWidget::geometrySettingsPath()
-{
-    return windowSettings().fileName();
-}
-
-void TMainWidget::restoreWindowGeometry()
-{
-    QScreen *primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return;
-    QSettings settings = windowSettings();
-    const QRect saved = settings.value(GeometryKey).toRect();
-    const QString screenName = settings.value(ScreenKey).toString();
-    QScreen *savedScreen = nullptr;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        if (screen->name() == screenName) // some platforms name no screen: "" matches ""
-            savedScreen = screen;
-    }
-    // The least size is what the contents need, as the layout reckons it for the language in
-    // effect: every text keeps its room, and the form's fixed 600 pixels of height do not push
-    // the window past a short screen.
-    setMinimumSize(0, 0);
-    const QSize least = minimumSizeHint();
-    QRect place;
-    if (!saved.isValid())
-        place = defaultGeometry(primary->size(), primary->availableGeometry());
-    else if (savedScreen)
-        place = fittedGeometry(QRect(saved.topLeft(), saved.size().expandedTo(least)),
-                               savedScreen->availableGeometry());
-    else // its screen is gone: the same size, centred on the primary screen
-        place =
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                saved.size().expandedTo(least).boundedTo(primary->availableGeometry().size()),
-                                primary->availableGeometry());
-    resize(place.size());
-    move(place.topLeft());
-    if (saved.isValid() && settings.value(MaximizedKey).toBool())
-        setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void TMainWidget::saveWindowGeometry()
-{
-    QSettings settings = windowSettings();
-    // The place to come back to from a maximised window is its normal geometry.
-    const QRect place = isMaximized() ? normalGeometry() : QRect(pos(), size());
-    if (place.isValid())
-        settings.setValue(GeometryKey, place);
-    settings.setValue(ScreenKey, screen() ? screen()->name() : QString());
-    settings.setValue(MaximizedKey, isMaximized());
+        mPlace.save();
 }
 
 void TMainWidget::closeEvent(QCloseEvent *event)
 {
-    saveWindowGeometry();
+    mPlace.save();
     QWidget::closeEvent(event);
 }
 
@@ -232,7 +125,7 @@ void TMainWidget::showEvent(QShowEvent *event)
         return;
     mShown = true;
     // A window manager's frame is known only once the window is shown; it must fit too.
-    QTimer::singleShot(0, this, &TMainWidget::keepFrameOnScreen);
+    QTimer::singleShot(0, this, [this] { mPlace.keepFrameOnScreen(); });
     // A popup opened while the window was being built (no pen at start) was mapped before the
     // window: without a window manager to keep it above, the window would now cover it.
     QTimer::singleShot(0, this, [this] {
@@ -243,20 +136,6 @@ void TMainWidget::showEvent(QShowEvent *event)
     });
     if (QWindow *window = windowHandle())
         connect(window, &QWindow::screenChanged, this, &TMainWidget::loadPixmaps);
-}
-
-void TMainWidget::keepFrameOnScreen()
-{
-    if (isMaximized() || isFullScreen() || !screen())
-        return;
-    const QRect available = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
-    if (available.contains(frame))
-        return;
-    const QSize extra = frame.size() - size();
-    const QRect fitted = fittedGeometry(frame, available);
-    resize(fitted.size() - extra);
-    move(fitted.topLeft());
 }
 
 void TMainWidget::loadPixmaps()
@@ -353,34 +232,7 @@ QString TMainWidget::formatCapacity(qint64 n, const QLocale &locale)
 
 void TMainWidget::updateControlPanel()
 {
-    if (TCore::instance()->penRootPath().isEmpty()) {
-        // Nothing to read: shown at once; a read still under way is dropped when it ends.
-        mCapacityWanted = false;
-        showCapacity(-1, 0, 0);
-        return;
-    }
-    mCapacityWanted = true;
-    if (mCapacityReader->isRunning() || mCapacityTimer->isActive())
-        return; // the read under way or the next one after the pause shows it
-    readCapacity();
-}
-
-void TMainWidget::readCapacity()
-{
-    mCapacityWanted = false;
-    const QString root = TCore::instance()->penRootPath();
-    if (root.isEmpty()) {
-        showCapacity(-1, 0, 0);
-        return;
-    }
-    ++mCapacityReads;
-    mCapacityRoot = root;
-    // Three volume queries can block on a slow or busy pen: not on the GUI thread.
-    mCapacityTimer->start();
-    mCapacityReader->setFuture(QtConcurrent::run([root] {
-        return std::array<qint64, 3>{TCore::totalBytes(root), TCore::availableBytes(root),
-                                     TCore::usedBytes(root)};
-    }));
+    mCapacityReader->request();
 }
 
 void TMainWidget::showCapacity(qint64 total, qint64 free, qint64 used)
@@ -499,172 +351,4 @@ void TMainWidget::suspend(bool on, QString messageTitle, QString message)
     // its popups with it, and an error popup already open could no longer be confirmed.
     for (QWidget *content : {mUi->TitleBar, static_cast<QWidget *>(mBookView), mUi->infoBar})
         content->setEnabled(!on);
-}
-
-// ---- dialogs ----------------------------------------------------------------------------
-
-void TMainWidget::applyBooksBlur(bool val)
-{
-    if (!val) {
-        mBookView->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto *blur = new QGraphicsBlurEffect(mBookView);
-    blur->setBlurRadius(4);
-    blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
-    mBookView->setGraphicsEffect(blur);
-}
-
-void TMainWidget::openAboutDialog()
-{
-    if (!mAboutDialog) {
-        mAboutDialog = new AboutDialog(this);
-        mAboutDialog->retranslate();
-        if (mHardwareKnown)
-            mAboutDialog->setHardwareInfo(mFirmwareVersion, mSerialNumber);
-        connect(mAboutDialog, &QDialog::finished, this, &TMainWidget::closeAboutDialog);
-        connect(mAboutDialog, &AboutDialog::updateMivoClicked, this, &TMainWidget::aboutMivoUpdateClicked);
-        connect(mAboutDialog, &AboutDialog::updateCDFSClicked, this, &TMainWidget::aboutCDFSUpdateClicked);
-        connect(mAboutDialog, &AboutDialog::openLogClicked, this, &TMainWidget::openLogLocation);
-    }
-    updateAboutDialog(TVersionInfo());
-    mAboutDialog->show();
-    applyBooksBlur(true);
-}
-
-void TMainWidget::closeAboutDialog()
-{
-    applyBooksBlur(false);
-}
-
-void TMainWidget::updateAboutDialog(TVersionInfo info)
-{
-    if (!mAboutDialog)
-        return;
-    mAboutDialog->refreshVersions();
-    if (info.kind == TVersionKind::Program)
-        mAboutDialog->offerAppUpdate(info.version);
-    else if (info.kind == TVersionKind::CDFSImage)
-        mAboutDialog->offerPenUpdate(info.version);
-}
-
-void TMainWidget::aboutMivoUpdateClicked()
-{
-    if (mAboutDialog)
-        mAboutDialog->accept();
-    openUpdateDialog(mAppUpdateInfo);
-}
-
-void TMainWidget::aboutCDFSUpdateClicked()
-{
-    if (mAboutDialog)
-        mAboutDialog->accept();
-    openUpdateDialog(mPenUpdateInfo);
-}
-
-void TMainWidget::openSWUpdateDialog()
-{
-    openUpdateDialog(mAppUpdateInfo);
-}
-
-void TMainWidget::openCDFSUpdateDialog()
-{
-    openUpdateDialog(mPenUpdateInfo);
-}
-
-void TMainWidget::openUpdateDialog(TVersionInfo info)
-{
-    if (!mUpdateDialog) {
-        mUpdateDialog = new UpdateDialog(this);
-        mUpdateDialog->retranslate();
-        connect(mUpdateDialog, &QDialog::finished, this, &TMainWidget::closeUpdateDialog);
-        connect(mUpdateDialog, &UpdateDialog::updateClicked, &mMainManager, &TMainManager::updateClicked);
-    }
-    fillUpdateDialog(info);
-    mUpdateDialog->show();
-    applyBooksBlur(true);
-}
-
-void TMainWidget::closeUpdateDialog()
-{
-    applyBooksBlur(false);
-}
-
-void TMainWidget::fillUpdateDialog(TVersionInfo info)
-{
-    if (mUpdateDialog)
-        mUpdateDialog->setVersionInfo(info);
-}
-
-void TMainWidget::openLogLocation()
-{
-    // A log that could not be opened has nothing to show.
-    if (TLogger::instance()->isOpen())
-        showInFileBrowser(TLogger::instance()->filePath());
-}
-
-void TMainWidget::hardwareInfoRead(const QString &firmwareVersion, const QString &serialNumber)
-{
-    mHardwareKnown = true;
-    mFirmwareVersion = firmwareVersion;
-    mSerialNumber = serialNumber;
-    if (mAboutDialog)
-        mAboutDialog->setHardwareInfo(firmwareVersion, serialNumber);
-}
-
-// ---- updates ----------------------------------------------------------------------------
-
-void TMainWidget::receiveUpdate(TVersionInfo info)
-{
-    if (info.kind == TVersionKind::Program) {
-        mAppUpdateInfo = info;
-        mUi->UpdateSWIcon->show();
-    } else {
-        mPenUpdateInfo = info;
-        mUi->UpdateCDFSIcon->show();
-    }
-    updateAboutDialog(info);
-}
-
-void TMainWidget::updateSystemDownloadProgress(qlonglong, qlonglong) {}
-
-void TMainWidget::updateProgress(qlonglong received, qlonglong total)
-{
-    if (mUpdateDialog && mUpdateDialog->isVisible())
-        mUpdateDialog->setDownloadProgress(received, total);
-}
-
-void TMainWidget::appUpdateFailed()
-{
-    if (mUpdateDialog) {
-        mUpdateDialog->hideProgress();
-        mUpdateDialog->updateFinished();
-        mUpdateDialog->reject();
-    }
-    notification(TMainManagerNotificationType::AppUpdateFailed, QString());
-}
-
-void TMainWidget::cdfsUpdateFinished(bool success)
-{
-    if (mUpdateDialog) {
-        mUpdateDialog->hideProgress();
-        mUpdateDialog->updateFinished();
-    }
-    if (!success) {
-        if (mUpdateDialog)
-            mUpdateDialog->reject();
-        notification(TMainManagerNotificationType::PenUpdateFailed, QString());
-        return;
-    }
-    // The pen runs the offered image now: nothing is left to offer.
-    mPenUpdateInfo = TVersionInfo();
-    if (mUpdateDialog) {
-        if (mUpdateDialog->versionInfo().kind == TVersionKind::CDFSImage)
-            mUpdateDialog->setVersionInfo(mPenUpdateInfo);
-        mUpdateDialog->accept();
-    }
-    if (mAboutDialog)
-        mAboutDialog->withdrawPenUpdate();
-    notification(TMainManagerNotificationType::PenUpdateComplete, QString());
-    mUi->UpdateCDFSIcon->hide();
 }

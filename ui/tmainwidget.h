@@ -1,16 +1,16 @@
 #pragma once
 
-#include "ui/popupdialog.h"
-#include "ui/tbookmodelmirror.h"
 #include "app/core/tcore.h"
 #include "app/tmainmanager.h"
 #include "network/tversioninfo.h"
+#include "ui/popupdialog.h"
+#include "ui/tbookmodelmirror.h"
+#include "ui/tcapacityreader.h"
+#include "ui/twindowplace.h"
 
-#include <QFutureWatcher>
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
-#include <array>
 #include <memory>
 
 namespace Ui
@@ -26,8 +26,8 @@ class UpdateDialog;
 // The program's single top-level window: title bar with the logo and the update, restart and
 // about icons; the book grid; the info bar with the language selector, the pen's capacity and
 // the server's state. Owns the main manager (and through it every worker), turns its
-// notifications into popups, opens the about and update dialogs and locks itself while the
-// program is suspended. GUI thread.
+// notifications into popups, opens the about and update dialogs (tmainwidgetdialogs.cpp) and
+// locks itself while the program is suspended. GUI thread.
 class TMainWidget : public QWidget
 {
     Q_OBJECT
@@ -47,20 +47,23 @@ public:
     // A byte count as shown in the info bar, in the given locale (the window's is the one of
     // the language in effect); kept left to right inside a right-to-left text.
     static QString formatCapacity(qint64 bytes, const QLocale &locale = QLocale());
-    // The initial window size on a screen of the given size.
-    static QSize initialSize(const QSize &screen);
-    // The window's first place on a screen of the given size and available area: the initial
-    // size, cut down to the available area where the screen is smaller, centred in it.
-    static QRect defaultGeometry(const QSize &screen, const QRect &available);
-    // A remembered place pulled into an available area: no larger than the area, moved inside it.
-    static QRect fittedGeometry(const QRect &saved, const QRect &available);
+    // The window's place on the screens (TWindowPlace).
+    static QSize initialSize(const QSize &screen) { return TWindowPlace::initialSize(screen); }
+    static QRect defaultGeometry(const QSize &screen, const QRect &available)
+    {
+        return TWindowPlace::defaultGeometry(screen, available);
+    }
+    static QRect fittedGeometry(const QRect &saved, const QRect &available)
+    {
+        return TWindowPlace::fittedGeometry(saved, available);
+    }
+    // Where the window's place is kept: per user, on this computer (never on the pen).
+    static QString geometrySettingsPath() { return TWindowPlace::settingsPath(); }
     // Least time between two reads of the pen's capacity.
-    static constexpr int CapacityIntervalMs = 500;
+    static constexpr int CapacityIntervalMs = TCapacityReader::IntervalMs;
     static constexpr int SyncEndDelayMs = 500;
     // How often the pen's volume has been asked for its figures (tests).
-    int capacityReads() const { return mCapacityReads; }
-    // Where the window's place is kept: per user, on this computer (never on the pen).
-    static QString geometrySettingsPath();
+    int capacityReads() const { return mCapacityReader->reads(); }
 
 signals:
     void startMainManager();
@@ -98,10 +101,6 @@ private:
     void retranslate();
     TLanguage followLanguage();
     void loadPixmaps();
-    void restoreWindowGeometry();
-    void saveWindowGeometry();
-    void keepFrameOnScreen();
-    void readCapacity();
     void showCapacity(qint64 total, qint64 free, qint64 used);
     void connectTitleBar();
     void showResultPopup(const QString &title, const QString &message);
@@ -111,6 +110,7 @@ private:
     // Fed in order from the library thread; attached before the manager starts.
     TBookModelMirror mBookMirror;
     std::unique_ptr<Ui::TMainWidget> mUi;
+    TWindowPlace mPlace{this};
     TBookView *mBookView = nullptr;
     AboutDialog *mAboutDialog = nullptr;
     UpdateDialog *mUpdateDialog = nullptr;
@@ -125,11 +125,5 @@ private:
     bool mSynchronising = false; // as last reported; the badge leaves a sync SyncEndDelayMs later
     QTimer *mSyncEndTimer = nullptr;
     bool mShown = false;
-    // The capacity is read off the GUI thread, at most once per CapacityIntervalMs: progress
-    // reports arrive many times a second during a sync.
-    QTimer *mCapacityTimer = nullptr;
-    QFutureWatcher<std::array<qint64, 3>> *mCapacityReader = nullptr;
-    bool mCapacityWanted = false;
-    QString mCapacityRoot;
-    int mCapacityReads = 0;
+    TCapacityReader *mCapacityReader = nullptr;
 };
