@@ -62,7 +62,8 @@ public:
 
     void pollDrive();
     void resetManagers();
-    bool isNewerVersion(const QString &local, const QString &server);
+    // Whether the server's version (digits and dots) is newer than the local one.
+    static bool isNewerVersion(const QString &local, const QString &server);
 
 signals:
     void resetSignal();

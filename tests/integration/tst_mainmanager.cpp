@@ -168,9 +168,9 @@ void TestMainManager::isNewerVersion()
     QFETCH(QString, server);
     QFETCH(bool, newer);
     QFETCH(QByteArray, logLine);
-    TMainManager manager;
+    // A pure comparison: no manager, no workers.
     TLogger::instance()->core("marker");
-    QCOMPARE(manager.isNewerVersion(local, server), newer);
+    QCOMPARE(TMainManager::isNewerVersion(local, server), newer);
     QCOMPARE(lastLogLine(), logLine.isEmpty() ? QByteArray("Core: marker") : logLine);
 }
 
