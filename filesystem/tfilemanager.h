@@ -16,7 +16,8 @@ class TLogger;
 // free-space check, MD5s, book deletion, cache files, the system-file check and the CDFS image
 // copy. Keeps a three-level priority queue of TFileOperation (level 2 first, first come first
 // served within a level) and carries out one operation at a time, in chunks, reporting each
-// through fileOperationReady.
+// through fileOperationReady. The verified copy onto the pen is TPenCopy's work and the MD5
+// TFileMD5's; the work in the book folder lives in tfilemanagerpenfolder.cpp.
 //
 // A parentless QObject that its owner moves to a QThread of its own; other threads reach it
 // only through queued signals, except the stop flag, which the GUI thread sets directly and
@@ -76,7 +77,9 @@ private slots:
 
 private:
     void execute(TFileOperation &operation);
+    // The verified copy itself is TPenCopy's; here the operation's result and its signals.
     void copyFile(TFileOperation &operation);
+    void reportCopyProgress(const TFileOperation &operation, qint64 copied, qint64 total);
     void calculateMD5(TFileOperation &operation);
     void deleteBookFiles(TFileOperation &operation);
     void deleteFile(TFileOperation &operation);
