@@ -2,10 +2,11 @@
 
 // Shared fixture of the file manager tests: a fresh tmpfs pen volume per test, the manager on
 // its own thread, and a probe that relays its signals to the test thread.
-#include "penvolume.h"
-#include "filesystem/tfilemanager.h"
 #include "app/core/tlogger.h"
+#include "filesystem/tfilemanager.h"
 #include "filesystem/tpartialfile.h"
+#include "isolatedprocess.h"
+#include "penvolume.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,7 +158,7 @@ protected:
 
     static bool logContains(const QString &text)
     {
-        return readFile(TLogger::instance()->filePath()).contains(text.toUtf8());
+        return TestSupport::processLog(TestSupport::LogView::From::Start).contains(text);
     }
 
     QTemporaryDir mWork;

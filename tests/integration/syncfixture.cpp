@@ -1,12 +1,12 @@
 #include "syncfixture.h"
 
-#include "library/tbookmodel.h"
-#include "ui/tbookmodelmirror.h"
 #include "app/core/tcore.h"
-#include "testenv.h"
 #include "filesystem/tfilemanager.h"
+#include "isolatedprocess.h"
+#include "library/tbookmodel.h"
 #include "library/tlibrary.h"
-#include "app/core/tlogger.h"
+#include "testenv.h"
+#include "ui/tbookmodelmirror.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,8 +194,7 @@ QString SyncFixture::md5Of(const QString &path)
 
 QByteArray SyncFixture::log() const
 {
-    QFile file(TLogger::instance()->filePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return TestSupport::processLog(TestSupport::LogView::From::Start).bytes();
 }
 
 int SyncFixture::md5Operations(int id) const
