@@ -1,12 +1,12 @@
 // Entry point of mivo: look, translator, single instance, log, then the main window.
-#include "ui/popupdialog.h"
 #include "app/core/tcore.h"
 #include "app/core/tlogger.h"
+#include "ui/applicationfont.h"
+#include "ui/popupdialog.h"
 #include "ui/tmainwidget.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -42,21 +42,6 @@ QPalette applicationPalette()
     set(QPalette::Highlight, QColor(0, 120, 215));
     set(QPalette::HighlightedText, Qt::white);
     return palette;
-}
-
-void applyApplicationFont()
-{
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/data/fonts/Inter/InterVariable.ttf"));
-    if (id == -1)
-        return;
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        return;
-    QFont font(families.first(), 14, QFont::Normal);
-    font.setStretch(100);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferOutline));
-    QApplication::setFont(font);
 }
 
 int showStartupError(PopupDialog *loading, const char *message, int code)

@@ -3,10 +3,12 @@
 // TCore is a process singleton whose two caches are filled once per run, so every cache case
 // runs in a fresh child process of this same executable (MIVO_HW_CHILD set), which prints
 // what it saw; the parent checks the output and the child's log.
-#include "penvolume.h"
 #include "app/core/tcore.h"
-#include "testenv.h"
 #include "app/core/tlogger.h"
+#include "fakehardwarehelper.h"
+#include "isolatedprocess.h"
+#include "penvolume.h"
+#include "testenv.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -64,9 +66,6 @@ private slots:
     void caches();
 
 private:
-    QString newLog(qint64 from) const;
-    qint64 logSize() const { return QFileInfo(TLogger::instance()->filePath()).size(); }
-
     QTemporaryDir mHome;
     QString mAppDir;
 };
@@ -74,23 +73,12 @@ private:
 void TestHardwareInfo::initTestCase()
 {
     QVERIFY(mHome.isValid());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(mHome.filePath("data")));
-    QVERIFY(QDir::setCurrent(mHome.path()));
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore::instance()->openSettings(mHome.filePath("settings.ini"));
+    QVERIFY(TestSupport::isolateProcess(mHome.path()));
     mAppDir = mHome.filePath("app");
     QVERIFY(QDir().mkpath(mAppDir));
     TCore::instance()->setAppDirPath(mAppDir);
     TLogger::instance()->core("test start");
     QVERIFY(TLogger::instance()->filePath().startsWith(mHome.path()));
-}
-
-QString TestHardwareInfo::newLog(qint64 from) const
-{
-    QFile file(TLogger::instance()->filePath());
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
-        return QString();
-    return QString::fromLatin1(file.readAll());
 }
 
 void TestHardwareInfo::capacityBelowReserve()
@@ -138,9 +126,10 @@ void TestHardwareInfo::readHardwareInfo_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<HwMap>("expected");
-    QTest::newRow("both keys") << "echo 'FWVersion: 2.3.4'\necho 'SN: 0a:1b:2c:3d:4e:5f'"
+    QTest::newRow("both keys") << TestSupport::hardwareHelperScript("2.3.4", "0a:1b:2c:3d:4e:5f")
                                << HwMap{{"FWVersion", "2.3.4"}, {"SN", "0a:1b:2c:3d:4e:5f"}};
-    QTest::newRow("missing key") << "echo 'FWVersion: 2.3.4'" << HwMap{{"FWVersion", "2.3.4"}};
+    QTest::newRow("missing key") << TestSupport::hardwareHelperScript("2.3.4", {})
+                                 << HwMap{{"FWVersion", "2.3.4"}};
     QTest::newRow("line rules")
         << "printf '  Model : X\\nnoise\\n\\nprefix FWVersion: 1.2 \\nFWVersion:   7.7\\r\\nSN:\\n"
            "Key:value: more\\n'\necho 'SN: from stderr' >&2\nexit 3"
@@ -153,11 +142,10 @@ void TestHardwareInfo::readHardwareInfo()
     QFETCH(QString, script);
     QFETCH(HwMap, expected);
     QVERIFY(!writeScript(QDir(mAppDir).filePath(Program), script).isEmpty());
-    const qint64 mark = logSize();
+    const TestSupport::LogView log = TestSupport::processLog();
     const auto info = TCore::instance()->readHardwareInfo();
     QVERIFY(info.has_value());
     QCOMPARE(*info, expected);
-    const QString log = newLog(mark);
     QVERIFY(log.contains("Core: Starting MivoHWA to get hw info\r\n"));
     QVERIFY(log.contains("Core: MivoHWA returned hw info\r\n"));
 }
@@ -166,41 +154,40 @@ void TestHardwareInfo::missingOrUnstartableProgram()
 {
     const QString path = QDir(mAppDir).filePath(Program);
     QFile::remove(path);
-    qint64 mark = logSize();
+    TestSupport::LogView log = TestSupport::processLog();
     QVERIFY(!TCore::instance()->readHardwareInfo().has_value());
-    QVERIFY(newLog(mark).contains("Core: MivoHWA not found: " + path + "\r\n"));
-    QVERIFY(!newLog(mark).contains("Starting MivoHWA"));
+    QVERIFY(log.contains("Core: MivoHWA not found: " + path + "\r\n"));
+    QVERIFY(!log.contains("Starting MivoHWA"));
 
     // A folder by that name is no program either.
     QVERIFY(QDir(mAppDir).mkdir(Program));
-    mark = logSize();
+    log.mark();
     QVERIFY(!TCore::instance()->readHardwareInfo().has_value());
-    QVERIFY(newLog(mark).contains("Core: MivoHWA not found: " + path + "\r\n"));
+    QVERIFY(log.contains("Core: MivoHWA not found: " + path + "\r\n"));
     QVERIFY(QDir(mAppDir).rmdir(Program));
 
     // A file without execute permission exists but cannot be started, even by root.
     QVERIFY(TestSupport::writeFile(path, "#!/bin/sh\necho 'FWVersion: 1'\n"));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-    mark = logSize();
+    log.mark();
     QVERIFY(!TCore::instance()->readHardwareInfo().has_value());
-    const QString log = newLog(mark);
     QVERIFY(log.contains("Core: Starting MivoHWA to get hw info\r\n"));
-    QVERIFY2(log.contains("Core: Failed to start MivoHWA: "), qPrintable(log));
+    QVERIFY2(log.contains("Core: Failed to start MivoHWA: "), qPrintable(log.dump()));
     QVERIFY(!log.contains("returned hw info"));
     QFile::remove(path);
 }
 
 void TestHardwareInfo::programRunningTooLong()
 {
-    QVERIFY(
-        !writeScript(QDir(mAppDir).filePath(Program), "echo 'FWVersion: 2.3.4'\nexec sleep 20").isEmpty());
-    const qint64 mark = logSize();
+    QVERIFY(!writeScript(QDir(mAppDir).filePath(Program),
+                         TestSupport::hardwareHelperScript("2.3.4", {}) + "exec sleep 20")
+                 .isEmpty());
+    const TestSupport::LogView log = TestSupport::processLog();
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!TCore::instance()->readHardwareInfo().has_value());
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed >= 2900 && elapsed < 10000, qPrintable(QString::number(elapsed)));
-    const QString log = newLog(mark);
     QVERIFY(log.contains("Core: MivoHWA failed to finish in time\r\n"));
     QVERIFY(!log.contains("returned hw info"));
 }
@@ -213,8 +200,8 @@ void TestHardwareInfo::caches_data()
     QTest::addColumn<QStringList>("expected"); // fw, serial, serial value
     QTest::addColumn<int>("starts");           // MivoHWA starts in the run
 
-    const QString both = "echo 'FWVersion: 2.3.4'\necho 'SN: 0a:1b:2c:3d:4e:5f'";
-    const QString other = "echo 'FWVersion: 9.9.9'\necho 'SN: ff:ff:ff:ff:ff:ff'";
+    const QString both = TestSupport::hardwareHelperScript("2.3.4", "0a:1b:2c:3d:4e:5f");
+    const QString other = TestSupport::hardwareHelperScript("9.9.9", "ff:ff:ff:ff:ff:ff");
     QTest::newRow("each cache asks once, then never again")
         << both << other << QStringList{"-", "-"}
         << QStringList{"2.3.4", "ff:ff:ff:ff:ff:ff", QString::number(0xffffffffffffLL)} << 2;
@@ -228,7 +215,7 @@ void TestHardwareInfo::caches_data()
         << both << QString() << QStringList{"4.5.6", "01:23:45:67:89:AB"}
         << QStringList{"4.5.6", "01:23:45:67:89:AB", QString::number(0x0123456789abLL)} << 0;
     QTest::newRow("missing key gives the default")
-        << "echo 'FWVersion: 3.0'" << QString() << QStringList{"-", "-"}
+        << TestSupport::hardwareHelperScript("3.0", {}) << QString() << QStringList{"-", "-"}
         << QStringList{"3.0", "00:00:00:00:00:00", "0"} << 2;
     QTest::newRow("missing program gives the defaults")
         << QString() << QString() << QStringList{"-", "-"} << QStringList{"1.0.0", "00:00:00:00:00:00", "0"}
@@ -281,8 +268,7 @@ void TestHardwareInfo::caches()
     QCOMPARE(seen.value("fwstored"), settings.at(0) == "-" ? QString("1.0.0") : settings.at(0));
 
     const QString childName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QString log =
-        QString::fromLatin1(TestSupport::readFile(run.filePath("data/" + childName + "/log.txt")));
+    const TestSupport::LogView log = TestSupport::LogView::ofRun(run.path(), childName);
     QCOMPARE(log.count("Core: Starting MivoHWA to get hw info\r\n"), starts);
     QCOMPARE(log.count("Core: MivoHWA returned hw info\r\n"), starts);
     if (firstScript.isEmpty())

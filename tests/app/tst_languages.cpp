@@ -1,6 +1,7 @@
 // Language list, reconciling "locale" and "language", catalogue loading with its fallback.
 #include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "isolatedprocess.h"
+#include "testenv.h"
 
 #include <QLibraryInfo>
 #include <QProcess>
@@ -125,9 +126,9 @@ void TestLanguages::noCatalogueAtAll()
     core->loadTranslation(core->languageByLocale("de_DE"));
     core->setAppDirPath(mAppDir.path());
     QCOMPARE(translated(), QString()); // the source text shows
-    QFile log(TLogger::instance()->filePath());
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().endsWith("Core: Translator loading failed\r\n"));
+    QVERIFY(TestSupport::processLog(TestSupport::LogView::From::Start)
+                .bytes()
+                .endsWith("Core: Translator loading failed\r\n"));
 }
 
 class LanguageChangeCounter : public QObject
@@ -159,7 +160,7 @@ void TestLanguages::setLanguageStoresAndNotifies()
 int main(int argc, char *argv[])
 {
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    TestSupport::isolateFolders(data.path());
     QCoreApplication app(argc, argv);
     TestLanguages test;
     return QTest::qExec(&test, argc, argv);

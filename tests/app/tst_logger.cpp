@@ -168,7 +168,7 @@ int main(int argc, char *argv[])
             TLogger::instance()->core(QStringLiteral("child"));
         return 0;
     }
-    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    TestSupport::isolateFolders(data.path());
     QCoreApplication app(argc, argv);
     TestLogger test;
     return QTest::qExec(&test, argc, argv);

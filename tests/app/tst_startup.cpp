@@ -1,4 +1,5 @@
 // Start-up of the real mivo binary: window without a pen, single instance, endpoint failure.
+#include "logview.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -23,8 +24,8 @@ private slots:
 private:
     void startMivo(QProcess &process, const QString &workFolder = QStringLiteral("work"));
     QStringList runFolders() const;
-    QByteArray log() const;
     std::unique_ptr<QTemporaryDir> mEnv;
+    TestSupport::LogView mLog; // the runs' log in mEnv
     QList<QProcess *> mRunning;
 };
 
@@ -32,8 +33,7 @@ void TestStartup::init()
 {
     mEnv = std::make_unique<QTemporaryDir>();
     QVERIFY(mEnv->isValid());
-    QDir(mEnv->path()).mkpath("work");
-    QDir(mEnv->path()).mkpath("tmp");
+    mLog = TestSupport::LogView::ofRun(mEnv->path());
 }
 
 void TestStartup::cleanup()
@@ -53,19 +53,13 @@ void TestStartup::startMivo(QProcess &process, const QString &workFolder)
     process.start();
 }
 
-QByteArray TestStartup::log() const
-{
-    QFile file(mEnv->filePath("data/mivo/log.txt"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void TestStartup::startsWithoutPen()
 {
     auto *first = new QProcess;
     mRunning << first;
     startMivo(*first);
     QVERIFY(first->waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(log().contains("Core: Starting main on "), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mLog.contains("Core: Starting main on "), 10000);
     QVERIFY(!first->waitForFinished(1500)); // still running with its window
     QVERIFY(QFile::exists(mEnv->filePath("work/settings.ini")));
 }
@@ -84,7 +78,7 @@ void TestStartup::secondInstanceExitsWith6()
     auto *first = new QProcess;
     mRunning << first;
     startMivo(*first);
-    QTRY_VERIFY_WITH_TIMEOUT(log().contains("Starting main on"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mLog.contains("Starting main on"), 10000);
 
     std::vector<std::unique_ptr<QLocalSocket>> sockets;
     for (int i = 0; i < knocks; ++i) {
@@ -102,7 +96,7 @@ void TestStartup::secondInstanceExitsWith6()
     // Decided before anything is opened: the second start wrote no settings.
     QCOMPARE(QDir(mEnv->filePath("second")).entryList(QDir::Files), QStringList());
     QCOMPARE(first->state(), QProcess::Running);
-    QCOMPARE(log().count("Starting main on"), 1);
+    QCOMPARE(mLog.count("Starting main on"), 1);
 }
 
 void TestStartup::blockedEndpointExitsWith7()
@@ -113,7 +107,7 @@ void TestStartup::blockedEndpointExitsWith7()
     startMivo(process);
     QVERIFY(process.waitForFinished(15000));
     QCOMPARE(process.exitCode(), 7);
-    QVERIFY(!log().contains("Starting main on"));
+    QVERIFY(!mLog.contains("Starting main on"));
 }
 
 QStringList TestStartup::runFolders() const
@@ -161,7 +155,7 @@ void TestStartup::foldersOfKilledRunsRemoved()
     for (int run = 0; run < 2; ++run) {
         QProcess killed;
         startMivo(killed);
-        QTRY_COMPARE_WITH_TIMEOUT(log().count("Starting main on"), run + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mLog.count("Starting main on"), run + 1, 10000);
         killed.kill();
         QVERIFY(killed.waitForFinished(5000));
         if (run == 0) {
@@ -180,12 +174,12 @@ void TestStartup::foldersOfKilledRunsRemoved()
     auto *live = new QProcess;
     mRunning << live;
     startMivo(*live);
-    QTRY_COMPARE_WITH_TIMEOUT(log().count("Starting main on"), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(mLog.count("Starting main on"), 3, 10000);
     QStringList after = runFolders();
     after.removeAll("mivo-notours");
     QCOMPARE(after.size(), 1);
     QVERIFY(!before.contains(after.first()));
-    QCOMPARE(log().count("Core: Removed temporary folder of an earlier run: "), 2);
+    QCOMPARE(mLog.count("Core: Removed temporary folder of an earlier run: "), 2);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

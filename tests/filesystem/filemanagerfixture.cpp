@@ -1,7 +1,8 @@
 #include "filemanagerfixture.h"
 
-#include "library/tbook.h"
 #include "app/core/tcore.h"
+#include "library/tbook.h"
+#include "testenv.h"
 
 #include <QTest>
 
@@ -10,14 +11,9 @@ void FileManagerFixture::initTestCase()
     if (!TestSupport::canMountVolumes())
         QSKIP("needs root for a private mount namespace");
     QVERIFY(mWork.isValid());
-    for (const char *sub : {"data", "home", "tmp", "cwd"})
-        QVERIFY(QDir(mWork.path()).mkpath(sub));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(mWork.filePath("data")));
-    qputenv("HOME", QFile::encodeName(mWork.filePath("home")));
-    qputenv("TMPDIR", QFile::encodeName(mWork.filePath("tmp")));
-    // Before any pen is mounted, so the settings file stays off the volume whose free space
-    // the tests measure.
-    QDir::setCurrent(mWork.filePath("cwd"));
+    // Before any pen is mounted, so the settings file (in the working folder) stays off the
+    // volume whose free space the tests measure.
+    QVERIFY(TestSupport::isolateFolders(mWork.path()));
     registerFileOperationMetaTypes();
     registerBookMetaTypes();
     TCore::instance();

@@ -5,6 +5,7 @@
 #include "app/core/tlogger.h"
 #include "filesystem/tfilemanager.h"
 #include "filesystem/tpartialfile.h"
+#include "isolatedprocess.h"
 #include "penvolume.h"
 
 #include <QDir>
@@ -156,7 +157,7 @@ protected:
 
     static bool logContains(const QString &text)
     {
-        return readFile(TLogger::instance()->filePath()).contains(text.toUtf8());
+        return TestSupport::processLog(TestSupport::LogView::From::Start).contains(text);
     }
 
     QTemporaryDir mWork;

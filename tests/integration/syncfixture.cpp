@@ -1,8 +1,8 @@
 #include "syncfixture.h"
 
 #include "app/core/tcore.h"
-#include "app/core/tlogger.h"
 #include "filesystem/tfilemanager.h"
+#include "isolatedprocess.h"
 #include "library/tbookmodel.h"
 #include "library/tlibrary.h"
 #include "testenv.h"
@@ -194,8 +194,7 @@ QString SyncFixture::md5Of(const QString &path)
 
 QByteArray SyncFixture::log() const
 {
-    QFile file(TLogger::instance()->filePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return TestSupport::processLog(TestSupport::LogView::From::Start).bytes();
 }
 
 int SyncFixture::md5Operations(int id) const

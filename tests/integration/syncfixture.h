@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/tmainmanager.h"
 #include "bookserver.h"
 #include "cataloguegenerator.h"
-#include "penvolume.h"
-#include "library/tbook.h"
 #include "filesystem/tfileoperation.h"
-#include "app/tmainmanager.h"
+#include "library/tbook.h"
+#include "penvolume.h"
 #include "ui/tbookmodelmirror.h"
 
 #include <QList>
@@ -62,6 +62,7 @@ public:
     bool bookReady(int id) const;
     QString penFile(int id, const QString &area, TBookFileType type) const;
     static QString md5Of(const QString &path);
+    // This process's whole log.
     QByteArray log() const;
     int md5Operations(int id) const;
 

@@ -10,6 +10,7 @@
 // outright (see killAnywhere).
 #include "bookserver.h"
 #include "cataloguegenerator.h"
+#include "logview.h"
 #include "penvolume.h"
 #include "testenv.h"
 #include "threadedbookserver.h"
@@ -87,11 +88,9 @@ private slots:
 private:
     void startMivo();
     void killMivo();
-    qint64 logSize() const;
-    QByteArray logSince(qint64 offset) const;
     QList<KillPoint> plan(quint32 seed, int kills) const;
-    // Waits for the kill point; false when the program ended by itself.
-    bool waitFor(const KillPoint &point, qint64 runStart, QString *whatHappened);
+    // Waits for the kill point, in what the run logged; false when the program ended by itself.
+    bool waitFor(const KillPoint &point, QString *whatHappened);
     // The pen's state while the program is not running; failures go to problems.
     void checkPen(QStringList *problems, QSet<QString> *leftovers) const;
     QList<int> wantedIds() const;
@@ -100,6 +99,7 @@ private:
     QString bookFolder() const { return mPen.bookFolderPath(); }
 
     QTemporaryDir mEnv;
+    TestSupport::LogView mLog; // the runs' log, marked at each start
     QTemporaryDir mCatalogue;
     TestSupport::PenVolume mPen;
     TestSupport::ThreadedBookServer mBookServer;
@@ -116,6 +116,7 @@ void TestKillTorture::initTestCase()
         QSKIP("needs root for a private mount namespace and tmpfs");
     QVERIFY(QFileInfo(qEnvironmentVariable("MIVO_BIN_DIR") + "/mivo").isExecutable());
     QVERIFY(mEnv.isValid() && mCatalogue.isValid());
+    mLog = TestSupport::LogView::ofRun(mEnv.path());
 
     // Loopback would move the whole catalogue in a second; paced, the sync spans many runs.
     QVERIFY(mBookServer.start(mCatalogue.path(), RateLimit));
@@ -185,19 +186,6 @@ void TestKillTorture::killMivo()
     mMivo.waitForFinished(10000);
 }
 
-qint64 TestKillTorture::logSize() const
-{
-    return QFileInfo(mEnv.filePath("data/mivo/log.txt")).size();
-}
-
-QByteArray TestKillTorture::logSince(qint64 offset) const
-{
-    QFile file(mEnv.filePath("data/mivo/log.txt"));
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(qMin(offset, file.size())))
-        return QByteArray();
-    return file.readAll();
-}
-
 QList<KillPoint> TestKillTorture::plan(quint32 seed, int kills) const
 {
     QRandomGenerator random(seed);
@@ -220,7 +208,7 @@ QList<KillPoint> TestKillTorture::plan(quint32 seed, int kills) const
     return points;
 }
 
-bool TestKillTorture::waitFor(const KillPoint &point, qint64 runStart, QString *whatHappened)
+bool TestKillTorture::waitFor(const KillPoint &point, QString *whatHappened)
 {
     // An event that does not come (the work is done) falls back to a plain time.
     constexpr qint64 EventFallbackMs = 5000;
@@ -237,8 +225,7 @@ bool TestKillTorture::waitFor(const KillPoint &point, qint64 runStart, QString *
                 return true;
             }
         } else if (seenAt < 0) {
-            const QByteArray log = logSince(runStart);
-            if (log.count(Events[point.event]) >= point.occurrence)
+            if (mLog.bytes().count(Events[point.event]) >= point.occurrence)
                 seenAt = now;
             else if (now >= EventFallbackMs) {
                 *whatHappened = QStringLiteral("event did not come; killed at %1 ms").arg(now);
@@ -376,13 +363,13 @@ void TestKillTorture::killAnywhere()
     QStringList problems;
     int cleaned = 0;
     for (int k = 0; k < points.size(); ++k) {
-        const qint64 runStart = logSize();
+        mLog.mark();
         startMivo();
         QVERIFY2(mMivo.waitForStarted(10000), qPrintable(mMivo.errorString()));
         QString happened;
-        const bool killed = waitFor(points.at(k), runStart, &happened);
+        const bool killed = waitFor(points.at(k), &happened);
         // Whatever an earlier kill left must be gone once this run has begun its file work.
-        const QByteArray runLog = logSince(runStart);
+        const QByteArray runLog = mLog.bytes();
         bool fileWorkStarted = false;
         for (const char *line : {"FileSystem: Checking system files at ", "FileSystem: Calculating md5 for ",
                                  "FileSystem: Copying ", "FileSystem: Updating book cache at "})
@@ -448,7 +435,7 @@ void TestKillTorture::killAnywhere()
         qInfo("final run: %lld ms; %d leftovers of kills removed along the way", clock.elapsed(), cleaned);
     }
     if (!problems.isEmpty()) {
-        const QByteArray log = logSince(qMax<qint64>(0, logSize() - 6000));
+        const QByteArray log = mLog.tail(6000);
         for (const QByteArray &line : log.split('\n'))
             qInfo("log: %s", line.trimmed().constData());
     }

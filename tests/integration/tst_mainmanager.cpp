@@ -4,11 +4,14 @@
 #include "app/core/tcore.h"
 #include "app/core/tlogger.h"
 #include "filesystem/tfilemanager.h"
+#include "isolatedprocess.h"
 #include "library/tbookmodel.h"
 #include "library/tbookproxymodel.h"
 #include "library/tlibrary.h"
 #include "syncfixture.h"
+#include "testenv.h"
 #include "ui/tbookmodelmirror.h"
+#include "warningcatcher.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -38,21 +41,13 @@ private:
 
 void TestMainManager::initTestCase()
 {
-    QVERIFY(QDir::setCurrent(mWork.path()));
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore::instance()->openSettings(mWork.filePath("settings.ini"));
+    QVERIFY(TestSupport::isolateProcess(mWork.path()));
     registerMivoMetaTypes();
 }
 
 QByteArray TestMainManager::lastLogLine()
 {
-    QFile file(TLogger::instance()->filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    return lines.isEmpty() ? QByteArray() : lines.last().mid(20).trimmed();
+    return TestSupport::processLog(TestSupport::LogView::From::Start).lastLine().trimmed().toLatin1();
 }
 
 void TestMainManager::resetAnswersInAnyOrder_data()
@@ -207,15 +202,6 @@ void TestMainManager::cdfsOffer()
 
 // The library works on its thread while the GUI thread keeps reading the mirror; any Qt
 // warning (threads, pixmaps) fails the test.
-static QtMessageHandler previousHandler = nullptr;
-static QAtomicInt warnings = 0;
-static void failOnWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        warnings.ref();
-    previousHandler(type, context, message);
-}
-
 void TestMainManager::guiReadsWhileLibraryBuildsBooks()
 {
     QTemporaryDir pen;
@@ -240,7 +226,7 @@ void TestMainManager::guiReadsWhileLibraryBuildsBooks()
     connect(&thread, &QThread::started, library, &TLibrary::startup);
     connect(&thread, &QThread::finished, library, &QObject::deleteLater);
 
-    previousHandler = qInstallMessageHandler(failOnWarning);
+    auto warnings = std::make_unique<TestSupport::WarningCatcher>();
     thread.start();
     QElapsedTimer timer;
     timer.start();
@@ -262,8 +248,9 @@ void TestMainManager::guiReadsWhileLibraryBuildsBooks()
     }
     thread.quit();
     thread.wait();
-    qInstallMessageHandler(previousHandler);
-    QCOMPARE(warnings.loadRelaxed(), 0);
+    const QStringList messages = warnings->messages();
+    warnings.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
     QCOMPARE(mirror.proxyModel().rowCount(), 2000);
     QVERIFY(reads > 0);
     // Sorted by id, and book 0 is not a row.
@@ -293,7 +280,7 @@ void TestMainManager::bookFolderNameTakenByAFile()
 int main(int argc, char *argv[])
 {
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    TestSupport::isolateFolders(data.path());
     QGuiApplication app(argc, argv);
     TestMainManager test;
     return QTest::qExec(&test, argc, argv);

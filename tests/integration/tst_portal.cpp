@@ -1,11 +1,11 @@
 // Behind a captive portal every address answers 200 with the portal's HTML page: nothing of
 // it reaches the pen (no book file, description or system file is added or changed), the
 // refusals are logged, and the idle program keeps its log small.
-#include "cataloguelayout.h"
-#include "syncfixture.h"
 #include "app/core/tcore.h"
+#include "cataloguelayout.h"
+#include "isolatedprocess.h"
+#include "syncfixture.h"
 #include "testenv.h"
-#include "app/core/tlogger.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -84,7 +84,6 @@ void TestPortal::portalChangesNothing()
         QDir(mFix.pen().rootPath()).relativeFilePath(mFix.penFile(301, "en", TBookFileType::Container))));
 
     mFix.server()->setPortal(true);
-    const QString logPath = TLogger::instance()->filePath();
     mFix.startManager();
 
     // Every kind of file is asked for and refused; the retries run out.
@@ -102,9 +101,9 @@ void TestPortal::portalChangesNothing()
     // 30 idle seconds at the program's own intervals: the probe every 5 s runs here every
     // 300 ms, so 1.8 s hold the same number of probes (and more library retries).
     const qint64 intervalRatio = 5000 / SyncFixture::shortConfig().network.probeIntervalMs;
-    const qint64 start = QFileInfo(logPath).size();
+    const TestSupport::LogView idle = TestSupport::processLog();
     QTest::qWait(int(30000 / intervalRatio));
-    const qint64 grown = QFileInfo(logPath).size() - start;
+    const qint64 grown = idle.bytes().size();
     qInfo("log grew by %lld bytes in %lld ms", grown, 30000 / intervalRatio);
     QVERIFY2(grown < 8 * 1024, qPrintable(QString::number(grown)));
     QCOMPARE(mFix.log().count("Network: Unknown server response from "), 1);

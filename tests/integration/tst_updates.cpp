@@ -239,7 +239,7 @@ int main(int argc, char *argv[])
     }
     TestSupport::enterPrivateMountNamespace();
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    TestSupport::isolateFolders(data.path());
     QCoreApplication app(argc, argv);
     TestUpdates test;
     return QTest::qExec(&test, argc, argv);

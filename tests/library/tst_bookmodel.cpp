@@ -1,9 +1,10 @@
 // The book model, the sorted proxy, and the hand-over of book changes from the library
 // thread to the GUI thread's mirror.
 #include "library/tbookmodel.h"
-#include "ui/tbookmodelmirror.h"
 #include "library/tbookmodelpublisher.h"
 #include "library/tbookproxymodel.h"
+#include "ui/tbookmodelmirror.h"
+#include "warningcatcher.h"
 
 #include <QImage>
 #include <QMutex>
@@ -15,48 +16,6 @@
 
 namespace
 {
-
-// Collects Qt warnings from any thread while alive.
-class WarningCatcher
-{
-public:
-    WarningCatcher()
-    {
-        current() = this;
-        mPrevious = qInstallMessageHandler(&WarningCatcher::handler);
-    }
-    ~WarningCatcher()
-    {
-        qInstallMessageHandler(mPrevious);
-        current() = nullptr;
-    }
-    QStringList messages()
-    {
-        QMutexLocker lock(&mMutex);
-        return mMessages;
-    }
-
-private:
-    static WarningCatcher *&current()
-    {
-        static WarningCatcher *catcher = nullptr;
-        return catcher;
-    }
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        WarningCatcher *self = current();
-        if (self && type != QtDebugMsg && type != QtInfoMsg) {
-            QMutexLocker lock(&self->mMutex);
-            self->mMessages << message;
-            return;
-        }
-        if (self && self->mPrevious)
-            self->mPrevious(type, context, message);
-    }
-    QtMessageHandler mPrevious = nullptr;
-    QMutex mMutex;
-    QStringList mMessages;
-};
 
 class ProbeProxy : public TBookProxyModel
 {
@@ -170,7 +129,7 @@ void TestBookModel::changeNotice()
     QStandardItem *twelve = model.addBook(12, "en", "12");
     QStandardItem *foreign = other.addBook(1, "en", "1");
     QSignalSpy spy(&proxy, &QAbstractItemModel::dataChanged);
-    WarningCatcher warnings;
+    TestSupport::WarningCatcher warnings;
 
     proxy.bookUpdated(nullptr);
     proxy.bookUpdated(zero);
@@ -198,7 +157,7 @@ void TestBookModel::invalidProxyIndexWarning()
     model.appendRow(stray);
     QCOMPARE(proxy.rowCount(), 0);
     QSignalSpy spy(&proxy, &QAbstractItemModel::dataChanged);
-    WarningCatcher warnings;
+    TestSupport::WarningCatcher warnings;
     proxy.bookUpdated(stray);
     QCOMPARE(spy.count(), 0);
     QCOMPARE(warnings.messages(), QStringList{"bookUpdated: source item mapped to invalid proxy index"});
@@ -238,7 +197,7 @@ void TestBookModel::lessThan()
     }
     ProbeProxy proxy;
     proxy.setSourceModel(&model);
-    WarningCatcher warnings;
+    TestSupport::WarningCatcher warnings;
     QCOMPARE(proxy.lessThan(model.index(0, 0), model.index(1, 0)), less);
     QCOMPARE(warnings.messages(), warning.isEmpty() ? QStringList() : QStringList{warning});
 }
@@ -347,7 +306,7 @@ void TestBookModel::stressAcrossThreads()
     const QStringList pictures = {":/data/icons/Buch.png", ":/data/icons/broken_book.png", thumb};
     constexpr int BookCount = 2000;
 
-    WarningCatcher warnings;
+    TestSupport::WarningCatcher warnings;
     QThread worker;
     auto *publisher = new TBookModelPublisher;
     TBookModelMirror mirror;

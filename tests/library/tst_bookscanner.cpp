@@ -1,12 +1,13 @@
 // The folder scan, the wanted list and striking ids from it, on real folders and volumes.
-#include "penvolume.h"
+#include "app/core/tcore.h"
+#include "app/core/tlogger.h"
+#include "isolatedprocess.h"
 #include "library/tbookmodel.h"
-#include "ui/tbookmodelmirror.h"
 #include "library/tbookmodelpublisher.h"
 #include "library/tbookscanner.h"
-#include "app/core/tcore.h"
+#include "penvolume.h"
 #include "testenv.h"
-#include "app/core/tlogger.h"
+#include "ui/tbookmodelmirror.h"
 
 #include <QStandardItem>
 #include <QTemporaryDir>
@@ -39,24 +40,20 @@ private slots:
 private:
     QString folder() const { return mFolder->path(); }
     QString path(const QString &name) const { return QDir(folder()).filePath(name); }
-    // Log text written since init().
-    QString newLog() const;
 
     QTemporaryDir mHome;
     std::unique_ptr<QTemporaryDir> mFolder;
     std::unique_ptr<TBookModelPublisher> mBooks;
     std::unique_ptr<TBookModelMirror> mMirror;
     std::unique_ptr<TBookScanner> mScanner;
-    qint64 mLogStart = 0;
+    TestSupport::LogView mLog; // from init() on
 };
 
 void TestBookScanner::initTestCase()
 {
     QVERIFY(mHome.isValid());
     // Before the first log line: the log goes below XDG_DATA_HOME.
-    qputenv("XDG_DATA_HOME", QFile::encodeName(mHome.filePath("data")));
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore::instance()->openSettings(mHome.filePath("settings.ini"));
+    QVERIFY(TestSupport::isolateProcess(mHome.path()));
     TLogger::instance()->library(QStringLiteral("test start"));
     QVERIFY(TLogger::instance()->filePath().startsWith(mHome.path()));
 }
@@ -74,7 +71,7 @@ void TestBookScanner::init()
     mMirror = std::make_unique<TBookModelMirror>();
     mMirror->attach(mBooks.get());
     mScanner = std::make_unique<TBookScanner>(*mBooks, TLogger::instance());
-    mLogStart = QFileInfo(TLogger::instance()->filePath()).size();
+    mLog = TestSupport::processLog();
 }
 
 void TestBookScanner::cleanup()
@@ -83,14 +80,6 @@ void TestBookScanner::cleanup()
     mMirror.reset();
     mBooks.reset();
     mFolder.reset();
-}
-
-QString TestBookScanner::newLog() const
-{
-    QFile file(TLogger::instance()->filePath());
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(mLogStart))
-        return QString();
-    return QString::fromLatin1(file.readAll());
 }
 
 static std::shared_ptr<TBook> record(TBookModel &model, int id)
@@ -155,7 +144,7 @@ void TestBookScanner::scanFolder()
     QCOMPARE(script->files.value(TBookFileType::Script).state, TBookState::New);
     QCOMPARE(script->files.value(TBookFileType::Description).state, TBookState::Unknown);
 
-    const QString log = newLog();
+    const QString log = mLog.text();
     QVERIFY(log.contains("Library: Parsing mivo folder " + QDir(folder()).absolutePath() + "\r\n"));
     QCOMPARE(log.count("Library: book 1234: Adding book from Mivo\r\n"), 1);
     QVERIFY(log.contains("Library: book 42: Adding book from Mivo\r\n"));
@@ -206,7 +195,7 @@ void TestBookScanner::wantedList()
     QCOMPARE(model.bookItem(789)->text(), QString("00789"));
     QCOMPARE(model.bookItem(456)->text(), QString("456"));
 
-    const QString log = newLog();
+    const QString log = mLog.text();
     QVERIFY(log.contains("Library: Parsing tbd.txt\r\n"));
     QCOMPARE(log.count("Library: book 456: Adding book from TBD\r\n"), 1);
     QVERIFY(log.contains("Library: book 0: Adding book from TBD\r\n"));
@@ -224,7 +213,7 @@ void TestBookScanner::wantedListUpperCaseOnly()
     QVERIFY(writeFile(path("TBD.TXT"), "31\n"));
     mScanner->parseTbdFile(folder());
     QVERIFY(mBooks->model().bookItem(31));
-    QVERIFY(newLog().contains("Library: Parsing TBD.TXT\r\n"));
+    QVERIFY(mLog.text().contains("Library: Parsing TBD.TXT\r\n"));
 
     // With both present, the lower-case name wins.
     cleanup();
@@ -239,12 +228,12 @@ void TestBookScanner::wantedListUpperCaseOnly()
 void TestBookScanner::wantedListMissingOrUnreadable()
 {
     mScanner->parseTbdFile(folder());
-    QVERIFY(newLog().contains("Library: TBD file not found\r\n"));
+    QVERIFY(mLog.text().contains("Library: TBD file not found\r\n"));
     // A folder by that name exists but cannot be read as a file.
     QVERIFY(QDir(folder()).mkdir("tbd.txt"));
     mScanner->parseTbdFile(folder());
-    QVERIFY(newLog().contains("Library: Parsing tbd.txt\r\n"));
-    QVERIFY(newLog().contains("Library: Could not open tbd file for reading\r\n"));
+    QVERIFY(mLog.text().contains("Library: Parsing tbd.txt\r\n"));
+    QVERIFY(mLog.text().contains("Library: Could not open tbd file for reading\r\n"));
     QCOMPARE(mBooks->model().rowCount(), 0);
 }
 
@@ -261,7 +250,7 @@ void TestBookScanner::addBookById()
     QCOMPARE(book->files.value(TBookFileType::Description).state, TBookState::Abscent);
     mScanner->addBookById(42, "fr");
     QCOMPARE(TBookModel::areaCode(mBooks->model().bookItem(42)), QString("de"));
-    QCOMPARE(newLog().count("Library: book 42: Adding book by ID\r\n"), 1);
+    QCOMPARE(mLog.text().count("Library: book 42: Adding book by ID\r\n"), 1);
 
     // Without an area code, the interface language's code.
     TCore *core = TCore::instance();
@@ -299,7 +288,7 @@ void TestBookScanner::removal()
     QVERIFY(mScanner->removeFromTbdFile(id, folder()));
     QCOMPARE(TestSupport::readFile(path("tbd.txt")), expected);
     QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"tbd.txt"});
-    const QString log = newLog();
+    const QString log = mLog.text();
     QVERIFY(log.contains(QString("Library: book %1: Removing from TBD id %1\r\n").arg(id)));
     QVERIFY(log.contains(QString("Library: book %1: Successfully removed from TBD id %1\r\n").arg(id)));
 }
@@ -315,11 +304,12 @@ void TestBookScanner::removalUpperCaseOnly()
 void TestBookScanner::removalWithoutListOrUnreadable()
 {
     QVERIFY(!mScanner->removeFromTbdFile(5, folder()));
-    QVERIFY(newLog().contains("Library: book 5: TBD file not found for removal\r\n"));
+    QVERIFY(mLog.text().contains("Library: book 5: TBD file not found for removal\r\n"));
     QVERIFY(QDir(folder()).mkdir("tbd.txt"));
     QVERIFY(!mScanner->removeFromTbdFile(5, folder()));
-    QVERIFY(newLog().contains("Library: book 5: Could not open tbd file for reading during id removal\r\n"));
-    QVERIFY(!newLog().contains("Successfully"));
+    QVERIFY(
+        mLog.text().contains("Library: book 5: Could not open tbd file for reading during id removal\r\n"));
+    QVERIFY(!mLog.text().contains("Successfully"));
 }
 
 void TestBookScanner::failedRewriteKeepsList()
@@ -346,7 +336,7 @@ void TestBookScanner::failedRewriteKeepsList()
     QVERIFY(!mScanner->removeFromTbdFile(123, folder));
     QCOMPARE(TestSupport::readFile(list), content);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"tbd.txt"});
-    const QString log = newLog();
+    const QString log = mLog.text();
     QVERIFY2(log.contains("Library: book 123: Could not write tbd file during id removal: "),
              qPrintable(log));
     QVERIFY(!log.contains("Successfully"));
@@ -371,7 +361,7 @@ void TestBookScanner::noBookFolder()
     QVERIFY(!removed);
     QCOMPARE(mBooks->model().rowCount(), 0);
     QCOMPARE(TestSupport::readFile(path("tbd.txt")), QByteArray("5\n"));
-    QVERIFY(newLog().contains("Library: TBD file not found\r\n"));
+    QVERIFY(mLog.text().contains("Library: TBD file not found\r\n"));
 }
 
 void TestBookScanner::halfWrittenListKeepsOld()
@@ -396,8 +386,8 @@ void TestBookScanner::halfWrittenListKeepsOld()
     QVERIFY(!removed);
     QCOMPARE(TestSupport::readFile(path("tbd.txt")), content);
     QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"tbd.txt"});
-    QVERIFY(newLog().contains("Library: book 5: Could not write tbd file during id removal: "));
-    QVERIFY(!newLog().contains("Successfully"));
+    QVERIFY(mLog.text().contains("Library: book 5: Could not write tbd file during id removal: "));
+    QVERIFY(!mLog.text().contains("Successfully"));
 }
 
 MIVO_TEST_MAIN_WITH_VOLUMES(TestBookScanner, QCoreApplication)

@@ -4,12 +4,13 @@
 
 #include "app/core/tcore.h"
 #include "cataloguelayout.h"
-#include "networktesthelpers.h"
+#include "isolatedprocess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
 #include <QRandomGenerator>
+#include <QtTest>
 
 namespace NetworkTest
 {
@@ -224,7 +225,7 @@ bool Catalogue::write(const QString &relative, const QByteArray &data)
 void ServerFixture::setUp()
 {
     QVERIFY(dir.isValid());
-    isolate(dir);
+    QVERIFY(TestSupport::isolateProcess(dir.path()));
     TCore::instance()->setSetting(TSettingKey::Serial, QStringLiteral("00:00:00:00:01:0A"));
     catalogue = std::make_unique<Catalogue>();
     QVERIFY(catalogue->isValid());
@@ -241,12 +242,16 @@ void ServerFixture::prepareTest()
     server->resetCounts();
     temp = std::make_unique<QTemporaryDir>(dir.filePath("downloads-XXXXXX"));
     QVERIFY(temp->isValid());
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    warnings.reset(); // one catcher at a time
+    warnings = std::make_unique<TestSupport::WarningCatcher>();
 }
 
 void ServerFixture::finishTest()
 {
     server->clearFailures();
+    const QStringList messages = warnings ? warnings->messages() : QStringList();
+    warnings.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
 }
 
 TNetworkManager::Config ServerFixture::config(int probeIntervalMs) const

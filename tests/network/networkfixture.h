@@ -4,6 +4,7 @@
 // a recorder of everything the manager emits.
 #include "bookserver.h"
 #include "network/tnetworkmanager.h"
+#include "warningcatcher.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -93,9 +94,10 @@ public:
     // Once, from initTestCase().
     void setUp();
     // From init(): default settings, a clean failure table and counters, a new download
-    // folder; every warning fails the test (threads, timers or sockets misused show up so).
+    // folder; every warning from then on fails the test (threads, timers or sockets misused
+    // show up so).
     void prepareTest();
-    // From cleanup(): releases stalled connections.
+    // From cleanup(): releases stalled connections, fails on the warnings.
     void finishTest();
     // Short waits for tests; no periodic probe unless asked for.
     TNetworkManager::Config config(int probeIntervalMs = 60000) const;
@@ -109,6 +111,7 @@ public:
     std::unique_ptr<Catalogue> catalogue;
     std::unique_ptr<BookServer> server;
     std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<TestSupport::WarningCatcher> warnings;
 };
 
 std::shared_ptr<TNetworkRequest> bookRequest(TRequestType type, int id, int priority);

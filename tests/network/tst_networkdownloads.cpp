@@ -1,14 +1,16 @@
 // One download through the network manager against the local book server: the status of every
 // outcome (a full temporary volume included), and the hand-off of each request type.
 #include "cataloguelayout.h"
+#include "isolatedprocess.h"
 #include "networkfixture.h"
-#include "networktesthelpers.h"
 #include "penvolume.h"
 #include "testenv.h"
 
 #include <QtTest>
 
 using namespace NetworkTest;
+using TestSupport::LogView;
+using TestSupport::processLog;
 
 class TestNetworkDownloads : public QObject
 {
@@ -89,7 +91,7 @@ void TestNetworkDownloads::outcome()
     const QString url = "http://" + mF.server->authority() + path;
     mF.server->setFailure(path, BookServer::Failure(failure), cutAt);
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     const auto request = bookRequest(TRequestType::BookContainer, BookA, 1);
     QElapsedTimer clock;
     clock.start();
@@ -134,7 +136,7 @@ void TestNetworkDownloads::shorterDownloadEmptiesOldFile()
     // A second download of the same file never touches the first one's file, which the file
     // manager may still be hashing or copying: here it stalls halfway while the first is read.
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     const auto first = bookRequest(TRequestType::BookContainer, BookA, 1);
     h.append(first);
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
@@ -164,7 +166,7 @@ void TestNetworkDownloads::temporaryVolumeFull()
     c.tempFolderPath = volume.rootPath();
     c.partialFolderPath = volume.rootPath() + "/kept";
     ManagerHarness h(c);
-    LogView log;
+    LogView log = processLog();
     const auto container = bookRequest(TRequestType::BookContainer, BookA, 1);
     h.append(container);
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
@@ -212,7 +214,7 @@ void TestNetworkDownloads::oversizedBody()
     if (failure != BookServer::None)
         mF.server->setFailure(path, BookServer::Failure(failure));
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     const auto request = bookRequest(TRequestType::BookDescription, Book, 2);
     h.append(request);
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
@@ -246,7 +248,7 @@ void TestNetworkDownloads::systemFileHandOff()
     const QString path = systemPath("ding.wav");
     mF.server->setFailure(path, BookServer::Failure(failure));
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     h.run([](TNetworkManager *m) { m->downloadSystemFile("ding.wav"); });
     const QString end =
         "Network: " +
@@ -335,7 +337,7 @@ void TestNetworkDownloads::updateHandOff()
     QFETCH(QString, fileName);
     QFETCH(QString, type);
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     TVersionInfo info;
     info.kind = static_cast<TVersionKind>(kind);
     info.version = "9.9";
@@ -382,7 +384,7 @@ void TestNetworkDownloads::invalidUpdateLink()
     QFETCH(QString, link);
     link.replace("BASE", mF.server->baseUrl().toString());
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     TVersionInfo info;
     info.kind = TVersionKind::Program;
     info.md5Checksum = "0123456789abcdef0123456789abcdef";

@@ -2,12 +2,14 @@
 // waiting while the server is away, book deletion, suspend, reset and restart, and the end of
 // its thread.
 #include "cataloguelayout.h"
+#include "isolatedprocess.h"
 #include "networkfixture.h"
-#include "networktesthelpers.h"
 
 #include <QtTest>
 
 using namespace NetworkTest;
+using TestSupport::LogView;
+using TestSupport::processLog;
 
 class TestNetworkManager : public QObject
 {
@@ -101,7 +103,7 @@ void TestNetworkManager::waitsWhileServerAway()
     ManagerHarness h(c);
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->count("status " + awayStatus) > 0, 5000);
 
-    LogView log;
+    LogView log = processLog();
     const auto request = bookRequest(TRequestType::BookThumbnail, BookA, 2);
     h.append(request);
     QTest::qWait(800); // several probes and idle looks
@@ -144,7 +146,7 @@ void TestNetworkManager::deleteBookDuringContainer()
     QTRY_COMPARE_WITH_TIMEOUT(mF.keptBytes(), qint64(1024 * 1024), 10000);
     QCOMPARE(h.queued(), 4);
 
-    LogView log;
+    LogView log = processLog();
     h.run([](TNetworkManager *m) { m->deleteBook(BookA); });
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->operations.size(), 1, 10000);
@@ -208,7 +210,7 @@ void TestNetworkManager::resetAndRestart()
     h.append(thumb);
     QTRY_COMPARE_WITH_TIMEOUT(mF.server->requestCount(containerPath), 1, 10000);
 
-    LogView log;
+    LogView log = processLog();
     h.run([](TNetworkManager *m) { m->reset(); });
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->events.contains("resetComplete"), 5000);
     QVERIFY(log.hasLine("Network: Reset!"));

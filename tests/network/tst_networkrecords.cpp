@@ -1,12 +1,14 @@
 // The request record's URL and file-name table, the type names, and the version-file reader.
+#include "app/core/tcore.h"
+#include "isolatedprocess.h"
 #include "network/tnetworkrequest.h"
 #include "network/tversioninfo.h"
-#include "networktesthelpers.h"
 
 #include <QProcess>
 #include <QtTest>
 
-using NetworkTest::LogView;
+using TestSupport::LogView;
+using TestSupport::processLog;
 
 class TestNetworkRecords : public QObject
 {
@@ -31,7 +33,7 @@ private:
 void TestNetworkRecords::initTestCase()
 {
     QVERIFY(mDir.isValid());
-    NetworkTest::isolate(mDir);
+    QVERIFY(TestSupport::isolateProcess(mDir.path()));
     // A second run of this program checks a serial number that is not hexadecimal.
     const QByteArray serial = qgetenv("MIVO_TEST_SERIAL");
     TCore::instance()->setSetting(TSettingKey::Serial, serial.isEmpty() ? QStringLiteral("00:00:00:00:01:0A")
@@ -203,7 +205,7 @@ void TestNetworkRecords::versionFile()
 
 void TestNetworkRecords::versionFileMissing()
 {
-    LogView log;
+    LogView log = processLog();
     const TVersionInfo info = readVersionFile(mDir.filePath("no-such-file.txt"));
     QCOMPARE(info, TVersionInfo());
     QCOMPARE(log.text(), QString());
@@ -214,7 +216,7 @@ void TestNetworkRecords::versionFileUnreadable()
     // A folder of that name exists but cannot be read as a file.
     const QString path = mDir.filePath("cdfs_version.txt");
     QVERIFY(QDir().mkpath(path));
-    LogView log;
+    LogView log = processLog();
     QCOMPARE(readVersionFile(path), TVersionInfo());
     QVERIFY2(log.hasLine("Network: Failed to open version file " + QFileInfo(path).absoluteFilePath()),
              qPrintable(log.dump()));

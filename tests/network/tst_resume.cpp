@@ -4,15 +4,17 @@
 // mid-download), and the kept parts' own rules (torn tail, age, total size).
 #include "app/core/tcore.h"
 #include "cataloguelayout.h"
+#include "isolatedprocess.h"
 #include "network/tpartialstore.h"
 #include "networkfixture.h"
-#include "networktesthelpers.h"
 #include "testenv.h"
 
 #include <QProcess>
 #include <QtTest>
 
 using namespace NetworkTest;
+using TestSupport::LogView;
+using TestSupport::processLog;
 
 namespace
 {
@@ -171,7 +173,7 @@ void TestResume::resumeWithinRun()
                          });
     }
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     const auto request = download(h, mBigMD5, drops.size() + 1);
     disconnect(clear);
     disconnect(refuse);
@@ -229,7 +231,7 @@ void TestResume::expectedMD5Changed()
     // A part of the edition the description named before is not resumed.
     mF.server->addDrop(bigPath(), BigSize / 2);
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     const QString earlier(32, QLatin1Char('a'));
     auto request = download(h, earlier, 1);
     QCOMPARE(statusName(request->status), QStringLiteral("ConnectionFailed"));
@@ -261,7 +263,7 @@ void TestResume::tornPartIsCut()
     data.close();
 
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     const auto request = download(h, mBigMD5, 1);
     QCOMPARE(statusName(request->status), QStringLiteral("Success"));
     QCOMPARE(request->parameters.md5, mBigMD5);
@@ -279,7 +281,7 @@ void TestResume::portalKeepsPart()
     // A captive portal's page in between is refused and leaves the held bytes alone.
     mF.server->addDrop(bigPath(), BigSize / 2);
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     auto request = download(h, mBigMD5, 1);
     QCOMPARE(statusName(request->status), QStringLiteral("ConnectionFailed"));
     mF.server->setPortal(true);
@@ -322,7 +324,7 @@ void TestResume::resumeAfterKill()
     mF.server->setRate(0);
 
     ManagerHarness h(mF.config());
-    LogView log;
+    LogView log = processLog();
     const auto request = download(h, mBigMD5, 1);
     QCOMPARE(statusName(request->status), QStringLiteral("Success"));
     QCOMPARE(request->parameters.md5, mBigMD5);

@@ -1,12 +1,15 @@
 // The server status inside the network manager: the probe's answers and time-out, one signal
 // per probe, the log on a change only, reachability reports, and the URL scheme setting.
+#include "app/core/tcore.h"
 #include "cataloguelayout.h"
+#include "isolatedprocess.h"
 #include "networkfixture.h"
-#include "networktesthelpers.h"
 
 #include <QtTest>
 
 using namespace NetworkTest;
+using TestSupport::LogView;
+using TestSupport::processLog;
 
 class TestServerStatus : public QObject
 {
@@ -65,7 +68,7 @@ void TestServerStatus::probeAnswer()
     mF.server->setBusyAnswer(answer);
     if (serverError)
         mF.server->setFailure(CatalogueLayout::busyProbeRequestPath(), BookServer::ServerError);
-    LogView log;
+    LogView log = processLog();
     ManagerHarness h(mF.config(150));
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->statuses.size() >= 2, 5000);
     QCOMPARE(serverStatusName(h.recorder->statuses.last()), status);
@@ -94,7 +97,7 @@ void TestServerStatus::longProbeAnswer()
     while (page.size() < 20000)
         page += page;
     mF.server->setBusyAnswer(page);
-    LogView log;
+    LogView log = processLog();
     ManagerHarness h(mF.config(100));
     QTRY_VERIFY_WITH_TIMEOUT(h.recorder->statuses.size() >= 4, 5000);
     QCOMPARE(serverStatusName(h.recorder->statuses.last()), QStringLiteral("Online"));
@@ -118,7 +121,7 @@ void TestServerStatus::probeTimeout()
     TNetworkManager::Config c = mF.config(300);
     c.probeTimeoutMs = TNetworkManager::Config().probeTimeoutMs; // the real 2 s
     QCOMPARE(c.probeTimeoutMs, 2000);
-    LogView log;
+    LogView log = processLog();
     ManagerHarness h(c);
     QList<qint64> probeTimes;
     connect(mF.server.get(), &BookServer::requestReceived, h.recorder,
@@ -137,7 +140,7 @@ void TestServerStatus::probeTimeout()
 
 void TestServerStatus::signalEveryProbeLogOnChange()
 {
-    LogView log;
+    LogView log = processLog();
     ManagerHarness h(mF.config(200));
     QTest::qWait(2100);
     const int emitted = h.recorder->statuses.size();
@@ -163,7 +166,7 @@ void TestServerStatus::signalEveryProbeLogOnChange()
 void TestServerStatus::reachabilityReports()
 {
     ManagerHarness h(mF.config(60000));
-    LogView log;
+    LogView log = processLog();
     QVERIFY(QMetaObject::invokeMethod(
         h.manager, "updateReachability", Qt::QueuedConnection,
         Q_ARG(QNetworkInformation::Reachability, QNetworkInformation::Reachability::Disconnected)));
@@ -226,7 +229,7 @@ void TestServerStatus::urlScheme()
     QFETCH(QString, scheme);
     QFETCH(bool, refused);
     TCore::instance()->setSetting(TSettingKey::URLScheme, setting);
-    LogView log;
+    LogView log = processLog();
     ManagerHarness h(mF.config(60000));
     const auto first = bookRequest(TRequestType::BookThumbnail, BookA, 2);
     const auto second = bookRequest(TRequestType::BookThumbnail, BookB, 2);

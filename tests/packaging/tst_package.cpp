@@ -4,6 +4,7 @@
 #include "bookserver.h"
 #include "cataloguegenerator.h"
 #include "cataloguelayout.h"
+#include "logview.h"
 #include "penvolume.h"
 #include "testenv.h"
 
@@ -29,7 +30,8 @@ private slots:
 
 private:
     void startInstalledMivo();
-    QByteArray log() const { return TestSupport::readFile(mEnv->filePath("data/mivo/log.txt")); }
+    // The run's log.
+    QByteArray log() const { return TestSupport::LogView::ofRun(mEnv->path()).bytes(); }
     QString installed(const QString &path) const { return mRoot.path() + path; }
 
     QTemporaryDir mRoot;      // the unpacked package
@@ -81,8 +83,6 @@ void TestPackage::init()
 {
     mEnv = std::make_unique<QTemporaryDir>();
     QVERIFY(mEnv->isValid());
-    QVERIFY(QDir(mEnv->path()).mkpath("work") && QDir(mEnv->path()).mkpath("tmp"));
-    QFile::setPermissions(mEnv->filePath("tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     mPen = std::make_unique<TestSupport::PenVolume>();
     QVERIFY(mPen->mount(64 * 1024 * 1024));
@@ -109,18 +109,11 @@ void TestPackage::cleanup()
 
 void TestPackage::startInstalledMivo()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", mEnv->path());
-    env.insert("XDG_DATA_HOME", mEnv->filePath("data"));
-    env.insert("XDG_RUNTIME_DIR", mEnv->filePath("tmp"));
-    env.insert("TMPDIR", mEnv->filePath("tmp"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("MIVO_SERVER", mServer->authority());
     mMivo = std::make_unique<QProcess>();
-    mMivo->setProcessEnvironment(env);
-    mMivo->setWorkingDirectory(mEnv->filePath("work"));
+    QVERIFY(TestSupport::prepareMivoRun(*mMivo, mEnv->path(), mServer->authority()));
+    mMivo->setProgram(installed("/usr/lib/mivo/mivo"));
     mMivo->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mMivo->start(installed("/usr/lib/mivo/mivo"), {});
+    mMivo->start();
     QVERIFY2(mMivo->waitForStarted(10000), qPrintable(mMivo->errorString()));
 }
 

@@ -27,12 +27,7 @@ public:
 
 SimulatedPen::Answer answer(const QByteArray &setting, const QByteArray &data)
 {
-    SimulatedPen::Answer answer;
-    if (setting == "fail")
-        answer.scsiStatus = 2;
-    else
-        answer.data = data;
-    return answer;
+    return setting == "fail" ? PenAnswer::status(2) : PenAnswer::data(data);
 }
 
 } // namespace

@@ -261,3 +261,30 @@ void SimulatedPen::sleepMs(unsigned milliseconds)
     ++sleeps;
     sleptMs += milliseconds;
 }
+
+namespace PenAnswer
+{
+
+SimulatedPen::Answer status(unsigned char scsiStatus)
+{
+    SimulatedPen::Answer answer;
+    answer.scsiStatus = scsiStatus;
+    return answer;
+}
+
+SimulatedPen::Answer data(const QByteArray &bytes, int transferred)
+{
+    SimulatedPen::Answer answer;
+    answer.data = bytes;
+    answer.transferred = transferred;
+    return answer;
+}
+
+SimulatedPen::Answer undelivered()
+{
+    SimulatedPen::Answer answer;
+    answer.delivered = false;
+    return answer;
+}
+
+} // namespace PenAnswer

@@ -114,3 +114,14 @@ private:
     quintptr mNextHandle = 0x100;
 };
 Q_DECLARE_METATYPE(SimulatedPen::Answer)
+
+// The answers the tests script most.
+namespace PenAnswer
+{
+// Only a SCSI status, such as 2 (check condition), and no data.
+SimulatedPen::Answer status(unsigned char scsiStatus);
+// Success with bytes in the data area and a transfer length (-1: the length asked for).
+SimulatedPen::Answer data(const QByteArray &bytes, int transferred = -1);
+// The pass-through call itself fails.
+SimulatedPen::Answer undelivered();
+} // namespace PenAnswer

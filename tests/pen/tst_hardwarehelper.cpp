@@ -4,9 +4,12 @@
 // carry the pen's serial number.
 #include "app/core/tcore.h"
 #include "bookserver.h"
+#include "fakehardwarehelper.h"
 #include "hardwareinfo.h"
+#include "logview.h"
 #include "network/tnetworkrequest.h"
 #include "penvolume.h"
+#include "testenv.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -63,7 +66,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(mHome.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(mHome.filePath("data")));
+        QVERIFY(TestSupport::isolateFolders(mHome.path()));
         QVERIFY(QFile::exists(simulatedHelperDir() + "/MivoHWA"));
     }
 
@@ -73,10 +76,9 @@ private slots:
         QTest::addColumn<bool>("hasSerial");
         QTest::addColumn<QByteArray>("report");
 
-        QTest::newRow("both") << 106 << true
-                              << QByteArray("FWVersion: 1.0.6\nSN: " + kSerialText.toLatin1() + "\n");
-        QTest::newRow("version unread") << 0 << true << QByteArray("SN: " + kSerialText.toLatin1() + "\n");
-        QTest::newRow("serial unread") << 2103 << false << QByteArray("FWVersion: 2.1.0.3\n");
+        QTest::newRow("both") << 106 << true << TestSupport::hardwareReport("1.0.6", kSerialText);
+        QTest::newRow("version unread") << 0 << true << TestSupport::hardwareReport({}, kSerialText);
+        QTest::newRow("serial unread") << 2103 << false << TestSupport::hardwareReport("2.1.0.3", {});
     }
 
     void texts()
@@ -103,17 +105,17 @@ private slots:
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<int>("exitCode");
 
-        const QByteArray both = "FWVersion: 1.0.6\nSN: " + kSerialText.toLatin1() + "\n";
+        const QByteArray both = TestSupport::hardwareReport("1.0.6", kSerialText);
         QTest::newRow("pen answers") << ""
                                      << "1.0.6" << QString(kSerialHex) << both << 0;
         QTest::newRow("no pen") << "absent"
                                 << "1.0.6" << QString(kSerialHex) << QByteArray() << 1;
         QTest::newRow("version refused")
             << ""
-            << "fail" << QString(kSerialHex) << QByteArray("SN: " + kSerialText.toLatin1() + "\n") << 2;
+            << "fail" << QString(kSerialHex) << TestSupport::hardwareReport({}, kSerialText) << 2;
         QTest::newRow("serial refused") << ""
                                         << "3.2.1"
-                                        << "fail" << QByteArray("FWVersion: 3.2.1\n") << 2;
+                                        << "fail" << TestSupport::hardwareReport("3.2.1", {}) << 2;
         QTest::newRow("pen hangs: gives up in time") << "stalled"
                                                      << "1.0.6" << QString(kSerialHex) << QByteArray() << 3;
     }
@@ -178,24 +180,17 @@ private slots:
         QVERIFY(QDir().mkpath(folder.filePath("program")));
         QVERIFY(QFile::copy(qEnvironmentVariable("MIVO_BIN_DIR") + "/mivo", program));
         QVERIFY(QFile::link(simulatedHelperDir() + "/MivoHWA", folder.filePath("program/MivoHWA")));
-        QVERIFY(QDir().mkpath(folder.filePath("work")));
-        QVERIFY(QDir().mkpath(folder.filePath("tmp")));
         BookServer server(folder.filePath("catalogue"));
         QVERIFY(server.listen());
 
         QProcess mivo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", folder.path());
-        env.insert("XDG_DATA_HOME", folder.filePath("data"));
-        env.insert("XDG_RUNTIME_DIR", folder.filePath("tmp"));
-        env.insert("TMPDIR", folder.filePath("tmp"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("MIVO_SERVER", server.authority());
+        QVERIFY(TestSupport::prepareMivoRun(mivo, folder.path(), server.authority()));
+        mivo.setProgram(program);
+        QProcessEnvironment env = mivo.processEnvironment();
         env.insert("MIVO_SIMULATED_FW", "1.0.6");
         env.insert("MIVO_SIMULATED_SN", kSerialHex);
         mivo.setProcessEnvironment(env);
-        mivo.setWorkingDirectory(folder.filePath("work"));
-        mivo.start(program, QStringList());
+        mivo.start();
         QVERIFY(mivo.waitForStarted(5000));
 
         const QString sn = "/sn/" + QString::number(kSerialValue);
@@ -204,9 +199,7 @@ private slots:
             if (path.contains("/sn/"))
                 QVERIFY2(path.contains(sn), qPrintable(path));
         }
-        QFile log(folder.filePath("data/mivo/log.txt"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("Core: MivoHWA returned hw info"));
+        QVERIFY(TestSupport::LogView::ofRun(folder.path()).contains("Core: MivoHWA returned hw info"));
         mivo.kill();
         mivo.waitForFinished(5000);
     }

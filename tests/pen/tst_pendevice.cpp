@@ -8,6 +8,10 @@
 using Layout = void (*)(SimulatedPen &);
 Q_DECLARE_METATYPE(Layout)
 
+using PenAnswer::data;
+using PenAnswer::status;
+using PenAnswer::undelivered;
+
 namespace
 {
 
@@ -22,28 +26,6 @@ SimulatedPen::UsbDevice penDevice(const std::wstring &volume, const std::wstring
 
 const std::wstring kStorageChild = L"USB\\VID_1B3F&PID_1FFF&MI_00&MSDC\\1";
 const std::wstring kOtherStorageChild = L"USB\\VID_1B3F&PID_1FFF&MI_00&MSDC\\2";
-
-SimulatedPen::Answer status(unsigned char scsiStatus)
-{
-    SimulatedPen::Answer answer;
-    answer.scsiStatus = scsiStatus;
-    return answer;
-}
-
-SimulatedPen::Answer undelivered()
-{
-    SimulatedPen::Answer answer;
-    answer.delivered = false;
-    return answer;
-}
-
-SimulatedPen::Answer data(const QByteArray &bytes, int transferred = -1)
-{
-    SimulatedPen::Answer answer;
-    answer.data = bytes;
-    answer.transferred = transferred;
-    return answer;
-}
 
 } // namespace
 

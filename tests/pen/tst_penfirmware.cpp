@@ -14,24 +14,13 @@ using Call = bool (*)();
 Q_DECLARE_METATYPE(FirmwareWriter)
 Q_DECLARE_METATYPE(Call)
 
+using PenAnswer::data;
+using PenAnswer::status;
+
 namespace
 {
 
 constexpr int kAttempts = 200;
-
-SimulatedPen::Answer status(unsigned char scsiStatus)
-{
-    SimulatedPen::Answer answer;
-    answer.scsiStatus = scsiStatus;
-    return answer;
-}
-
-SimulatedPen::Answer data(const QByteArray &bytes)
-{
-    SimulatedPen::Answer answer;
-    answer.data = bytes;
-    return answer;
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testenv.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -41,13 +43,13 @@ private:
 } // namespace TestSupport
 
 // Test main for tests that need real volumes: enters the mount namespace before Qt starts and
-// gives the process a log folder of its own.
+// gives the process folders of its own (isolateFolders).
 #define MIVO_TEST_MAIN_WITH_VOLUMES(TestObject, AppClass)                                                    \
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \
         TestSupport::enterPrivateMountNamespace();                                                           \
         QTemporaryDir mivoTestData;                                                                          \
-        qputenv("XDG_DATA_HOME", mivoTestData.path().toLocal8Bit());                                         \
+        TestSupport::isolateFolders(mivoTestData.path());                                                    \
         AppClass app(argc, argv);                                                                            \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
         TestObject tc;                                                                                       \

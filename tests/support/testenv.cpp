@@ -8,6 +8,34 @@
 namespace TestSupport
 {
 
+namespace
+{
+
+// The variables that point a program at its folders, and the folder each names below home.
+const QList<QPair<const char *, const char *>> &folderVariables()
+{
+    static const QList<QPair<const char *, const char *>> variables = {
+        {"XDG_DATA_HOME", "data"},
+        {"XDG_CACHE_HOME", "cache"},
+        {"XDG_CONFIG_HOME", "config"},
+        {"TMPDIR", "tmp"},
+    };
+    return variables;
+}
+
+bool makeFolders(const QDir &home)
+{
+    for (const auto &[variable, folder] : folderVariables()) {
+        if (!home.mkpath(QLatin1String(folder)))
+            return false;
+    }
+    // Doubles as the runtime folder of started programs, which Qt wants private.
+    return QFile::setPermissions(home.filePath(QStringLiteral("tmp")),
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
 QString writeScript(const QString &path, const QString &body)
 {
     QFile file(path);
@@ -20,21 +48,35 @@ QString writeScript(const QString &path, const QString &body)
     return path;
 }
 
+bool isolateFolders(const QString &home)
+{
+    const QDir dir(home);
+    if (!makeFolders(dir))
+        return false;
+    qputenv("HOME", QFile::encodeName(dir.absolutePath()));
+    for (const auto &[variable, folder] : folderVariables())
+        qputenv(variable, QFile::encodeName(dir.absoluteFilePath(QLatin1String(folder))));
+    return QDir::setCurrent(dir.absolutePath());
+}
+
+QProcessEnvironment isolatedEnvironment(const QString &home)
+{
+    const QDir dir(home);
+    makeFolders(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.absolutePath());
+    for (const auto &[variable, folder] : folderVariables())
+        env.insert(QLatin1String(variable), dir.absoluteFilePath(QLatin1String(folder)));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.absoluteFilePath(QStringLiteral("tmp")));
+    return env;
+}
+
 bool prepareMivoRun(QProcess &process, const QString &home, const QString &server, const QString &workFolder)
 {
     const QDir dir(home);
-    for (const QString &sub : {QStringLiteral("data"), QStringLiteral("cache"), QStringLiteral("tmp"), workFolder}) {
-        if (!dir.mkpath(sub))
-            return false;
-    }
-    QFile::setPermissions(dir.filePath(QStringLiteral("tmp")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
+    if (!makeFolders(dir) || !dir.mkpath(workFolder))
+        return false;
+    QProcessEnvironment env = isolatedEnvironment(home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("MIVO_SERVER"), server);
     process.setProcessEnvironment(env);

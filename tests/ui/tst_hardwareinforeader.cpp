@@ -1,9 +1,10 @@
 // Closing the window while the outside hardware-info program runs: the reader ends the program
 // instead of waiting for it, and a later read asks it again. A fake program that records its
 // process id and sleeps far longer than any test may take stands in for it.
-#include "ui/hardwareinforeader.h"
-#include "app/core/tcore.h"
+#include "fakehardwarehelper.h"
+#include "isolatedprocess.h"
 #include "testenv.h"
+#include "ui/hardwareinforeader.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -24,11 +25,8 @@ private:
 void TestHardwareInfoReader::initTestCase()
 {
     QVERIFY(mWork.isValid());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(mWork.filePath("data")));
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore *core = TCore::instance();
-    core->openSettings(mWork.filePath("settings.ini"));
-    core->setAppDirPath(mWork.path());
+    // The fake program goes into the program folder, mWork.
+    QVERIFY(TestSupport::isolateProcess(mWork.path()));
 }
 
 void TestHardwareInfoReader::closingEndsTheProgram()
@@ -57,7 +55,7 @@ void TestHardwareInfoReader::laterReadAsksAgain()
 {
     // The abandoned read cached nothing: the next one runs the program and gets its answer.
     TestSupport::writeScript(mWork.filePath("MivoHWA"),
-                             "echo 'FWVersion: 2.5.1'\necho 'SN: 0A:1B:2C:3D:4E:5F'\n");
+                             TestSupport::hardwareHelperScript("2.5.1", "0A:1B:2C:3D:4E:5F"));
     HardwareInfoReader reader;
     QSignalSpy read(&reader, &HardwareInfoReader::hardwareInfoRead);
     reader.read();

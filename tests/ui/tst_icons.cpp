@@ -1,5 +1,9 @@
 // The compiled-in resources: every icon the program shows, and every icon path its sources name,
-// loads from the resources, with its 2× and 3× drawings; the Inter font is there under its alias and loads.
+// loads from the resources, with its 2× and 3× drawings; the Inter font is there under its alias and
+// the program's own font set-up applies it.
+#include "ui/applicationfont.h"
+
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
@@ -127,11 +131,11 @@ void TestIcons::iconLoads()
 
 void TestIcons::interFont()
 {
-    const QString alias = QStringLiteral(":/data/fonts/Inter/InterVariable.ttf");
-    QVERIFY(QFile::exists(alias));
-    const int id = QFontDatabase::addApplicationFont(alias);
-    QVERIFY(id != -1);
-    QVERIFY(QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Inter")));
+    QVERIFY(QFile::exists(QStringLiteral(":/data/fonts/Inter/InterVariable.ttf")));
+    QVERIFY(applyApplicationFont());
+    QCOMPARE(QApplication::font().family(), QStringLiteral("Inter"));
+    QCOMPARE(QApplication::font().pointSize(), 14);
+    QVERIFY(QFontDatabase::families().contains(QStringLiteral("Inter")));
 }
 
 QTEST_MAIN(TestIcons)

@@ -1,8 +1,10 @@
 // Where the window opens: the placement rules on their own, and the real mivo program on small
 // and scaled offscreen screens, whose window must lie inside the screen. The program's widget
 // tree is read through the mivoprobe plugin. No pen is needed: the window opens without one.
+#include "testenv.h"
 #include "ui/popupdialog.h"
 #include "ui/tmainwidget.h"
+#include "widgetprobefile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,23 +124,17 @@ void TestWindowPlace::realProgramFitsScreen()
     config.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
     config.close();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcess mivo;
+    // Nothing listens on the discard port: the window opens offline.
+    QVERIFY(TestSupport::prepareMivoRun(mivo, work.path(), "127.0.0.1:9"));
+    QProcessEnvironment env = mivo.processEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
     env.insert("QT_SCALE_FACTOR", scale);
-    env.insert("HOME", work.path());
-    env.insert("XDG_DATA_HOME", work.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", work.filePath("config"));
-    env.insert("XDG_RUNTIME_DIR", work.path());
-    env.insert("TMPDIR", work.path());
-    env.insert("MIVO_SERVER", "127.0.0.1:9"); // nothing listens: the window opens offline
-    env.insert("QT_PLUGIN_PATH", qEnvironmentVariable("MIVO_PROBE_DIR"));
-    env.insert("QT_QPA_GENERIC_PLUGINS", "mivoprobe");
-    env.insert("MIVO_PROBE_FILE", work.filePath("probe.txt"));
-    QProcess mivo;
     mivo.setProcessEnvironment(env);
-    mivo.setWorkingDirectory(work.path());
+    const TestSupport::WidgetProbeFile probe(work.filePath("probe.txt"));
+    probe.attachTo(mivo);
     mivo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mivo.start(qEnvironmentVariable("MIVO_BIN_DIR") + "/mivo", {});
+    mivo.start();
     QVERIFY(mivo.waitForStarted(10000));
     auto stop = qScopeGuard([&mivo] {
         mivo.terminate();
@@ -148,22 +144,11 @@ void TestWindowPlace::realProgramFitsScreen()
         }
     });
 
-    // The window's line of the probe: "TMainWidget TAB class TAB visible TAB x y w h TAB title".
-    // The offscreen platform draws a 2-pixel frame around it, which must fit too.
-    auto windowRect = [&work]() -> QRect {
-        QFile probe(work.filePath("probe.txt"));
-        if (!probe.open(QIODevice::ReadOnly | QIODevice::Text))
-            return QRect();
-        for (const QString &line : QString::fromUtf8(probe.readAll()).split('\n')) {
-            const QStringList fields = line.split('\t');
-            if (fields.size() >= 4 && fields.at(0) == "TMainWidget" && fields.at(2) == "1") {
-                const QStringList g = fields.at(3).split(' ');
-                if (g.size() == 4)
-                    return QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt())
-                        .adjusted(-2, -2, 2, 2);
-            }
-        }
-        return QRect();
+    // The window's place as the probe sees it. The offscreen platform draws a 2-pixel frame
+    // around it, which must fit too.
+    auto windowRect = [&probe]() -> QRect {
+        const TestSupport::ProbedWidget window = probe.widget("TMainWidget");
+        return window.visible ? window.geometry.adjusted(-2, -2, 2, 2) : QRect();
     };
     QTRY_VERIFY_WITH_TIMEOUT(windowRect().isValid(), 60000);
     // The layout settles after the first show: read the place once it no longer changes.

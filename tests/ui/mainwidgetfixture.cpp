@@ -1,0 +1,104 @@
+#include "mainwidgetfixture.h"
+
+#include "app/core/tcore.h"
+#include "cataloguegenerator.h"
+#include "fakehardwarehelper.h"
+#include "testenv.h"
+#include "ui/applicationfont.h"
+#include "ui/popupdialog.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QtTest>
+
+void MainWidgetFixture::initTestCase()
+{
+    if (!TestSupport::canMountVolumes())
+        QSKIP("needs root for a private tmpfs pen");
+    QVERIFY(TestSupport::isolateFolders(mWork.path()));
+    // The window's place is kept in the user's configuration folder: this test's own.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, mWork.filePath("config"));
+    mServer = std::make_unique<BookServer>(mCatalogue.path());
+    QVERIFY(mServer->listen());
+    CatalogueGenerator generator(mCatalogue.path());
+    generator.setBaseUrl(mServer->baseUrl().toString());
+    QVERIFY(generator.writeSystemFiles());
+    // No version files: no update offers unless a test makes them.
+    qputenv("MIVO_SERVER", mServer->authority().toUtf8());
+
+    // The program folder: a slow fake hardware-info program and the compiled catalogues.
+    const QString appDir = mWork.filePath("app");
+    QVERIFY(QDir().mkpath(appDir));
+    QVERIFY(QFile::link(qEnvironmentVariable("MIVO_BIN_DIR") + "/translations", appDir + "/translations"));
+    TestSupport::writeScript(appDir + "/MivoHWA",
+                             TestSupport::hardwareHelperScript("2.5.1", "0A:1B:2C:3D:4E:5F", 1));
+
+    QVERIFY(mPen.mount(512 * 1024 * 1024));
+    TCore *core = TCore::instance();
+    core->setAppDirPath(appDir);
+    QVERIFY(core->detectPen());
+    QCOMPARE(core->penRootPath(), QDir(mPen.rootPath()).absolutePath());
+    core->openSettings(QDir(mPen.bookFolderPath()).filePath("settings.ini"));
+    core->setSetting(TSettingKey::CDFSVersion, "305");
+    core->buildLanguageList(); // as the start-up code does
+    setEnglish();
+    QApplication::installTranslator(core->translator());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The program's font, as the start-up code sets it: the texts are measured in it.
+    QVERIFY(applyApplicationFont());
+}
+
+void MainWidgetFixture::init()
+{
+    openFreshWindow();
+}
+
+void MainWidgetFixture::cleanup()
+{
+    mWindow.reset();
+    setEnglish();
+}
+
+void MainWidgetFixture::openFreshWindow()
+{
+    // Every test starts from the window's first place; a test may save one on purpose.
+    mWindow.reset();
+    QFile::remove(TMainWidget::geometrySettingsPath());
+    reopenWindow();
+}
+
+void MainWidgetFixture::reopenWindow()
+{
+    TMainManagerConfig config;
+    config.drivePollMs = 3600 * 1000; // the pen stays as the test sets it
+    mWindow = std::make_unique<TMainWidget>(nullptr, config);
+    mWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+}
+
+void MainWidgetFixture::setEnglish()
+{
+    TCore *core = TCore::instance();
+    core->setSetting(TSettingKey::Locale, "en_US");
+    core->setSetting(TSettingKey::Language, "English");
+    core->loadTranslation(core->languageByLocale("en_US"));
+}
+
+void MainWidgetFixture::chooseLanguage(const QString &locale)
+{
+    TCore *core = TCore::instance();
+    const TLanguage language = core->languageByLocale(locale);
+    QCOMPARE(language.locale, locale);
+    core->setLanguage(language);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+QList<PopupDialog *> MainWidgetFixture::visiblePopups() const
+{
+    QList<PopupDialog *> shown;
+    for (PopupDialog *popup : mWindow->findChildren<PopupDialog *>())
+        if (popup->isVisible())
+            shown << popup;
+    return shown;
+}

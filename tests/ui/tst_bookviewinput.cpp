@@ -1,0 +1,158 @@
+// What reaches the book grid from outside: only safe web addresses leave it, drops from other
+// programs add nothing, the keyboard works the grid and its card, and a screen reader finds a
+// name for each control.
+#include "accessibilitywalk.h"
+#include "bookviewfixture.h"
+#include "isolatedprocess.h"
+#include "ui/bookinfocard.h"
+#include "ui/buttonwidget.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QMimeData>
+#include <QStandardItemModel>
+#include <QtTest>
+
+class TestBookViewInput : public BookViewFixture
+{
+    Q_OBJECT
+private slots:
+    void openUrl_data();
+    void openUrl();
+    void dropFromOutsideAddsNothing();
+    void keyboard();
+    void cardControlsHaveNames();
+};
+
+void TestBookViewInput::openUrl_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("http") << "http://example.org/book?id=1" << true;
+    QTest::newRow("https, upper-case scheme") << "HTTPS://example.org/book" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("mailto") << "mailto:someone@example.org" << false;
+    QTest::newRow("bare path") << "/usr/bin/xterm" << false;
+    QTest::newRow("http without host") << "http:///etc/passwd" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestBookViewInput::openUrl()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    const TestSupport::LogView log = TestSupport::processLog();
+    mView->openUrl(address);
+    QCOMPARE(mCatcher.urls.size(), opened ? 1 : 0);
+    if (opened) {
+        QCOMPARE(mCatcher.urls.first(), QUrl(address, QUrl::TolerantMode));
+        return;
+    }
+    QVERIFY(log.contains("Refusing to open book web address: " + address));
+}
+
+void TestBookViewInput::dropFromOutsideAddsNothing()
+{
+    addBooks(2);
+    showView(1100, 600);
+    // What another item view of a standard model would carry in a drag.
+    QStandardItemModel other;
+    other.appendRow(new QStandardItem(QStringLiteral("stranger")));
+    std::unique_ptr<QMimeData> mime(other.mimeData({other.index(0, 0)}));
+    // The book model underneath would take it as a new row.
+    QVERIFY(mMirror->model().canDropMimeData(mime.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+
+    const QPoint pos(mView->viewport()->width() - 20, mView->viewport()->height() - 20);
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(mView->viewport(), &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(mView->viewport(), &move);
+    QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(mView->viewport(), &drop);
+    QCoreApplication::processEvents();
+    QCOMPARE(mMirror->model().rowCount(), 2);
+    QCOMPARE(mView->model()->rowCount(), 2);
+    QVERIFY(!drop.isAccepted());
+    // Nor does the model take it when handed over directly.
+    QVERIFY(!mMirror->proxyModel().canDropMimeData(mime.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    QVERIFY(!mMirror->proxyModel().dropMimeData(mime.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    QCOMPARE(mMirror->model().rowCount(), 2);
+
+    // A cell's own drag data says nothing about the book: no title, id or standard format.
+    std::unique_ptr<QMimeData> own(mMirror->proxyModel().mimeData({mView->model()->index(0, 0)}));
+    QVERIFY(own);
+    QCOMPARE(own->formats(), QStringList{"application/x-mivo-bookcell"});
+    QVERIFY(own->data("application/x-mivo-bookcell").isEmpty());
+    QVERIFY(!own->hasText());
+}
+
+void TestBookViewInput::keyboard()
+{
+    addBooks(4);
+    showView(1100, 600);
+    mView->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mView.get()));
+    mView->setFocus();
+    mView->setCurrentIndex(mView->model()->index(0, 0));
+
+    // Arrows move through the grid; Enter opens the current book's card and its first control
+    // takes the focus.
+    QTest::keyClick(mView.get(), Qt::Key_Right);
+    QCOMPARE(mView->currentIndex().row(), 1);
+    QTest::keyClick(mView.get(), Qt::Key_Return);
+    QVERIFY(mView->infocard());
+    QVERIFY(mView->selectionModel()->isSelected(mView->currentIndex()));
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused && mView->infocard()->isAncestorOf(focused));
+    QCOMPARE(focused->objectName(), QStringLiteral("Close"));
+    // Tab walks the card's controls.
+    QTest::keyClick(focused, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Web"));
+
+    // Escape closes the card, from its controls too, and the grid has the focus again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!mView->infocard());
+    QCOMPARE(QApplication::focusWidget(), mView.get());
+    QCOMPARE(mView->currentIndex().row(), 1);
+
+    // Space opens it as well; Enter on a control presses it.
+    QTest::keyClick(mView.get(), Qt::Key_Space);
+    QVERIFY(mView->infocard());
+    auto *web = mView->infocard()->findChild<ButtonWidget *>("Web");
+    QVERIFY(web);
+    web->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(web, Qt::Key_Return);
+    QCOMPARE(mCatcher.urls.size(), 1);
+    QCOMPARE(mCatcher.urls.first().toString(), QStringLiteral("https://example.org/book/2"));
+}
+
+void TestBookViewInput::cardControlsHaveNames()
+{
+    addBooks(3);
+    showView(1100, 600);
+    const QModelIndex index = mView->model()->index(0, 0);
+    clickAt(*mView, mView->visualRect(index).center());
+    QVERIFY(mView->infocard());
+    mView->setAccessibleName("Books"); // as the main window names it
+    int visited = 0;
+    QStringList unnamed = AccessibilityWalk::unnamedControls(mView.get(), &visited);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+    QCOMPARE(visited, 4); // the grid and its three books
+    // The card is not one of the grid's items: a screen reader reaches it as a child widget.
+    unnamed = AccessibilityWalk::unnamedControls(mView->infocard(), &visited);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+    QVERIFY2(visited > 5, qPrintable(QString::number(visited)));
+    // The card's rows are buttons named by their captions; the cells by their titles.
+    auto *close = QAccessible::queryAccessibleInterface(mView->infocard()->findChild<QWidget *>("Close"));
+    QCOMPARE(close->role(), QAccessible::Button);
+    QVERIFY(!close->text(QAccessible::Name).isEmpty());
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(mView.get());
+    bool titled = false;
+    for (int i = 0; i < grid->childCount(); ++i)
+        titled |= grid->child(i)->text(QAccessible::Name) == QStringLiteral("Book 1");
+    QVERIFY(titled);
+}
+
+QTEST_MAIN(TestBookViewInput)
+#include "tst_bookviewinput.moc"

@@ -1,0 +1,266 @@
+// Every text of every catalogue fits its widget: the main window in each state of its badge, its
+// dialogs and popups, those of the start-up code, a book's card and the language menu, measured
+// in the program's font on the smallest screen the window is made for.
+#include "app/core/tcore.h"
+#include "mainwidgetfixture.h"
+#include "ui/aboutdialog.h"
+#include "ui/languagemenu.h"
+#include "ui/languagemenuaction.h"
+#include "ui/languagemenuwidget.h"
+#include "ui/popupdialog.h"
+#include "ui/tbookmodelmirror.h"
+#include "ui/tbookview.h"
+#include "ui/tconnectionwidget.h"
+#include "ui/updatedialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextEdit>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+class TestMainWidgetTexts : public MainWidgetFixture
+{
+    Q_OBJECT
+private slots:
+    void everyTextFits_data();
+    void everyTextFits();
+};
+
+namespace
+{
+
+// Every visible text under root that does not fit the room its widget gives it, or that a
+// widget between it and root (or its window) cuts off. Each text looked at goes into seen.
+void findClippedTexts(QWidget *root, QStringList *problems, QStringList *seen)
+{
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : std::as_const(widgets)) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        QRect textRect;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            text = label->text();
+            if (text.isEmpty())
+                continue;
+            const int m = label->margin();
+            const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+            if (label->wordWrap()) {
+                const int needed = label->heightForWidth(label->width());
+                if (needed > label->height())
+                    problems->append(QStringLiteral("%1 \"%2\": %3 of %4 px high")
+                                         .arg(w->objectName(), text)
+                                         .arg(needed)
+                                         .arg(label->height()));
+                textRect = room;
+            } else {
+                const QSize needed = label->fontMetrics().size(0, text);
+                if (needed.width() > room.width() || needed.height() > room.height())
+                    problems->append(QStringLiteral("%1 \"%2\": %3×%4 in %5×%6")
+                                         .arg(w->objectName(), text)
+                                         .arg(needed.width())
+                                         .arg(needed.height())
+                                         .arg(room.width())
+                                         .arg(room.height()));
+                const Qt::Alignment align =
+                    QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+                textRect = QStyle::alignedRect(Qt::LeftToRight, align, needed.boundedTo(room.size()), room);
+            }
+        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+            text = button->text();
+            if (text.isEmpty())
+                continue;
+            if (button->sizeHint().width() > button->width())
+                problems->append(QStringLiteral("%1 \"%2\": %3 of %4 px wide")
+                                     .arg(w->objectName(), text)
+                                     .arg(button->sizeHint().width())
+                                     .arg(button->width()));
+            textRect = button->rect();
+        } else {
+            continue;
+        }
+        seen->append(text);
+        for (QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+            const QRect inA(w->mapTo(a, textRect.topLeft()), textRect.size());
+            if (!a->rect().contains(inA))
+                problems->append(
+                    QStringLiteral("%1 \"%2\" cut off by %3").arg(w->objectName(), text, a->objectName()));
+            if (a->isWindow() || a == root)
+                break;
+        }
+    }
+}
+
+} // namespace
+
+void TestMainWidgetTexts::everyTextFits_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const TLanguage &language : TCore::instance()->languages())
+        QTest::newRow(qPrintable(language.locale)) << language.locale;
+}
+
+void TestMainWidgetTexts::everyTextFits()
+{
+    QFETCH(QString, locale);
+    chooseLanguage(locale);
+    QStringList problems;
+    QStringList seen;
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    // The capacity is read off the GUI thread, at most every 300 ms: let the figures of the
+    // new language arrive (and the info bar lay out around them) before measuring.
+    QTest::qWait(400);
+    settle();
+
+    // The info bar in each state of the badge.
+    // (The running main manager is kept from changing the badge meanwhile.)
+    TMainManager &manager = mWindow->mainManager();
+    auto *badge = child<TConnectionWidget>("mConnectionWidget");
+    const QList<QPair<TServerStatus, bool>> states{{TServerStatus::Offline, false},
+                                                   {TServerStatus::Online, true},
+                                                   {TServerStatus::Online, false},
+                                                   {TServerStatus::Busy, false}};
+    manager.blockSignals(true);
+    for (const auto &[status, synchronising] : states) {
+        badge->setStatus(status);
+        badge->setSynchronizing(synchronising);
+        badge->repaint();
+        settle();
+        findClippedTexts(mWindow.get(), &problems, &seen);
+    }
+    manager.blockSignals(false);
+
+    // The about dialog with both offers, the update dialog with one.
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
+    AboutDialog *about = mWindow->aboutDialog();
+    about->offerAppUpdate(QStringLiteral("3.1.0"));
+    about->offerPenUpdate(QStringLiteral("3.6"));
+    settle();
+    findClippedTexts(about, &problems, &seen);
+    about->accept();
+    for (TVersionKind kind : {TVersionKind::Program, TVersionKind::CDFSImage}) {
+        TVersionInfo offer;
+        offer.kind = kind;
+        offer.version = QStringLiteral("3.6");
+        offer.releaseDate = QStringLiteral("2026-12-01");
+        offer.size = QStringLiteral("12");
+        offer.features = QStringLiteral("Fixes");
+        QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openUpdateDialog", Q_ARG(TVersionInfo, offer)));
+        UpdateDialog *update = mWindow->updateDialog();
+        settle();
+        findClippedTexts(update, &problems, &seen);
+        seen.append(update->findChild<QTextEdit *>("FeatureText")->toPlainText());
+        update->accept();
+    }
+
+    // Every popup the window shows, and those of the start-up code.
+    for (int type = 0; type <= 5; ++type)
+        emit manager.notification(TMainManagerNotificationType(type), QStringLiteral("a.mp3"));
+    emit manager.suspendApp(
+        true, QObject::tr("&Error"),
+        QObject::tr("&Could not find Mivo pen. \nIf it is already connected, try to reconnect."));
+    settle();
+    for (PopupDialog *popup : visiblePopups()) {
+        findClippedTexts(popup, &problems, &seen);
+        popup->close();
+    }
+    emit manager.suspendApp(true, QObject::tr("&Error"),
+                            QObject::tr("&Mivo pen has been disconnected, reconnect it to continue."));
+    settle();
+    findClippedTexts(mWindow->suspendPopup(), &problems, &seen);
+    emit manager.suspendApp(false, QString(), QString());
+    for (const QString &message :
+         {QObject::tr("&Mivo is loading") + QLatin1Char('\n') + QObject::tr("&Please wait"),
+          QObject::tr("&Mivo is already running"), QObject::tr("&Internal Mivo error")}) {
+        PopupDialog popup;
+        popup.setMode(PopupDialog::OkOnly);
+        popup.setTexts(QObject::tr("&Error"), message);
+        popup.show(0);
+        settle();
+        findClippedTexts(&popup, &problems, &seen);
+    }
+
+    // A book's card, opened in the window's grid, and the question before deleting it.
+    TBookModelMirror mirror;
+    auto record = std::make_shared<TBook>();
+    record->name = QStringLiteral("Der Mond und die Maus");
+    record->author = QStringLiteral("Mara Lind");
+    record->publisher = QStringLiteral("Blauer Vogel");
+    record->bookVersion = QStringLiteral("1.0");
+    record->url = QStringLiteral("https://example.org/book/1");
+    mirror.addBook(1, QStringLiteral("en"), record->name);
+    mirror.setBookRecord(1, record);
+    TBookView *view = child<TBookView>("mBookView");
+    view->setModel(&mirror.proxyModel());
+    settle();
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(view->infocard());
+    settle();
+    findClippedTexts(view->infocard(), &problems, &seen);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QVERIFY(view->deleteQuestion());
+    settle();
+    findClippedTexts(view->deleteQuestion(), &problems, &seen);
+    view->deleteQuestion()->reject();
+    view->setModel(&mWindow->bookMirror().proxyModel());
+
+    // The language menu's entries.
+    auto *selector = child<LanguageMenuWidget>("Language");
+    QTest::mousePress(selector, Qt::LeftButton);
+    QPointer<LanguageMenu> menu = selector->menu();
+    QVERIFY(menu);
+    settle();
+    // (Each entry on its own: the test's small screen may leave the menu itself scrolling.)
+    for (QWidget *entry : menu->findChildren<LanguageMenuAction *>())
+        findClippedTexts(entry, &problems, &seen);
+    QTest::mousePress(selector, Qt::LeftButton);
+    QTRY_VERIFY(menu.isNull());
+    emit manager.connectionStatus(TServerStatus::Online);
+    emit manager.isSynchronising(false);
+
+    // Every text of the catalogue was looked at, except those shown with no room to keep
+    // (tooltips, window titles) and the layout direction marker.
+    QFile ts(qEnvironmentVariable("MIVO_SOURCE_DIR") + QStringLiteral("/translations/mivo_en_US.ts"));
+    QVERIFY(ts.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ts);
+    QByteArray context;
+    const QStringList roomless{
+        "TMainWidget/&Pen update available", "TMainWidget/&App update available", "TMainWidget/&Restart",
+        "TMainWidget/&About", "AboutDialog/&About", "AboutDialog/&Open the log folder", "UpdateDialog/Dialog",
+        // read by screen readers, never shown
+        "TMainWidget/&Books", "TMainWidget/&Language", "TMainWidget/&Server connection",
+        "TMainWidget/&Pen storage", "TMainWidget/&%1 used of %2, %3 free"};
+    int looked = 0;
+    const QString all = seen.join(QChar(0x1f));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"name")
+            context = xml.readElementText().toUtf8();
+        if (xml.name() != u"source" || context == "QGuiApplication")
+            continue;
+        const QByteArray source = xml.readElementText().toUtf8();
+        if (roomless.contains(QString::fromUtf8(context + '/' + source)))
+            continue;
+        const QString text = QCoreApplication::translate(context.constData(), source.constData());
+        for (const QString &piece : text.split(QStringLiteral("%1"))) {
+            if (!piece.trimmed().isEmpty())
+                QVERIFY2(all.contains(piece.trimmed()),
+                         qPrintable(QString::fromUtf8(context + " / " + source)));
+        }
+        ++looked;
+    }
+    QVERIFY(looked > 40);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+MIVO_TEST_MAIN_WITH_VOLUMES(TestMainWidgetTexts, QApplication)
+#include "tst_mainwidgettexts.moc"
