@@ -1,6 +1,7 @@
 // The server status inside the network manager: the probe's answers and time-out, one signal
 // per probe, the log on a change only, reachability reports, and the URL scheme setting.
 #include "cataloguelayout.h"
+#include "network/tserverprobe.h"
 #include "networkfixture.h"
 #include "networktesthelpers.h"
 
@@ -102,8 +103,8 @@ void TestServerStatus::longProbeAnswer()
     QCOMPARE(log.count(prefix), 1);
     const QString text = log.text();
     const qsizetype at = text.indexOf(prefix) + prefix.size();
-    QCOMPARE(text.mid(at, TNetworkManager::ProbeLogChars + 2),
-             QString::fromUtf8(page.left(TNetworkManager::ProbeLogChars)) + "\r\n");
+    QCOMPARE(text.mid(at, TServerProbe::LogChars + 2),
+             QString::fromUtf8(page.left(TServerProbe::LogChars)) + "\r\n");
 
     mF.server->setBusyAnswer("MAINTENANCE");
     QTRY_VERIFY_WITH_TIMEOUT(log.count(prefix + "MAINTENANCE\r\n") == 1, 5000);
