@@ -27,8 +27,8 @@ TFileManager::~TFileManager() = default;
 void TFileManager::queue(std::shared_ptr<TFileOperation> operation)
 {
     // Creators only use 0 to 2; anything else is served at the nearest level.
-    const int level = std::clamp(operation->priority, 0, 2);
-    mQueue[level].append(std::move(operation));
+    const int priority = operation->priority;
+    mQueue.append(std::move(operation), priority);
 }
 
 void TFileManager::appendOperation(std::shared_ptr<TFileOperation> operation)
@@ -42,9 +42,8 @@ void TFileManager::appendOperation(std::shared_ptr<TFileOperation> operation)
         const int id = operation->parameters.bookId.value_or(0);
         const quint64 mark = operation->parameters.generation.value_or(0);
         mDeletedBelow[id] = std::max(mDeletedBelow.value(id), mark);
-        for (auto &level : mQueue)
-            level.removeIf(
-                [this](const std::shared_ptr<TFileOperation> &op) { return supersededByDelete(*op); });
+        mQueue.removeIf(
+            [this](const std::shared_ptr<TFileOperation> &op) { return supersededByDelete(*op); });
     }
     queue(std::move(operation));
     emit wake();
@@ -81,10 +80,7 @@ void TFileManager::copyCDFSUpdate(QString path, QString md5)
 
 void TFileManager::deleteBook(int id)
 {
-    for (auto &level : mQueue) {
-        level.removeIf(
-            [id](const std::shared_ptr<TFileOperation> &op) { return op->parameters.bookId == id; });
-    }
+    mQueue.removeIf([id](const std::shared_ptr<TFileOperation> &op) { return op->parameters.bookId == id; });
     auto operation = std::make_shared<TFileOperation>(TCore::instance()->bookFolderPath(),
                                                       TFileOperationType::DeleteBook, 2);
     operation->parameters.bookId = id;
@@ -100,8 +96,7 @@ void TFileManager::suspend()
 
 void TFileManager::reset()
 {
-    for (auto &level : mQueue)
-        level.clear();
+    mQueue.clear();
     mLogger->fileSystem(QStringLiteral("Reset!"));
     mPaused = true;
     mLeftoversPending = true;
@@ -143,12 +138,7 @@ void TFileManager::checkQueue()
         return;
     if (mLeftoversPending)
         removeLeftovers();
-    for (int level = 2; level >= 0; --level) {
-        if (!mQueue[level].isEmpty()) {
-            mCurrent = mQueue[level].takeFirst();
-            break;
-        }
-    }
+    mCurrent = mQueue.takeNext();
     if (!mCurrent) {
         emit isBusy(false);
         emit stopped();

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/core/tpriorityqueue.h"
 #include "filesystem/tfileoperation.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
-#include <array>
 #include <atomic>
 #include <memory>
 
@@ -91,7 +91,7 @@ private:
     void removeLeftovers();
     void queue(std::shared_ptr<TFileOperation> operation);
 
-    std::array<QList<std::shared_ptr<TFileOperation>>, 3> mQueue;
+    TPriorityQueue<std::shared_ptr<TFileOperation>> mQueue;
     // Per book id, the library's mark at its last deletion: operations made before it are
     // dropped.
     QHash<int, quint64> mDeletedBelow;

@@ -1,47 +1,47 @@
 #pragma once
 
+#include "app/core/tpriorityqueue.h"
 #include "filesystem/tfileoperation.h"
 #include "network/tnetworkrequest.h"
-#include "network/tpartialstore.h"
 #include "network/tserverstatus.h"
 #include "network/tversioninfo.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QObject>
 #include <QSslError>
-#include <array>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 class QTimer;
 class TLogger;
+class TResumableDownload;
+class TServerProbe;
 
 // The download worker: a three-level queue of TNetworkRequests, downloaded one at a time from
 // the book server into the per-run temporary folder, classified into the request's status and
 // handed on (book requests back to the library, system files and updates to the file manager
-// as file operations, version files parsed into TVersionInfo). It also keeps the server status
-// (a probe every 5 s with a 2 s time-out, and the system's reachability reports), which gates
-// the queue.
+// as file operations, version files parsed into TVersionInfo). Its server probe (TServerProbe:
+// a probe every 5 s with a 2 s time-out, and the system's reachability reports) keeps the
+// server status, which gates the queue.
 //
 // Thread: a parentless object that its owner moves to a QThread of its own. Everything
 // thread-bound (the QNetworkAccessManager, the timers, the replies) is created on that thread
 // by init(), which the owner connects to QThread::started; any slot called before it runs
 // init() itself. When the thread finishes, the manager stops its timers and drops its network
 // objects on that thread, so the owner may delete it after quit() and wait().
-// Book files and updates that break off are kept (TPartialStore, in the user's cache folder)
-// and resumed with a range request, in this run or the next.
-// Code: downloads in tnetworkmanager.cpp, requests, answer heads and kept parts in
-// tnetworkresume.cpp, the queue and run state in tnetworkqueue.cpp, the server status in
-// tserverstatus.cpp.
-// Owns: the network access manager, the timers, the current reply and the probe reply; the
-// requests are shared records.
+// Book files and updates that break off are kept (TResumableDownload, in the user's cache
+// folder) and resumed with a range request, in this run or the next.
+// Code: set-up and shutdown in tnetworkmanager.cpp, the start of a download, its request,
+// answer head and body in tnetworkdownload.cpp, its end and hand-on in tnetworkfinish.cpp, the
+// queue and run state in tnetworkqueue.cpp.
+// Owns: the network access manager, the timers, the server probe, the kept part and the
+// current reply; the requests are shared records.
 class TNetworkManager : public QObject
 {
     Q_OBJECT
@@ -59,11 +59,6 @@ public:
         qint64 checkpointBytes = 4194304; // a kept part's length is recorded after this many bytes
         int checkpointMs = 500;           // and no more often than this (each record syncs the part)
     };
-    // The most of a probe's answer that is read; a longer answer is cut off.
-    static constexpr qint64 ProbeAnswerLimit = 4096;
-    // The most of an unrecognised probe answer that goes into the log.
-    static constexpr int ProbeLogChars = 200;
-
     static constexpr qint64 ReadBufferSize = 1048576;
     // The most a download of this type may bring, announced or not; a bigger body is cut off
     // and the download fails, so a broken or hostile server cannot fill memory or disk.
@@ -77,7 +72,7 @@ public:
     void suspend();
 
     // Read on the manager's thread only (tests reach it through invokeMethod).
-    TServerStatus serverStatus() const { return mStatus; }
+    TServerStatus serverStatus() const;
     int queuedCount() const;
 
 signals:
@@ -113,32 +108,27 @@ public slots:
 private slots:
     void dataArrive();
     void finishedFileDownload();
+    // The server probe's, here for the reachability reports and the downloads that fail to
+    // reach the server.
     void updateReachability(QNetworkInformation::Reachability reachability);
     void checkServerConnection();
-    void finishedConnectReply();
-    void onConnectionTimeout();
     void checkQueue();
     void dataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
     void onErrorOccurred(QNetworkReply::NetworkError error);
     void onSslErrors(QList<QSslError> errors);
     void onStalled();
     void onReplyHead();
-    void onProbeData();
     void finishUnstarted();
     void shutdown();
 
 private:
+    static bool isUpdate(TRequestType type);
     void startDownload(const std::shared_ptr<TNetworkRequest> &request);
     void sendGet();
-    // Kept parts (tnetworkresume.cpp).
-    static bool isResumable(TRequestType type);
-    TPartialStore::Key partKey(const std::shared_ptr<TNetworkRequest> &request) const;
+    // The kept part's side of a download.
     bool openPart(const std::shared_ptr<TNetworkRequest> &request);
-    bool acceptPartHead(int code);
-    void startOver(const QString &why);
-    void checkpointPart();
+    void startOver();
     void finishPart(TRequestStatus &status, const std::shared_ptr<TNetworkRequest> &request);
-    void logNotes(const QStringList &notes);
     bool writeAvailable();
     bool bodyComplete() const;
     bool hasStatusLine() const;
@@ -149,25 +139,18 @@ private:
     void handOn(const std::shared_ptr<TNetworkRequest> &request);
     void emitVersionInfo(const std::shared_ptr<TNetworkRequest> &request);
     void abortCurrent();
-    void setStatus(TServerStatus status);
     QUrl serverUrl(const QString &path);
     QString urlScheme();
     QString tempFolder() const;
     QString currentTypeName() const;
 
-    // Queue levels by priority; level 2 is served first.
-    std::array<QList<std::shared_ptr<TNetworkRequest>>, 3> mQueue;
+    TPriorityQueue<std::shared_ptr<TNetworkRequest>> mQueue;
     QNetworkAccessManager *mNetworkAccess = nullptr;
     TLogger *mLogger;
     std::shared_ptr<TNetworkRequest> mCurrent;
     QNetworkReply *mReply = nullptr;
 
-    // Server status.
-    QTimer *mProbeInterval = nullptr;
-    QNetworkReply *mProbeReply = nullptr;
-    QTimer *mProbeTimeout = nullptr;
-    bool mProbeRunning = false;
-    TServerStatus mStatus = TServerStatus::Online;
+    TServerProbe *mProbe = nullptr; // a child; reports the server status
 
     bool mWriteFailed = false;
     bool mPaused = false;
@@ -189,19 +172,8 @@ private:
     bool mRefused = false;      // the answer was refused (an HTML page for a file)
     bool mBodyAccepted = false; // the answer's head was accepted: its body belongs to the file
 
-    // Kept parts.
-    std::unique_ptr<TPartialStore> mParts;
-    TPartialStore::Part mPart;
-    QFile mPartFile;
-    bool mPartActive = false; // the current download is written to a kept part
-    bool mDropPart = false;   // the part is of no further use (book deleted, answer not trusted)
-    bool mRangeAsked = false;
+    // The kept part of the current download; made by init().
+    std::unique_ptr<TResumableDownload> mResume;
+    bool mRangeAsked = false; // the current request asked for the rest of a kept part
     qint64 mResumeFrom = 0;   // bytes held before this answer's body
-    qint64 mCheckpointed = 0; // length last recorded
-    QElapsedTimer mCheckpointClock;
-
-    // Probe answers.
-    QByteArray mProbeBody;
-    bool mProbeOverlong = false;
-    std::optional<QByteArray> mLastUnknownAnswer; // logged already; not again until it changes
 };

@@ -2,16 +2,17 @@
 // itself, book deletion and the run state (suspend, reset, restart).
 #include "app/core/tlogger.h"
 #include "network/tnetworkmanager.h"
+#include "network/tresumabledownload.h"
 
 #include <QTimer>
-#include <algorithm>
 
 void TNetworkManager::appendRequest(std::shared_ptr<TNetworkRequest> request)
 {
     init();
     if (!request || mShutDown)
         return;
-    mQueue[qBound(0, request->priority, 2)].append(std::move(request));
+    const int priority = request->priority;
+    mQueue.append(std::move(request), priority);
     emit wake();
 }
 
@@ -19,17 +20,15 @@ void TNetworkManager::checkQueue()
 {
     if (mCurrent || mPaused || mShutDown || !mNetworkAccess)
         return;
-    if (mStatus != TServerStatus::Online) {
+    if (serverStatus() != TServerStatus::Online) {
         // Keep looking while the server is away, so queued work resumes once it is back.
         mIdleTimer->start(mConfig.idleLookMs);
         return;
     }
-    for (int level = 2; level >= 0; --level) {
-        if (!mQueue[level].isEmpty()) {
-            emit isBusy(true);
-            startDownload(mQueue[level].takeFirst());
-            return;
-        }
+    if (const std::shared_ptr<TNetworkRequest> next = mQueue.takeNext()) {
+        emit isBusy(true);
+        startDownload(next);
+        return;
     }
     emit isBusy(false);
     mIdleTimer->start(mConfig.idleLookMs);
@@ -42,10 +41,9 @@ void TNetworkManager::deleteBook(int id)
     auto ofBook = [id](const std::shared_ptr<TNetworkRequest> &request) {
         return request->isBookRequest() && request->parameters.bookId == id;
     };
-    for (auto &level : mQueue)
-        level.removeIf(ofBook);
+    mQueue.removeIf(ofBook);
     if (mCurrent && ofBook(mCurrent) && mReply) {
-        mDropPart = true; // nobody will ask for the rest
+        mResume->drop(); // nobody will ask for the rest
         mReply->abort();
     }
 }
@@ -56,15 +54,12 @@ void TNetworkManager::downloadSystemFile(QString fileName)
     auto same = [&fileName](const std::shared_ptr<TNetworkRequest> &request) {
         return request && request->type == TRequestType::SystemFile && request->fileName == fileName;
     };
-    bool pending = same(mCurrent);
-    for (const auto &level : mQueue)
-        pending = pending || std::any_of(level.cbegin(), level.cend(), same);
-    if (pending) {
+    if (same(mCurrent) || mQueue.anyOf(same)) {
         mLogger->network(QStringLiteral("System file already requested: ") + fileName);
         return;
     }
     appendRequest(std::make_shared<TNetworkRequest>(TRequestType::SystemFile,
-                                                    TRequestParameters{.fileName = fileName}, 2));
+                                                    TRequestParameters::systemFile(fileName), 2));
 }
 
 void TNetworkManager::downloadVersionInfo()

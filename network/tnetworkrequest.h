@@ -49,6 +49,20 @@ struct TRequestParameters {
     QString identity;                  // 9: TPartialFile::identity of the download when its MD5 was taken
 
     bool operator==(const TRequestParameters &) const = default;
+    // The parameters of a book file request and of a system file request.
+    static TRequestParameters book(int id, const QString &areaCode)
+    {
+        TRequestParameters parameters;
+        parameters.bookId = id;
+        parameters.area = areaCode;
+        return parameters;
+    }
+    static TRequestParameters systemFile(const QString &name)
+    {
+        TRequestParameters parameters;
+        parameters.fileName = name;
+        return parameters;
+    }
 };
 
 // Name of a request type for log lines ("BookThumbnail"); empty for a value without a name.

@@ -67,7 +67,7 @@ double timeManager(TNetworkManager *manager, QString &target, qint64 size)
         QDir().rmdir(QFileInfo(target).absolutePath());
     }
     auto request = std::make_shared<TNetworkRequest>(
-        TRequestType::BookContainer, TRequestParameters{.bookId = BookId, .area = QStringLiteral("en")}, 1);
+        TRequestType::BookContainer, TRequestParameters::book(BookId, QStringLiteral("en")), 1);
     QEventLoop loop;
     QObject::connect(manager, &TNetworkManager::bookResponseReady, &loop,
                      [&loop, request](const std::shared_ptr<TNetworkRequest> &done) {

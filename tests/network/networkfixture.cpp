@@ -308,7 +308,7 @@ QByteArray ServerFixture::readAll(const QString &path)
 
 std::shared_ptr<TNetworkRequest> bookRequest(TRequestType type, int id, int priority)
 {
-    return std::make_shared<TNetworkRequest>(type, TRequestParameters{.bookId = id, .area = "en"}, priority);
+    return std::make_shared<TNetworkRequest>(type, TRequestParameters::book(id, "en"), priority);
 }
 
 QString requestPath(TRequestType type, int id)

@@ -132,7 +132,7 @@ void TestNetworkRecords::nonHexSerialGivesZero()
 
 void TestNetworkRecords::explicitSerialNumber()
 {
-    const TRequestParameters book{.bookId = 12345, .area = "en"};
+    const TRequestParameters book = TRequestParameters::book(12345, "en");
     QCOMPARE(TNetworkRequest(TRequestType::BookThumbnail, book, 2, 266).url,
              QStringLiteral("/book-files/get/id/12345/type/thumb/area/en/sn/266/"));
     QCOMPARE(TNetworkRequest(TRequestType::BookScript, book, 2, -5).url,

@@ -3,6 +3,7 @@
 #include "app/core/tcore.h"
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"
+#include "network/tserverprobe.h"
 #include "networkfixture.h"
 
 #include <QtTest>
@@ -105,8 +106,8 @@ void TestServerStatus::longProbeAnswer()
     QCOMPARE(log.count(prefix), 1);
     const QString text = log.text();
     const qsizetype at = text.indexOf(prefix) + prefix.size();
-    QCOMPARE(text.mid(at, TNetworkManager::ProbeLogChars + 2),
-             QString::fromUtf8(page.left(TNetworkManager::ProbeLogChars)) + "\r\n");
+    QCOMPARE(text.mid(at, TServerProbe::LogChars + 2),
+             QString::fromUtf8(page.left(TServerProbe::LogChars)) + "\r\n");
 
     mF.server->setBusyAnswer("MAINTENANCE");
     QTRY_VERIFY_WITH_TIMEOUT(log.count(prefix + "MAINTENANCE\r\n") == 1, 5000);

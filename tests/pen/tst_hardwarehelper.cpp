@@ -160,8 +160,7 @@ private slots:
         // Read once and kept: the helper is not asked again.
         qputenv("MIVO_SIMULATED_SN", "ffffffffffff");
         QCOMPARE(core->serialNumber(), kSerialText);
-        const TNetworkRequest request(TRequestType::BookDescription,
-                                      TRequestParameters{.bookId = 1001, .area = "de"}, 2);
+        const TNetworkRequest request(TRequestType::BookDescription, TRequestParameters::book(1001, "de"), 2);
         QCOMPARE(request.url,
                  "/book-files/get-description/id/1001/area/de/sn/" + QString::number(kSerialValue) + "/");
         qunsetenv("MIVO_SIMULATED_FW");

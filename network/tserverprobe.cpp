@@ -1,52 +1,87 @@
-// The probe and reachability side of TNetworkManager.
-#include "network/tnetworkmanager.h"
+#include "network/tserverprobe.h"
 
 #include "app/core/tlogger.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <QUrl>
 
 namespace
 {
 const QString ProbePath = QStringLiteral("/public/server-busy/");
 }
 
-void TNetworkManager::checkServerConnection()
+TServerProbe::TServerProbe(int intervalMs, int timeoutMs, ServerUrl serverUrl, QObject *parent)
+    : QObject(parent), mIntervalMs(intervalMs), mTimeoutMs(timeoutMs), mServerUrl(std::move(serverUrl)),
+      mLogger(TLogger::instance())
 {
-    if (mProbeRunning || mShutDown || !mNetworkAccess)
+}
+
+void TServerProbe::start(QNetworkAccessManager *access)
+{
+    if (mAccess || !access)
+        return;
+    mAccess = access;
+    mProbeTimeout = new QTimer(this);
+    mProbeTimeout->setSingleShot(true);
+    mProbeTimeout->setTimerType(Qt::PreciseTimer); // a coarse timer may end the probe up to 5% early or late
+    connect(mProbeTimeout, &QTimer::timeout, this, &TServerProbe::onConnectionTimeout);
+
+    mProbeInterval = new QTimer(this);
+    connect(mProbeInterval, &QTimer::timeout, this, &TServerProbe::checkServerConnection);
+    mProbeInterval->start(mIntervalMs);
+}
+
+void TServerProbe::stop()
+{
+    for (QTimer *timer : {mProbeTimeout, mProbeInterval}) {
+        if (timer)
+            timer->stop();
+    }
+    if (mProbeReply) {
+        disconnect(mProbeReply, nullptr, this, nullptr);
+        mProbeReply->abort();
+        delete mProbeReply;
+        mProbeReply = nullptr;
+    }
+    mAccess = nullptr;
+}
+
+void TServerProbe::checkServerConnection()
+{
+    if (mProbeRunning || !mAccess)
         return;
     mProbeRunning = true;
     mProbeBody.clear();
     mProbeOverlong = false;
-    mProbeReply = mNetworkAccess->get(QNetworkRequest(serverUrl(ProbePath)));
-    mProbeReply->setReadBufferSize(ProbeAnswerLimit);
-    mProbeTimeout->start(mConfig.probeTimeoutMs);
-    connect(mProbeReply, &QNetworkReply::readyRead, this, &TNetworkManager::onProbeData);
-    connect(mProbeReply, &QNetworkReply::finished, this, &TNetworkManager::finishedConnectReply);
+    mProbeReply = mAccess->get(QNetworkRequest(mServerUrl(ProbePath)));
+    mProbeReply->setReadBufferSize(AnswerLimit);
+    mProbeTimeout->start(mTimeoutMs);
+    connect(mProbeReply, &QNetworkReply::readyRead, this, &TServerProbe::onProbeData);
+    connect(mProbeReply, &QNetworkReply::finished, this, &TServerProbe::finishedConnectReply);
 }
 
-void TNetworkManager::onProbeData()
+void TServerProbe::onProbeData()
 {
     if (!mProbeReply || sender() != mProbeReply)
         return;
     // The answer is a word: a longer one (a portal's page) is not read on.
-    mProbeBody += mProbeReply->read(ProbeAnswerLimit + 1 - mProbeBody.size());
-    if (mProbeBody.size() > ProbeAnswerLimit) {
-        mProbeBody.truncate(ProbeAnswerLimit);
+    mProbeBody += mProbeReply->read(AnswerLimit + 1 - mProbeBody.size());
+    if (mProbeBody.size() > AnswerLimit) {
+        mProbeBody.truncate(AnswerLimit);
         mProbeOverlong = true;
         mProbeReply->abort();
     }
 }
 
-void TNetworkManager::onConnectionTimeout()
+void TServerProbe::onConnectionTimeout()
 {
     if (mProbeReply && mProbeReply->isRunning())
         mProbeReply->abort(); // ends it at once with OperationCanceledError
 }
 
-void TNetworkManager::finishedConnectReply()
+void TServerProbe::finishedConnectReply()
 {
     QNetworkReply *reply = mProbeReply;
     if (sender() && sender() != reply)
@@ -77,8 +112,7 @@ void TNetworkManager::finishedConnectReply()
                 if (mLastUnknownAnswer != mProbeBody) {
                     mLastUnknownAnswer = mProbeBody;
                     mLogger->network(QStringLiteral("Unknown server response from ") +
-                                     reply->url().toString() + QStringLiteral(":") +
-                                     body.left(ProbeLogChars));
+                                     reply->url().toString() + QStringLiteral(":") + body.left(LogChars));
                 }
             }
         }
@@ -87,27 +121,22 @@ void TNetworkManager::finishedConnectReply()
         reply->deleteLater();
         mProbeReply = nullptr;
     }
-    emit serverStatusSignal(mStatus);
+    emit probeEnded(mStatus);
     mProbeTimeout->stop();
     mProbeRunning = false;
 }
 
-void TNetworkManager::setStatus(TServerStatus status)
+void TServerProbe::setStatus(TServerStatus status)
 {
     if (status == mStatus)
         return;
     mLogger->network(QStringLiteral("New server status: ") + serverStatusName(status));
     mStatus = status;
-    // Requests that waited for the server start now rather than at the next idle look.
-    if (status == TServerStatus::Online)
-        emit wake();
+    emit statusChanged(status);
 }
 
-void TNetworkManager::updateReachability(QNetworkInformation::Reachability reachability)
+void TServerProbe::updateReachability(QNetworkInformation::Reachability reachability)
 {
-    if (mShutDown)
-        return;
-    init();
     if (reachability == QNetworkInformation::Reachability::Online)
         checkServerConnection();
     else
