@@ -52,9 +52,9 @@ void TMainWidget::updateAboutDialog(TVersionInfo info)
     if (!mAboutDialog)
         return;
     mAboutDialog->refreshVersions();
-    if (info.kind == 0)
+    if (info.kind == TVersionKind::Program)
         mAboutDialog->offerAppUpdate(info.version);
-    else if (info.kind == 2)
+    else if (info.kind == TVersionKind::CDFSImage)
         mAboutDialog->offerPenUpdate(info.version);
 }
 
@@ -126,7 +126,7 @@ void TMainWidget::hardwareInfoRead(const QString &firmwareVersion, const QString
 
 void TMainWidget::receiveUpdate(TVersionInfo info)
 {
-    if (info.kind == 0) {
+    if (info.kind == TVersionKind::Program) {
         mAppUpdateInfo = info;
         mUi->UpdateSWIcon->show();
     } else {
@@ -169,7 +169,7 @@ void TMainWidget::cdfsUpdateFinished(bool success)
     // The pen runs the offered image now: nothing is left to offer.
     mPenUpdateInfo = TVersionInfo();
     if (mUpdateDialog) {
-        if (mUpdateDialog->versionInfo().kind == 2)
+        if (mUpdateDialog->versionInfo().kind == TVersionKind::CDFSImage)
             mUpdateDialog->setVersionInfo(mPenUpdateInfo);
         mUpdateDialog->accept();
     }
