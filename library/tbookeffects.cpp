@@ -63,16 +63,6 @@ void TBookEffects::removeBook()
     append(Kind::RemoveBook);
 }
 
-QList<TBookEffects::Effect> TBookEffects::ofKind(Kind kind) const
-{
-    QList<Effect> result;
-    for (const Effect &effect : mEffects) {
-        if (effect.kind == kind)
-            result.append(effect);
-    }
-    return result;
-}
-
 QList<std::shared_ptr<TNetworkRequest>> TBookEffects::requests() const
 {
     QList<std::shared_ptr<TNetworkRequest>> result;
@@ -89,16 +79,6 @@ QList<std::shared_ptr<TFileOperation>> TBookEffects::operations() const
     for (const Effect &effect : mEffects) {
         if (effect.kind == Kind::SendOperation)
             result.append(effect.operation);
-    }
-    return result;
-}
-
-QStringList TBookEffects::logLines() const
-{
-    QStringList result;
-    for (const Effect &effect : mEffects) {
-        if (effect.kind == Kind::Log)
-            result.append(effect.text);
     }
     return result;
 }

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 // What the book state machine asks of its driver after one event, in the order it must be
@@ -54,13 +53,9 @@ public:
     void removeBook();
 
     const QList<Effect> &list() const { return mEffects; }
-    bool isEmpty() const { return mEffects.isEmpty(); }
-
-    // Views of one kind, in order.
-    QList<Effect> ofKind(Kind kind) const;
+    // What is sent, in order.
     QList<std::shared_ptr<TNetworkRequest>> requests() const;
     QList<std::shared_ptr<TFileOperation>> operations() const;
-    QStringList logLines() const;
 
 private:
     // Appends an effect of the kind and returns it to be filled in.

@@ -148,7 +148,7 @@ private:
     TBookEffects fire(TBookStateMachine &machine, const QString &event);
     QString relative(QString text) const;
     QStringList render(const TBookEffects &effects) const;
-    static QString states(TBook &book);
+    static QString states(TBook &book, const QHash<TBookFileType, quint64> &generations);
     QString path(const QString &folder, TBookFileType type) const
     {
         return mRoot.filePath(folder + QLatin1Char('/') + bookFileName(7, QStringLiteral("en"), type));
@@ -396,9 +396,9 @@ QStringList TestBookStateMachine::render(const TBookEffects &effects) const
     return lines;
 }
 
-// "D=Ready T=Requested#2/givenup ...": each file's state, its request count when there is one
-// and its flags, then the book's own flags.
-QString TestBookStateMachine::states(TBook &book)
+// "D=Ready T=Requested#2@101/givenup ...": each file's state, its request count when there is
+// one, its new request mark when the event gave it one, and its flags; then the book's flags.
+QString TestBookStateMachine::states(TBook &book, const QHash<TBookFileType, quint64> &generations)
 {
     QStringList parts;
     for (const char *letter : {"D", "T", "C", "S"}) {
@@ -406,6 +406,8 @@ QString TestBookStateMachine::states(TBook &book)
         QString part = QLatin1String(letter) + QLatin1Char('=') + bookStateName(file.state);
         if (file.requestCount != 0)
             part += QLatin1Char('#') + QString::number(file.requestCount);
+        if (file.generation != generations.value(fileType(QLatin1String(letter))))
+            part += QLatin1Char('@') + QString::number(file.generation);
         if (file.held)
             part += QStringLiteral("/held");
         if (file.givenUp)
@@ -453,7 +455,7 @@ void TestBookStateMachine::transitions_data()
                        "log Sending network request for Container",
                        "BookContainer p1 g103 00007_en.ouf want=-",
                        "updated"}
-        << "D=Requested#1 T=Requested#1 C=Requested#1 S=Abscent";
+        << "D=Requested#1@101 T=Requested#1@102 C=Requested#1@103 S=Abscent";
     QTest::newRow("on the pen, cache matches: ready without MD5s, struck at once")
         << onPen + "T.cached=T1 C.cached=C1 S.cached=S1 cacheonpen=C1,T1,S1 wanted"
         << "check"
@@ -469,7 +471,7 @@ void TestBookStateMachine::transitions_data()
                        "strike",
                        "progress 100",
                        "updated"}
-        << "D=Ready#1 T=Ready C=Ready S=Ready ready cache=C1,T1,S1";
+        << "D=Ready#1@101 T=Ready C=Ready S=Ready ready cache=C1,T1,S1";
     QTest::newRow("on the pen, cache file outdated: rewritten, strike waits for it")
         << onPen + "T.cached=T1 C.cached=C1 S.cached=S1 wanted"
         << "check"
@@ -485,7 +487,7 @@ void TestBookStateMachine::transitions_data()
                        "log Book ready!",
                        "progress 100",
                        "updated"}
-        << "D=Ready#1 T=Ready C=Ready S=Ready ready";
+        << "D=Ready#1@101 T=Ready C=Ready S=Ready ready";
     QTest::newRow("on the pen without cache: three MD5 checks")
         << onPen << "check"
         << QStringList{"text Seven",
@@ -500,13 +502,13 @@ void TestBookStateMachine::transitions_data()
                        "log Sending md5 calculation request for Script",
                        "md5 Script p1 g104 pen/00007_en.script",
                        "updated"}
-        << "D=Ready#1 T=CheckingExistingMD5 C=CheckingExistingMD5 S=CheckingExistingMD5";
+        << "D=Ready#1@101 T=CheckingExistingMD5@102 C=CheckingExistingMD5@103 S=CheckingExistingMD5@104";
     QTest::newRow("cached MD5 differs, no script: downloaded again, script unneeded")
         << "desc:noscript D=Ready D.pen T=Ready T.pen C=New C.pen C.cached=Wrong"
         << "check"
         << QStringList{"log Container cachedMD5 incorrect", "log Sending network request for Container",
                        "BookContainer p1 g101 00007_en.ouf want=C1", "updated"}
-        << "D=Ready T=Ready C=Requested#1 S=Unneeded";
+        << "D=Ready T=Ready C=Requested#1@101 S=Unneeded";
     QTest::newRow("expected MD5 known now, pen file waited: ready in place")
         << "desc D=Ready D.pen T=WaitingServerMD5 T.pen T.calc=T1 C=Requested S=Requested"
         << "check"
@@ -551,7 +553,7 @@ void TestBookStateMachine::transitions_data()
                        "BookContainer p1 g101 00007_en.ouf want=C1",
                        "updated",
                        "updated"}
-        << "D=Ready T=Ready C=Requested#2 S=Ready";
+        << "D=Ready T=Ready C=Requested#2@101 S=Ready";
     QTest::newRow("download's MD5 wrong after three requests: given up")
         << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=3"
         << "md5 C Wrong g50"
@@ -603,10 +605,11 @@ void TestBookStateMachine::transitions_data()
         << "desc D=Ready T=Ready C=Requested C.gen=50 C.count=1 S=Ready"
         << "answer BookContainer NotFound g50" << QStringList{Broken, "progress 100", "updated"}
         << "D=Ready T=Ready C=Unavailable#1/givenup S=Ready";
-    QTest::newRow("failed download: retried") << "desc D=Ready T=Ready C=Requested C.gen=50 C.count=1 S=Ready"
-                                              << "answer BookContainer ConnectionFailed g50"
-                                              << QStringList{Broken, "retry BookContainer g50", "updated"}
-                                              << "D=Ready T=Ready C=Requested#2 S=Ready";
+    QTest::newRow("failed download: retried after the interval")
+        << "desc D=Ready T=Ready C=Requested C.gen=50 C.count=1 S=Ready"
+        << "answer BookContainer ConnectionFailed g50"
+        << QStringList{Broken, "retry BookContainer g50", "updated"}
+        << "D=Ready T=Ready C=Requested#2 S=Ready";
     QTest::newRow("failed download after three requests: given up")
         << "desc D=Ready T=Ready C=Requested C.gen=50 C.count=3 S=Ready"
         << "answer BookContainer ConnectionFailed g50" << QStringList{Broken, "progress 100", "updated"}
@@ -648,7 +651,7 @@ void TestBookStateMachine::transitions_data()
                        "BookScript p1 g102 00007_en.script want=S2",
                        "updated",
                        "updated"}
-        << "D=CheckingDownloadedMD5#1/held T=Ready C=Requested#1 S=Requested#1 kept=1";
+        << "D=CheckingDownloadedMD5#1/held T=Ready C=Requested#1@101 S=Requested#1@102 kept=1";
     QTest::newRow("new edition: verified file held")
         << fetching + "D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=1 "
                       "S=Requested S.count=1"
@@ -701,7 +704,7 @@ void TestBookStateMachine::transitions_data()
                        "icon pen/00007_en.png",
                        "progress 100",
                        "updated"}
-        << "D=Ready T=Ready C=Ready S=Ready ready cache=C1,T1,S1";
+        << "D=Ready@101 T=Ready@102 C=Ready@103 S=Ready@104 ready cache=C1,T1,S1";
     QTest::newRow("new edition's file wrong three times: abandoned, the pen's kept")
         << fetching + "D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=3 "
                       "S=CheckingDownloadedMD5 S.held S.dl"
@@ -721,7 +724,7 @@ void TestBookStateMachine::transitions_data()
                        "log Book ready!",
                        "progress 100",
                        "updated"}
-        << "D=Ready T=Ready C=Ready S=Ready ready cache=C1,T1,S1";
+        << "D=Ready@101 T=Ready@102 C=Ready@103 S=Ready@104 ready cache=C1,T1,S1";
 
     // ---- copies, the cache file, freed space ----
     QTest::newRow("thumbnail copied: picture shown, book complete, cache written")
@@ -794,6 +797,9 @@ void TestBookStateMachine::transitions()
     TBook book;
     bool noBook = false;
     applyStart(start, book, noBook);
+    QHash<TBookFileType, quint64> generations;
+    for (auto it = book.files.cbegin(); it != book.files.cend(); ++it)
+        generations.insert(it.key(), it->generation);
     quint64 generation = 100;
     TBookEffects result;
     if (noBook || event == QLatin1String("delete")) {
@@ -803,7 +809,7 @@ void TestBookStateMachine::transitions()
         result = fire(machine, event);
     }
     QCOMPARE(render(result), effects);
-    QCOMPARE(states(book), after);
+    QCOMPARE(states(book, generations), after);
     // Everything sent is the book's own.
     for (const auto &request : result.requests()) {
         QCOMPARE(request->parameters.bookId, 7);
