@@ -89,6 +89,17 @@ void TBookModelPublisher::notifyBookUpdated(QStandardItem *item)
         emit bookUpdated(TBookModel::bookId(item));
 }
 
+void TBookModelPublisher::notifyBookUpdated(QStandardItem *item, std::shared_ptr<TBook> snapshot)
+{
+    if (!item)
+        return;
+    if (!snapshot) {
+        notifyBookUpdated(item);
+        return;
+    }
+    emit bookRecordChanged(TBookModel::bookId(item), std::move(snapshot));
+}
+
 std::shared_ptr<TBook> TBookModelPublisher::snapshot(const TBook &book)
 {
     auto copy = std::make_shared<TBook>(book);

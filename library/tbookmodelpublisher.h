@@ -40,6 +40,9 @@ public:
     // The library's "book changed" notice: publishes the record (the mirror's item tells the
     // view); only an item without a record asks the GUI's proxy to repaint the book instead.
     void notifyBookUpdated(QStandardItem *item);
+    // The same notice with the record as it stood when the change was made (a snapshot taken
+    // then); without one it is the notice above.
+    void notifyBookUpdated(QStandardItem *item, std::shared_ptr<TBook> snapshot);
 
     // An independent copy of a record that shares nothing mutable with the original.
     static std::shared_ptr<TBook> snapshot(const TBook &book);

@@ -91,16 +91,9 @@ void TLibrary::setDriveConnected(bool val)
 
 void TLibrary::deleteBook(int id)
 {
-    mLogger->library(id, QStringLiteral("Deleting book"));
     QStandardItem *item = mBooks->bookItem(id);
-    if (item) {
-        for (const TBookFile &file : TBookModel::book(item)->files)
-            discardDownload(file.downloadPath);
-    }
-    mBooks->removeBook(id);
-    // Answers to the book's requests are dropped from now on (the book is gone); what was
-    // already sent to the file manager is superseded by this mark.
-    sendDeleteRequest(id);
+    const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
+    carryOut(id, item, TBookStateMachine::deleteBook(environment(), mNextGeneration, id, book.get()));
 }
 
 void TLibrary::updateBookProgressBar(int id, qlonglong bytesRead, qlonglong bytesTotal)
@@ -113,100 +106,140 @@ void TLibrary::updateBookProgressBar(int id, qlonglong bytesRead, qlonglong byte
         item, int(qBound(qint64(0), qint64(bytesRead) * 100 / qint64(bytesTotal), qint64(100))));
 }
 
-// ---- requests and operations ------------------------------------------------------------
+// ---- book events ------------------------------------------------------------------------
 
-QString TLibrary::bookFolderFile(int id, const QString &areaCode, TBookFileType type)
+void TLibrary::checkBook(QStandardItem *item)
 {
-    return QDir(TCore::instance()->bookFolderPath()).filePath(bookFileName(id, areaCode, type));
+    const std::shared_ptr<TBook> book = TBookModel::book(item);
+    if (!book)
+        return;
+    carryOut(TBookModel::bookId(item), item, machineFor(item, *book).checkBook());
 }
 
-void TLibrary::sendBookRequest(QStandardItem *item, TBookFileType type, TRequestType requestType,
-                               int priority)
+void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
 {
-    const int id = TBookModel::bookId(item);
-    const QString area = TBookModel::areaCode(item);
-    TBookFile &file = TBookModel::book(item)->files[type];
-    file.requestCount += 1;
-    // A download replaces whatever was on the pen: until its copy succeeds the file has no
-    // place there (the version check only asks and keeps the description where it is).
-    if (requestType != TRequestType::BookVersion)
-        file.fileInfo = QFileInfo();
-    // From now on only this request's answer counts; an earlier download still on its way is
-    // dropped when it arrives, and no MD5 taken before is judged any more.
-    file.generation = ++mNextGeneration;
-    file.calculatedMD5.clear();
-    discardDownload(file.downloadPath);
-    file.downloadPath.clear();
-    file.downloadIdentity.clear();
-    TRequestParameters parameters;
-    parameters.bookId = id;
-    parameters.area = area;
-    parameters.generation = file.generation;
-    // Keys a kept part of the download: a part of another edition is not resumed.
-    parameters.expectedMD5 = file.serverMD5;
-    auto request = std::make_shared<TNetworkRequest>(requestType, parameters, priority);
-    request->fileName = bookFileName(id, area, type);
-    mLogger->library(id, QStringLiteral("Sending network request for ") + bookFileTypeName(type));
-    emit sendNetworkRequest(request);
-}
-
-void TLibrary::sendFileRequest(QStandardItem *item, TBookFileType type)
-{
-    const FileConstants c = constantsFor(type);
-    sendBookRequest(item, type, c.request, c.requestPriority);
-}
-
-void TLibrary::sendMD5Request(const QString &path, int id, TBookFileType type, int priority,
-                              quint64 generation)
-{
-    auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::BookFileMD5, priority);
-    operation->parameters.fileType = type;
-    operation->parameters.bookId = id;
-    operation->parameters.generation = generation;
-    mLogger->library(id, QStringLiteral("Sending md5 calculation request for ") + bookFileTypeName(type));
-    emit sendFileOperation(operation);
-}
-
-void TLibrary::sendCopyRequest(int id, const QString &areaCode, TBookFileType type, int priority)
-{
+    if (mSuspended || !request)
+        return;
+    const int id = request->parameters.bookId;
     QStandardItem *item = mBooks->bookItem(id);
     const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
-    QString source = QDir(TCore::instance()->tempFolderPath()).filePath(bookFileName(id, areaCode, type));
-    QString expected;
-    QString identity;
-    quint64 generation = 0;
-    if (book) {
-        const TBookFile &file = book->files[type];
-        if (!file.downloadPath.isEmpty())
-            source = file.downloadPath;
-        generation = file.generation;
-        // The copy must land exactly the bytes that were verified; a description has no MD5 of
-        // its own and is only read back.
-        if (type != TBookFileType::Description)
-            expected = file.serverMD5;
-        if (!file.downloadPath.isEmpty())
-            identity = file.downloadIdentity;
-    }
-    auto operation = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, priority);
-    operation->parameters.fileType = type;
-    operation->parameters.bookId = id;
-    operation->parameters.generation = generation;
-    if (!expected.isEmpty())
-        operation->parameters.expectedMD5 = expected;
-    // The download's MD5 was taken as it arrived: the copy compares its read-back with these
-    // bytes rather than hashing them a second time.
-    if (!expected.isEmpty() && !identity.isEmpty())
-        operation->parameters.sourceIdentity = identity;
-    emit sendFileOperation(operation);
+    // A book deleted while its download ran: the answer changes nothing.
+    if (!book)
+        return;
+    carryOut(id, item, machineFor(item, *book).networkResponse(request));
 }
 
-void TLibrary::sendDeleteRequest(int id)
+void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operation)
 {
-    auto operation = std::make_shared<TFileOperation>(TCore::instance()->bookFolderPath(),
-                                                      TFileOperationType::DeleteBook, 2);
-    operation->parameters.bookId = id;
-    operation->parameters.generation = ++mNextGeneration;
-    emit sendFileOperation(operation);
+    if (mSuspended || !operation)
+        return;
+    const TFileOperationType kind = operation->kind;
+    if (kind == TFileOperationType::DeleteBook) {
+        if (operation->success)
+            retryFailedCopies();
+        return;
+    }
+    if (kind != TFileOperationType::CopyBookFile && kind != TFileOperationType::BookFileMD5 &&
+        kind != TFileOperationType::WriteCache)
+        return;
+    const int id = operation->parameters.bookId.value_or(0);
+    QStandardItem *item = mBooks->bookItem(id);
+    const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
+    // A result for a book deleted meanwhile changes nothing.
+    if (!book)
+        return;
+    TBookStateMachine machine = machineFor(item, *book);
+    if (kind == TFileOperationType::CopyBookFile)
+        carryOut(id, item, machine.copyResult(*operation));
+    else if (kind == TFileOperationType::BookFileMD5)
+        carryOut(id, item, machine.md5Result(*operation));
+    else
+        carryOut(id, item, machine.cacheWritten(*operation));
+}
+
+void TLibrary::retryNetworkRequest(const std::shared_ptr<TNetworkRequest> &old)
+{
+    const int id = old->parameters.bookId;
+    QStandardItem *item = mBooks->bookItem(id);
+    const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
+    if (!book)
+        return;
+    carryOut(id, item, machineFor(item, *book).retryDue(old));
+}
+
+void TLibrary::retryFailedCopies()
+{
+    TBookModel &model = mBooks->model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < model.columnCount(); ++column) {
+            QStandardItem *item = model.item(row, column);
+            const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
+            if (book)
+                carryOut(TBookModel::bookId(item), item, machineFor(item, *book).spaceFreed());
+        }
+    }
+}
+
+// ---- the machine and its effects ----------------------------------------------------------
+
+TBookStateMachine::Environment TLibrary::environment()
+{
+    TBookStateMachine::Environment environment;
+    environment.bookFolderPath = TCore::instance()->bookFolderPath();
+    environment.tempFolderPath = [] { return TCore::instance()->tempFolderPath(); };
+    environment.serialNumber = [] { return TCore::instance()->serialNumberValue(); };
+    environment.maxRequests = MaxRequests;
+    return environment;
+}
+
+TBookStateMachine TLibrary::machineFor(QStandardItem *item, TBook &book)
+{
+    return TBookStateMachine(environment(), mNextGeneration, TBookModel::bookId(item),
+                             TBookModel::areaCode(item), book);
+}
+
+void TLibrary::carryOut(int id, QStandardItem *item, const TBookEffects &effects)
+{
+    using Kind = TBookEffects::Kind;
+    for (const TBookEffects::Effect &effect : effects.list()) {
+        switch (effect.kind) {
+        case Kind::Log:
+            mLogger->library(id, effect.text);
+            break;
+        case Kind::SendRequest:
+            emit sendNetworkRequest(effect.request);
+            break;
+        case Kind::SendOperation:
+            emit sendFileOperation(effect.operation);
+            break;
+        case Kind::SetText:
+            mBooks->setBookText(item, effect.text);
+            break;
+        case Kind::SetIcon:
+            mBooks->setBookIcon(item, effect.text);
+            break;
+        case Kind::SetProgress:
+            mBooks->setBookProgress(item, effect.progress);
+            break;
+        case Kind::BookUpdated:
+            mBooks->notifyBookUpdated(item, effect.record);
+            break;
+        case Kind::DiscardDownload:
+            discardDownload(effect.text);
+            break;
+        case Kind::ScheduleRetry:
+            QTimer::singleShot(mRetryIntervalMs, this,
+                               [this, request = effect.request] { retryNetworkRequest(request); });
+            break;
+        case Kind::StrikeWanted:
+            mScanner.removeFromTbdFile(id, TCore::instance()->bookFolderPath());
+            break;
+        case Kind::RemoveBook:
+            mBooks->removeBook(id);
+            item = nullptr;
+            break;
+        }
+    }
 }
 
 void TLibrary::discardDownload(const QString &path)
@@ -222,27 +255,4 @@ void TLibrary::discardDownload(const QString &path)
         return;
     QFile::remove(info.absoluteFilePath());
     QDir().rmdir(folder);
-}
-
-bool TLibrary::isStale(int id, TBookFileType type, std::optional<quint64> generation, const QString &what,
-                       const QString &path)
-{
-    QStandardItem *item = mBooks->bookItem(id);
-    if (item && generation && *generation == TBookModel::book(item)->files[type].generation)
-        return false;
-    if (item)
-        mLogger->library(id, QStringLiteral("Dropping stale ") + what + QStringLiteral(" for ") +
-                                 bookFileTypeName(type));
-    discardDownload(path);
-    return true;
-}
-
-void TLibrary::finishBookProgress(QStandardItem *item)
-{
-    mBooks->setBookProgress(item, 100);
-}
-
-void TLibrary::bookUpdated(QStandardItem *item)
-{
-    mBooks->notifyBookUpdated(item);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Per-file constants of the book state machine, shared by TLibrary's two source files.
+// Per-file constants of the book state machine, shared by its source files and TLibrary.
 #include "library/tbook.h"
 #include "network/tnetworkrequest.h"
 

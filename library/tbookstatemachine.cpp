@@ -1,0 +1,299 @@
+// The book check and the MD5 verdict of TBookStateMachine, and the requests and operations it
+// builds.
+#include "library/tbookstatemachine.h"
+
+#include "library/tbookmodelpublisher.h"
+#include "library/tlibraryconstants.h"
+
+#include <QDir>
+#include <algorithm>
+
+using namespace TLibraryConstants;
+
+TBookStateMachine::TBookStateMachine(const Environment &environment, quint64 &generation, int id,
+                                     const QString &areaCode, TBook &book)
+    : mEnvironment(environment), mGeneration(generation), mId(id), mArea(areaCode), mBook(book)
+{
+}
+
+TBookEffects TBookStateMachine::take()
+{
+    return std::exchange(mEffects, TBookEffects());
+}
+
+TBookEffects TBookStateMachine::checkBook()
+{
+    check();
+    return take();
+}
+
+// ---- book check ---------------------------------------------------------------------------
+
+bool TBookStateMachine::isComplete()
+{
+    const TBookState script = mBook.files[TBookFileType::Script].state;
+    return mBook.files[TBookFileType::Description].state == TBookState::Ready &&
+           mBook.files[TBookFileType::Thumbnail].state == TBookState::Ready &&
+           mBook.files[TBookFileType::Container].state == TBookState::Ready &&
+           (script == TBookState::Ready || script == TBookState::Unneeded);
+}
+
+void TBookStateMachine::check()
+{
+    TBookFile &description = mBook.files[TBookFileType::Description];
+    if (description.state == TBookState::New) {
+        description.state = TBookState::Ready;
+        mEffects.setText(mBook.name);
+        log(QStringLiteral("Description ready, version check requested"));
+        sendBookRequest(TBookFileType::Description, TRequestType::BookVersion, 1);
+    } else if (description.state == TBookState::Unknown || description.state == TBookState::Abscent) {
+        sendBookRequest(TBookFileType::Description, TRequestType::BookDescription, 2);
+        description.state = TBookState::Requested;
+        log(QStringLiteral("Description absent, requested"));
+    }
+
+    checkFile(TBookFileType::Thumbnail);
+    checkFile(TBookFileType::Container);
+    checkFile(TBookFileType::Script);
+
+    if (mBook.keptEdition)
+        advanceEdition();
+    if (isComplete())
+        completeBook();
+    bookUpdated();
+}
+
+void TBookStateMachine::checkFile(TBookFileType type)
+{
+    const FileConstants c = constantsFor(type);
+    TBookFile *file = &mBook.files[type];
+
+    if (type == TBookFileType::Script) {
+        // Whether a book has a script is known only once its description has been read (from
+        // the pen or the server); until then the script waits as it is.
+        const TBookState d = mBook.files[TBookFileType::Description].state;
+        const bool descriptionRead = d == TBookState::Ready || d == TBookState::CopyingToPen ||
+                                     d == TBookState::CopyFailed ||
+                                     mBook.files[TBookFileType::Description].held;
+        if (!descriptionRead)
+            return;
+        if (mBook.scriptMD5.isEmpty())
+            file->state = TBookState::Unneeded;
+    }
+
+    if (file->state == TBookState::New) {
+        if (file->cachedMD5.isEmpty()) {
+            file->state = TBookState::CheckingExistingMD5;
+            file->generation = ++mGeneration;
+            file->calculatedMD5.clear();
+            sendMD5Request(file->fileInfo.absoluteFilePath(), type, c.md5Priority, file->generation);
+        } else if (file->cachedMD5 == expectedMD5(mBook, type)) {
+            file->state = TBookState::Ready;
+            log(QString::fromLatin1(c.readyMessage));
+            if (type == TBookFileType::Thumbnail)
+                mEffects.setIcon(file->fileInfo.absoluteFilePath());
+        } else {
+            file->cachedMD5 = QString();
+            file->state = TBookState::CachedMD5Wrong;
+            log(QString::fromLatin1(c.mismatchMessage));
+        }
+    } else if (file->state == TBookState::WaitingServerMD5) {
+        if (!file->serverMD5.isEmpty())
+            verifyMD5(type, file->calculatedMD5);
+    } else if (file->state == TBookState::CheckingExistingMD5 ||
+               (file->state == TBookState::CheckingDownloadedMD5 && !file->held)) {
+        if (!file->calculatedMD5.isEmpty())
+            verifyMD5(type, file->calculatedMD5);
+    }
+    // A verdict that abandons a new edition puts the kept record back, files and all.
+    file = &mBook.files[type];
+
+    // A book given up on keeps its broken picture.
+    const bool givenUp =
+        std::any_of(mBook.files.cbegin(), mBook.files.cend(), [](const TBookFile &f) { return f.givenUp; });
+    // While a new edition is fetched, the edition on the pen keeps its picture.
+    if (type == TBookFileType::Thumbnail && file->state != TBookState::Ready && !givenUp &&
+        !mBook.keptEdition)
+        mEffects.setIcon(DefaultBookIcon);
+
+    if (file->state == TBookState::Unknown || file->state == TBookState::Abscent ||
+        file->state == TBookState::CachedMD5Wrong) {
+        sendFileRequest(type);
+        file->state = TBookState::Requested;
+    }
+}
+
+void TBookStateMachine::completeBook()
+{
+    for (TBookFileType type : {TBookFileType::Container, TBookFileType::Thumbnail, TBookFileType::Script}) {
+        TBookFile &file = mBook.files[type];
+        if (!file.calculatedMD5.isEmpty())
+            file.cachedMD5 = file.calculatedMD5;
+    }
+    // The files are renamed into place and their folder synced; the id leaves the wanted list
+    // only once the cache file is durable too (see cacheWritten).
+    const bool written = sendCacheWrite();
+    if (mBook.keptEdition)
+        finishEdition();
+
+    mBook.ready = true;
+    log(QStringLiteral("Book ready!"));
+    // A cache file already on the pen as it stands is durable: the id can go now.
+    if (!written && mBook.wanted)
+        mEffects.strikeWanted();
+    finishBookProgress();
+}
+
+bool TBookStateMachine::sendCacheWrite()
+{
+    const bool script = mBook.files[TBookFileType::Script].state != TBookState::Unneeded;
+    const QStringList values = {mBook.files[TBookFileType::Container].cachedMD5,
+                                mBook.files[TBookFileType::Thumbnail].cachedMD5,
+                                script ? mBook.files[TBookFileType::Script].cachedMD5 : QString()};
+    // Rewriting an identical file at every start would cost a synced write per book on the
+    // pen's flash for nothing.
+    if (values == mBook.cacheOnPen)
+        return false;
+    auto operation = std::make_shared<TFileOperation>(bookFolderFile(TBookFileType::Cache),
+                                                      TFileOperationType::WriteCache, 1);
+    operation->parameters.bookId = mId;
+    operation->parameters.generation = mGeneration;
+    operation->parameters.cachedContainerMD5 = mBook.files[TBookFileType::Container].cachedMD5;
+    operation->parameters.cachedThumbMD5 = mBook.files[TBookFileType::Thumbnail].cachedMD5;
+    if (script)
+        operation->parameters.cachedScriptMD5 = mBook.files[TBookFileType::Script].cachedMD5;
+    mEffects.sendOperation(operation);
+    return true;
+}
+
+// ---- MD5 verdict --------------------------------------------------------------------------
+
+void TBookStateMachine::verifyMD5(TBookFileType type, const QString &md5)
+{
+    TBookFile &file = mBook.files[type];
+    file.calculatedMD5 = md5;
+
+    if (md5 == file.serverMD5) {
+        // A file hashed where it lies on the pen is accepted in place, also when its expected
+        // MD5 arrived only later; everything else was downloaded and still has to be copied.
+        const bool onPen =
+            file.state == TBookState::CheckingExistingMD5 ||
+            (file.state == TBookState::WaitingServerMD5 && file.fileInfo.filePath() != QString() &&
+             file.fileInfo.absolutePath() == QDir(mEnvironment.bookFolderPath).absolutePath());
+        if (onPen) {
+            file.state = TBookState::Ready;
+            log(QStringLiteral("MD5 verified and marked ready for ") + bookFileTypeName(type));
+            if (type == TBookFileType::Thumbnail)
+                mEffects.setIcon(bookFolderFile(TBookFileType::Thumbnail));
+        } else if (mBook.keptEdition && (file.state == TBookState::CheckingDownloadedMD5 ||
+                                         file.state == TBookState::WaitingServerMD5)) {
+            file.state = TBookState::CheckingDownloadedMD5;
+            file.held = true;
+            log(QStringLiteral("MD5 verified, held until the new edition is complete ") +
+                bookFileTypeName(type));
+        } else if (file.state == TBookState::CheckingDownloadedMD5 ||
+                   file.state == TBookState::WaitingServerMD5) {
+            file.state = TBookState::CopyingToPen;
+            log(QStringLiteral("MD5 verified, copying to pen ") + bookFileTypeName(type));
+            sendCopyRequest(type);
+        }
+    } else if (file.serverMD5.isEmpty()) {
+        file.state = TBookState::WaitingServerMD5;
+    } else if (file.requestCount >= mEnvironment.maxRequests) {
+        // The server keeps sending a file that does not match its description: stop asking.
+        file.state = TBookState::Requested;
+        file.givenUp = true;
+        mEffects.discardDownload(file.downloadPath);
+        file.downloadPath.clear();
+        log(QStringLiteral("MD5 verification failed, giving up on ") + bookFileTypeName(type));
+        mEffects.setIcon(BrokenBookIcon);
+        finishBookProgress();
+        if (mBook.keptEdition)
+            abandonEdition(bookFileTypeName(type) + QStringLiteral(" does not match its MD5"));
+    } else {
+        log(QStringLiteral("MD5 verification failed, requesting ") + bookFileTypeName(type));
+        sendFileRequest(type);
+        file.state = TBookState::Requested;
+    }
+    bookUpdated();
+}
+
+// ---- requests and operations --------------------------------------------------------------
+
+QString TBookStateMachine::bookFolderFile(TBookFileType type) const
+{
+    return QDir(mEnvironment.bookFolderPath).filePath(bookFileName(mId, mArea, type));
+}
+
+void TBookStateMachine::bookUpdated()
+{
+    // The views get the record as it stands now; the machine goes on writing its own.
+    mEffects.bookUpdated(TBookModelPublisher::snapshot(mBook));
+}
+
+void TBookStateMachine::sendBookRequest(TBookFileType type, TRequestType requestType, int priority)
+{
+    TBookFile &file = mBook.files[type];
+    file.requestCount += 1;
+    // A download replaces whatever was on the pen: until its copy succeeds the file has no
+    // place there (the version check only asks and keeps the description where it is).
+    if (requestType != TRequestType::BookVersion)
+        file.fileInfo = QFileInfo();
+    // From now on only this request's answer counts; an earlier download still on its way is
+    // dropped when it arrives, and no MD5 taken before is judged any more.
+    file.generation = ++mGeneration;
+    file.calculatedMD5.clear();
+    mEffects.discardDownload(file.downloadPath);
+    file.downloadPath.clear();
+    file.downloadIdentity.clear();
+    TRequestParameters parameters;
+    parameters.bookId = mId;
+    parameters.area = mArea;
+    parameters.generation = file.generation;
+    // Keys a kept part of the download: a part of another edition is not resumed.
+    parameters.expectedMD5 = file.serverMD5;
+    auto request =
+        std::make_shared<TNetworkRequest>(requestType, parameters, priority, mEnvironment.serialNumber());
+    request->fileName = bookFileName(mId, mArea, type);
+    log(QStringLiteral("Sending network request for ") + bookFileTypeName(type));
+    mEffects.sendRequest(request);
+}
+
+void TBookStateMachine::sendFileRequest(TBookFileType type)
+{
+    const FileConstants c = constantsFor(type);
+    sendBookRequest(type, c.request, c.requestPriority);
+}
+
+void TBookStateMachine::sendMD5Request(const QString &path, TBookFileType type, int priority,
+                                       quint64 generation)
+{
+    auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::BookFileMD5, priority);
+    operation->parameters.fileType = type;
+    operation->parameters.bookId = mId;
+    operation->parameters.generation = generation;
+    log(QStringLiteral("Sending md5 calculation request for ") + bookFileTypeName(type));
+    mEffects.sendOperation(operation);
+}
+
+void TBookStateMachine::sendCopyRequest(TBookFileType type, int priority)
+{
+    const TBookFile &file = mBook.files[type];
+    QString source = QDir(mEnvironment.tempFolderPath()).filePath(bookFileName(mId, mArea, type));
+    if (!file.downloadPath.isEmpty())
+        source = file.downloadPath;
+    // The copy must land exactly the bytes that were verified; a description has no MD5 of
+    // its own and is only read back.
+    const QString expected = type != TBookFileType::Description ? file.serverMD5 : QString();
+    auto operation = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, priority);
+    operation->parameters.fileType = type;
+    operation->parameters.bookId = mId;
+    operation->parameters.generation = file.generation;
+    if (!expected.isEmpty())
+        operation->parameters.expectedMD5 = expected;
+    // The download's MD5 was taken as it arrived: the copy compares its read-back with these
+    // bytes rather than hashing them a second time.
+    if (!expected.isEmpty() && !file.downloadPath.isEmpty() && !file.downloadIdentity.isEmpty())
+        operation->parameters.sourceIdentity = file.downloadIdentity;
+    mEffects.sendOperation(operation);
+}

@@ -1,0 +1,242 @@
+// The answers TBookStateMachine takes: downloads, file-operation results, retries that are due,
+// freed space and the book's deletion.
+#include "library/tbookstatemachine.h"
+
+#include "library/tlibraryconstants.h"
+
+#include <QDir>
+
+using namespace TLibraryConstants;
+
+bool TBookStateMachine::isStale(TBookFileType type, std::optional<quint64> generation, const QString &what,
+                                const QString &path)
+{
+    if (generation && *generation == mBook.files[type].generation)
+        return false;
+    log(QStringLiteral("Dropping stale ") + what + QStringLiteral(" for ") + bookFileTypeName(type));
+    mEffects.discardDownload(path);
+    return true;
+}
+
+// ---- downloads ----------------------------------------------------------------------------
+
+TBookEffects TBookStateMachine::networkResponse(const std::shared_ptr<TNetworkRequest> &request)
+{
+    const QString downloaded = request->file ? request->file->fileName() : QString();
+    // Only the file's current request counts: an answer to an earlier one (a new edition, a
+    // retry from before a reset) must not move the file back to an earlier state.
+    if (isStale(chargedType(request->type), request->parameters.generation, QStringLiteral("response"),
+                request->status == TRequestStatus::Success ? downloaded : QString()))
+        return take();
+
+    const bool isDescription =
+        request->type == TRequestType::BookDescription || request->type == TRequestType::BookVersion;
+    if (request->status == TRequestStatus::Success && isDescription) {
+        // Only a real description reaches the pen or changes the book: not a network's login
+        // page, nor anything else a wrong server sends.
+        const QString problem = descriptionProblem(downloaded);
+        if (!problem.isEmpty()) {
+            log(QStringLiteral("Refusing downloaded description (") + problem + QStringLiteral("): ") +
+                downloaded);
+            mEffects.discardDownload(downloaded);
+            downloadFailed(request, TRequestStatus::DeviceError);
+            bookUpdated();
+            return take();
+        }
+    }
+    if (request->status != TRequestStatus::Success) {
+        downloadFailed(request, request->status);
+        bookUpdated();
+        return take();
+    }
+
+    switch (request->type) {
+    case TRequestType::BookDescription:
+        mBook.parseDescription(QFileInfo(downloaded));
+        mEffects.setText(mBook.name);
+        mBook.files[TBookFileType::Description].downloadPath = downloaded;
+        mBook.files[TBookFileType::Description].state = TBookState::CopyingToPen;
+        sendCopyRequest(TBookFileType::Description);
+        bookUpdated();
+        break;
+    case TRequestType::BookThumbnail:
+    case TRequestType::BookContainer:
+    case TRequestType::BookScript: {
+        const TBookFileType type = chargedType(request->type);
+        TBookFile &file = mBook.files[type];
+        file.state = TBookState::CheckingDownloadedMD5;
+        file.downloadPath = downloaded;
+        file.downloadIdentity = request->parameters.identity;
+        // The network manager hashed the body as it arrived; the copy verifies the bytes again
+        // as the pen reads them back, so the file is not read a third time here.
+        const QString digest = request->parameters.md5;
+        if (digest.isEmpty()) {
+            sendMD5Request(downloaded, type, constantsFor(type).md5Priority, file.generation);
+        } else {
+            file.calculatedMD5 = digest;
+            check();
+            return take();
+        }
+        bookUpdated();
+        break;
+    }
+    case TRequestType::BookConfirm:
+        bookUpdated();
+        break;
+    case TRequestType::BookVersion:
+        checkVersion(downloaded);
+        bookUpdated();
+        break;
+    default:
+        break;
+    }
+    return take();
+}
+
+void TBookStateMachine::downloadFailed(const std::shared_ptr<TNetworkRequest> &request, TRequestStatus status)
+{
+    mEffects.setIcon(BrokenBookIcon);
+    const TBookFileType type = chargedType(request->type);
+    TBookFile &file = mBook.files[type];
+    QString reason;
+    if (status == TRequestStatus::NotFound) {
+        finishBookProgress();
+        // A version check the server cannot answer leaves the description on the pen as it is.
+        if (request->type != TRequestType::BookVersion)
+            file.state = TBookState::Unavailable;
+        file.givenUp = true;
+        reason = bookFileTypeName(type) + QStringLiteral(" is not on the server");
+    } else if (file.requestCount < mEnvironment.maxRequests) {
+        file.requestCount += 1;
+        mEffects.scheduleRetry(request);
+    } else {
+        file.givenUp = true;
+        finishBookProgress();
+        reason = bookFileTypeName(type) + QStringLiteral(" could not be downloaded");
+    }
+    if (file.givenUp && mBook.keptEdition)
+        abandonEdition(reason);
+}
+
+void TBookStateMachine::checkVersion(const QString &downloaded)
+{
+    TBook edition;
+    edition.parseDescription(QFileInfo(downloaded));
+    if (edition.bookVersion == mBook.bookVersion || mBook.keptEdition) {
+        if (!mBook.keptEdition) {
+            mBook.parseDescription(QFileInfo(downloaded));
+            mEffects.setText(mBook.name);
+        }
+        log(QStringLiteral("Book version verified"));
+        mEffects.discardDownload(downloaded);
+        return;
+    }
+    log(QStringLiteral("Wrong book version, server ") + edition.bookVersion + QStringLiteral(" local ") +
+        mBook.bookVersion);
+    startEdition(edition, downloaded);
+}
+
+TBookEffects TBookStateMachine::retryDue(const std::shared_ptr<TNetworkRequest> &old)
+{
+    const std::optional<quint64> generation = old->parameters.generation;
+    // A retry of a request that has since been replaced (a new edition, a reset) is not sent.
+    if (isStale(chargedType(old->type), generation, QStringLiteral("retry"), QString()))
+        return take();
+    TRequestParameters parameters;
+    parameters.bookId = old->parameters.bookId;
+    parameters.area = old->parameters.area;
+    parameters.generation = generation;
+    // The description may have arrived since the first request: the retry names its MD5.
+    parameters.expectedMD5 = mBook.files[chargedType(old->type)].serverMD5;
+    auto request =
+        std::make_shared<TNetworkRequest>(old->type, parameters, old->priority, mEnvironment.serialNumber());
+    request->fileName = old->fileName;
+    log(QStringLiteral("Retrying network request for ") + requestTypeName(old->type));
+    mEffects.sendRequest(request);
+    return take();
+}
+
+// ---- file-operation results ---------------------------------------------------------------
+
+TBookEffects TBookStateMachine::copyResult(const TFileOperation &operation)
+{
+    const TBookFileType type = operation.parameters.fileType;
+    if (isStale(type, operation.parameters.generation, QStringLiteral("copy result"), operation.path))
+        return take();
+    TBookFile &file = mBook.files[type];
+    if (operation.success) {
+        file.state = TBookState::Ready;
+        log(QStringLiteral("Copy to pen successful, marked ready ") + bookFileTypeName(type));
+        // What the pen read back; the cache file records it.
+        if (type != TBookFileType::Description)
+            file.calculatedMD5 = operation.parameters.md5.value_or(QString());
+        mEffects.discardDownload(file.downloadPath);
+        file.downloadPath.clear();
+        const QString onPen = bookFolderFile(type);
+        file.fileInfo = QFileInfo(onPen);
+        if (type == TBookFileType::Thumbnail)
+            mEffects.setIcon(onPen);
+        check();
+    } else {
+        file.state = TBookState::CopyFailed;
+        log(QStringLiteral("Copy to pen failed, book suspended ") + bookFileTypeName(type));
+    }
+    return take();
+}
+
+TBookEffects TBookStateMachine::md5Result(const TFileOperation &operation)
+{
+    const TBookFileType type = operation.parameters.fileType;
+    if (isStale(type, operation.parameters.generation, QStringLiteral("md5 result"), operation.path))
+        return take();
+    mBook.files[type].calculatedMD5 = operation.parameters.md5.value_or(QString());
+    check();
+    return take();
+}
+
+TBookEffects TBookStateMachine::cacheWritten(const TFileOperation &operation)
+{
+    if (operation.success) {
+        const TFileOperationParameters &written = operation.parameters;
+        mBook.cacheOnPen = {written.cachedContainerMD5, written.cachedThumbMD5, written.cachedScriptMD5};
+        // The id is struck only once the book's files and its cache are durable on the pen.
+        if (mBook.ready && mBook.wanted)
+            mEffects.strikeWanted();
+    }
+    return take();
+}
+
+TBookEffects TBookStateMachine::spaceFreed()
+{
+    for (TBookFileType type : BookFileTypes) {
+        TBookFile &file = mBook.files[type];
+        if (file.state != TBookState::CopyFailed)
+            continue;
+        file.state = TBookState::CopyingToPen;
+        log(QStringLiteral("Space freed, retrying copying copying to pen ") + bookFileTypeName(type));
+        sendCopyRequest(type);
+    }
+    return take();
+}
+
+// ---- deletion -----------------------------------------------------------------------------
+
+TBookEffects TBookStateMachine::deleteBook(const Environment &environment, quint64 &generation, int id,
+                                           const TBook *book)
+{
+    TBookEffects effects;
+    effects.log(QStringLiteral("Deleting book"));
+    if (book) {
+        for (const TBookFile &file : book->files)
+            effects.discardDownload(file.downloadPath);
+    }
+    effects.removeBook();
+    // Answers to the book's requests are dropped from now on (the book is gone); what was
+    // already sent to the file manager is superseded by this mark.
+    auto operation =
+        std::make_shared<TFileOperation>(environment.bookFolderPath, TFileOperationType::DeleteBook, 2);
+    operation->parameters.bookId = id;
+    operation->parameters.generation = ++generation;
+    effects.sendOperation(operation);
+    return effects;
+}

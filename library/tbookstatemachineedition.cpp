@@ -1,0 +1,126 @@
+// A new edition of a book in TBookStateMachine: fetched beside the edition on the pen, which
+// stays until every file of the new one is verified, and is kept when the new one cannot be
+// had.
+#include "library/tbookstatemachine.h"
+
+#include "library/tlibraryconstants.h"
+
+#include <algorithm>
+#include <iterator>
+
+using namespace TLibraryConstants;
+
+void TBookStateMachine::startEdition(const TBook &edition, const QString &downloaded)
+{
+    mBook.keptEdition = std::make_shared<const TBook>(mBook);
+    // A new edition's description stands on its own: a key it leaves out (a script that was
+    // dropped, say) must not keep the old edition's value.
+    mBook.name = edition.name;
+    mBook.publisher = edition.publisher;
+    mBook.author = edition.author;
+    mBook.bookVersion = edition.bookVersion;
+    mBook.url = edition.url;
+    mBook.areaCode = edition.areaCode;
+    mBook.thumbMD5 = edition.thumbMD5;
+    mBook.fileMD5 = edition.fileMD5;
+    mBook.scriptMD5 = edition.scriptMD5;
+    for (TBookFileType type : {TBookFileType::Thumbnail, TBookFileType::Container, TBookFileType::Script}) {
+        TBookFile &file = mBook.files[type];
+        file.serverMD5 = edition.files.value(type).serverMD5;
+        // A file the new edition shares with the old one stays as it is.
+        const QString have = !file.calculatedMD5.isEmpty() ? file.calculatedMD5 : file.cachedMD5;
+        if (file.state == TBookState::Ready && !file.serverMD5.isEmpty() && have == file.serverMD5)
+            continue;
+        file.state = TBookState::Abscent;
+        file.held = false;
+        file.givenUp = false;
+        file.requestCount = 0;
+    }
+    // The new description goes onto the pen last, once the files it names are in place.
+    TBookFile &description = mBook.files[TBookFileType::Description];
+    description.downloadPath = downloaded;
+    description.state = TBookState::CheckingDownloadedMD5;
+    description.held = true;
+    mBook.ready = false;
+    mEffects.setText(mBook.name);
+    log(QStringLiteral("Fetching new edition ") + mBook.bookVersion +
+        QStringLiteral(", the edition on the pen stays until it is verified"));
+    check();
+}
+
+void TBookStateMachine::advanceEdition()
+{
+    const auto settled = [](const TBookFile &file) {
+        return file.state == TBookState::Ready || file.state == TBookState::Unneeded;
+    };
+    const TBookFileType contents[] = {TBookFileType::Thumbnail, TBookFileType::Container,
+                                      TBookFileType::Script};
+    bool anyHeld = false;
+    bool allVerified = true;
+    for (TBookFileType type : contents) {
+        const TBookFile &file = mBook.files[type];
+        anyHeld = anyHeld || file.held;
+        allVerified = allVerified && (file.held || settled(file));
+    }
+    if (anyHeld && allVerified) {
+        // Every file of the new edition is verified: now they replace the old ones. The cache
+        // first forgets the files about to change, so that it never vouches for a file that
+        // is no longer the one it names.
+        for (TBookFileType type : contents) {
+            if (mBook.files[type].held)
+                mBook.files[type].cachedMD5.clear();
+        }
+        sendCacheWrite();
+        log(QStringLiteral("New edition verified, replacing its files on the pen"));
+        for (TBookFileType type : contents) {
+            TBookFile &file = mBook.files[type];
+            if (!file.held)
+                continue;
+            file.held = false;
+            file.state = TBookState::CopyingToPen;
+            sendCopyRequest(type);
+        }
+        return;
+    }
+    TBookFile &description = mBook.files[TBookFileType::Description];
+    if (description.held &&
+        std::all_of(std::begin(contents), std::end(contents),
+                    [this, &settled](TBookFileType type) { return settled(mBook.files[type]); })) {
+        description.held = false;
+        description.state = TBookState::CopyingToPen;
+        sendCopyRequest(TBookFileType::Description, 2);
+    }
+}
+
+void TBookStateMachine::abandonEdition(const QString &reason)
+{
+    const std::shared_ptr<const TBook> kept = mBook.keptEdition;
+    log(QStringLiteral("New edition ") + mBook.bookVersion + QStringLiteral(" not available (") + reason +
+        QStringLiteral("), keeping version ") + kept->bookVersion);
+    for (TBookFileType type : BookFileTypes)
+        mEffects.discardDownload(mBook.files[type].downloadPath);
+    mBook = *kept;
+    // Answers still on their way belong to the abandoned edition.
+    for (TBookFile &file : mBook.files)
+        file.generation = ++mGeneration;
+    mEffects.setText(mBook.name);
+    if (mBook.files[TBookFileType::Thumbnail].state == TBookState::Ready)
+        mEffects.setIcon(bookFolderFile(TBookFileType::Thumbnail));
+    finishBookProgress();
+}
+
+void TBookStateMachine::finishEdition()
+{
+    const std::shared_ptr<const TBook> kept = mBook.keptEdition;
+    mBook.keptEdition.reset();
+    // What the old edition had and the new one has not goes only now that the new one is
+    // complete.
+    if (!kept->scriptMD5.isEmpty() && mBook.scriptMD5.isEmpty()) {
+        auto operation = std::make_shared<TFileOperation>(bookFolderFile(TBookFileType::Script),
+                                                          TFileOperationType::DeleteFile, 1);
+        operation->parameters.bookId = mId;
+        operation->parameters.generation = mGeneration;
+        mEffects.sendOperation(operation);
+    }
+    log(QStringLiteral("New edition ") + mBook.bookVersion + QStringLiteral(" in place"));
+}
