@@ -119,15 +119,23 @@ int main(int argc, char *argv[])
 
     loading.close();
 
-    TMainWidget window;
-    window.show();
-    QThread::msleep(100);
-    window.activateWindow();
+    int code;
+    {
+        TMainWidget window;
+        window.show();
+        QThread::msleep(100);
+        window.activateWindow();
 #ifdef Q_OS_WIN
-    AllowSetForegroundWindow(ASFW_ANY);
-    SetForegroundWindow(reinterpret_cast<HWND>(window.winId()));
+        AllowSetForegroundWindow(ASFW_ANY);
+        SetForegroundWindow(reinterpret_cast<HWND>(window.winId()));
 #else
-    window.raise();
+        window.raise();
 #endif
-    return QApplication::exec();
+        code = QApplication::exec();
+    }
+    // The workers are gone with the window; the settings' last write happens while this run
+    // still holds the single-instance lock, so that a next start never reads a half-written
+    // file nor has its own write crossed by this one.
+    TCore::instance()->closeSettings();
+    return code;
 }

@@ -131,6 +131,7 @@ void TMainManager::start()
                            "persists, the pen may be broken");
     } else {
         driveConnected = true;
+        mConnectedDevice = core->penDevice();
     }
     if (!driveConnected)
         emit suspendApp(true, QObject::tr("&Error"), message);
@@ -151,7 +152,12 @@ void TMainManager::pollDrive()
 {
     TCore *core = TCore::instance();
     core->detectPen();
-    const bool absent = core->penRootPath().isEmpty() || core->bookFolderPath().isEmpty();
+    bool absent = core->penRootPath().isEmpty() || core->bookFolderPath().isEmpty();
+    // Another volume at the pen's place since the last poll: the pen was swapped too fast to
+    // be seen gone. Suspend as for a pull; the next poll, at once, adopts the new one.
+    const bool swapped = !absent && driveConnected && core->penDevice() != mConnectedDevice;
+    if (swapped)
+        absent = true;
     if (absent && driveConnected) {
         driveConnected = false;
         emit isDriveConnected(false);
@@ -161,6 +167,7 @@ void TMainManager::pollDrive()
                         QObject::tr("&Mivo pen has been disconnected, reconnect it to continue."));
     } else if (!absent && !driveConnected) {
         driveConnected = true;
+        mConnectedDevice = core->penDevice();
         // The store follows the pen: a pen plugged in after the start (or another pen) brings
         // its own settings, its serial number and language with them. The same pen back gets
         // what was changed while it was away, kept in memory until now.
@@ -173,7 +180,7 @@ void TMainManager::pollDrive()
             resetManagers();
         emit suspendApp(false, QString(), QString());
     }
-    mDrivePoll.start(mConfig.drivePollMs);
+    mDrivePoll.start(swapped ? 0 : mConfig.drivePollMs);
 }
 
 void TMainManager::resetManagers()

@@ -52,6 +52,9 @@ public:
     bool fileManagerResetPending = false;
     bool networkResetPending = false;
     bool driveConnected = false;
+    // The pen's volume while it is connected: another one at the next poll is a pen swapped
+    // in between two polls, which counts as a pull followed by a new pen.
+    quint64 mConnectedDevice = 0;
     bool outOfSpaceNotified = false;
     TVersionInfo appVersionInfo;
     TVersionInfo cdfsVersionInfo;

@@ -190,8 +190,14 @@ void TMainManager::parseUpdateResult(std::shared_ptr<TFileOperation> operation)
         TCore *core = TCore::instance();
         core->setSetting(TSettingKey::ActiveCDFS, QString::number(m.captured(1).toInt()));
         core->setSetting(TSettingKey::CDFSVersion, cdfsVersionInfo.version);
-        emit cdfsUpdateFinished(true);
-        return;
+        // The update counts only once the pen records it: otherwise the pen would start the
+        // old image and the program would offer the update again.
+        if (core->saveSettings()) {
+            emit cdfsUpdateFinished(true);
+            return;
+        }
+        TLogger::instance()->core(QStringLiteral("Could not record the pen update in the settings: ") +
+                                  core->settingsFilePath());
     }
     emit cdfsUpdateFinished(false);
 }

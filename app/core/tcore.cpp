@@ -3,14 +3,13 @@
 
 #include "app/core/brenaini.h"
 #include "app/core/tlogger.h"
+#include "app/core/tsettingsstore.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTranslator>
 
 #ifndef Q_OS_WIN
@@ -44,49 +43,21 @@ constexpr SettingEntry SettingTable[] = {
 
 } // namespace
 
-// QSettings syncs itself from the event loop of the thread it lives on; taking the core's
-// lock there keeps that sync from racing the worker threads' reads and writes. While the pen
-// is away a sync would re-create the book folder in the pen's abandoned mount folder, so it
-// is held back (the values stay in memory) until flushPendingSettings runs.
-class LockedSettings : public QSettings
-{
-public:
-    LockedSettings(const QString &file, Format format, TCore *core) : QSettings(file, format), mCore(core) {}
-    ~LockedSettings() override
-    {
-        QMutexLocker lock(&mCore->mMutex);
-        if (mCore->settingsWritable())
-            sync();
-    }
-
-protected:
-    bool event(QEvent *e) override
-    {
-        QMutexLocker lock(&mCore->mMutex);
-        if (e->type() == QEvent::UpdateRequest && !mCore->settingsWritable()) {
-            mCore->mSettingsHeldBack = true;
-            return true;
-        }
-        return QSettings::event(e);
-    }
-
-private:
-    TCore *mCore;
-};
-
 namespace
 {
 
 const QRegularExpression &settingsLeftoverPattern()
 {
-    // The toolkit's atomic write goes through "settings.ini.XXXXXX"; its lock is "settings.ini.lock".
-    static const QRegularExpression re(QStringLiteral("^settings\\.ini\\.([A-Za-z0-9]{6}|lock)$"));
+    // What an interrupted write of the toolkit's settings class leaves: "settings.ini.lock" and
+    // "settings.ini.XXXXXX", six random letters of both cases. A name of one case only, such as
+    // an owner's "settings.ini.backup", is never taken for one (a rare real leftover of that
+    // shape stays, harmless).
+    static const QRegularExpression re(
+        QStringLiteral("^settings\\.ini\\.(lock|(?=[A-Za-z]*[a-z])(?=[A-Za-z]*[A-Z])[A-Za-z]{6})$"));
     return re;
 }
 
 } // namespace
-
-QSettings *TCore::sHeldBackSettings = nullptr;
 
 TCore *TCore::instance()
 {
@@ -102,6 +73,7 @@ TCore::TCore()
         mRunLock->setStaleLockTime(0);
         mRunLock->tryLock(0);
     }
+    mSaveContext = std::make_unique<QObject>();
     removeAbandonedTempFolders();
     detectPen();
     BrenaIni::format();
@@ -112,18 +84,18 @@ TCore::TCore()
 
 TCore::~TCore()
 {
-    // The settings object takes the core's lock while it writes its file back, so it goes
-    // before the lock does. With the pen away its destructor would still write the held-back
-    // values into the abandoned mount folder; it is left alive (reachable) instead.
+    // What is still unwritten goes where it belongs, and nowhere else: with the pen away (or
+    // another pen in its place) it is dropped.
     {
         QMutexLocker lock(&mMutex);
-        if (mSettings && !settingsWritable())
-            sHeldBackSettings = mSettings.release();
+        if (mSettings && mSettings->hasChanges() && settingsWritable())
+            mSettings->save();
+        mSettings.reset();
     }
-    mSettings.reset();
     mTranslator.reset();
     mRunLock.reset();
     mTempFolder.reset();
+    mSaveContext.reset();
 }
 
 // ---- settings -------------------------------------------------------------------------
@@ -145,8 +117,9 @@ QString TCore::settingDefault(TSettingKey key)
 void TCore::openSettings(const QString &filePath)
 {
     QMutexLocker lock(&mMutex);
-    // The old store writes itself back (or not, see LockedSettings) judged by its own file.
-    mSettings.reset();
+    // What the old store changed goes to its own file first, if that file may be written.
+    if (mSettings && mSettings->hasChanges() && settingsWritable())
+        mSettings->save();
     if (!filePath.isEmpty())
         mSettingsPath = filePath;
     else if (mBookFolder)
@@ -155,15 +128,81 @@ void TCore::openSettings(const QString &filePath)
         mSettingsPath = QDir::current().filePath(QStringLiteral("settings.ini"));
     mSettingsOnPen =
         mBookFolder.has_value() && QFileInfo(mSettingsPath).absolutePath() == mBookFolder->absolutePath();
+    mStoreDevice = mSettingsOnPen ? mPenDevice : 0;
+    mStorePen = mSettingsOnPen ? penIdentity(penRootPath()) : QString();
     mSettingsHeldBack = false;
-    mSettings.reset();
-    mSettings = std::make_unique<LockedSettings>(mSettingsPath, BrenaIni::format(), this);
+    mSettings = std::make_unique<TSettingsStore>(mSettingsPath);
 }
 
 bool TCore::settingsWritable() const
 {
     QMutexLocker lock(&mMutex);
-    return !mSettingsOnPen || isOnPen(QFileInfo(mSettingsPath).absolutePath());
+    if (!mSettingsOnPen)
+        return true;
+    // Only onto the volume the store was opened on: a pen swapped in at the same mount folder
+    // is another device until it has been adopted.
+    return mStoreDevice != 0 && mStoreDevice == mPenDevice && isOnPen(QFileInfo(mSettingsPath).absolutePath());
+}
+
+void TCore::scheduleSave()
+{
+    // As the toolkit's settings class does: a change is written once control returns to the
+    // event loop of the thread that made the core, so that several changes make one write.
+    if (mSaveScheduled || !mSaveContext)
+        return;
+    mSaveScheduled = true;
+    QMetaObject::invokeMethod(mSaveContext.get(), [this] { saveFromEventLoop(); }, Qt::QueuedConnection);
+}
+
+void TCore::saveFromEventLoop()
+{
+    QString failed;
+    {
+        QMutexLocker lock(&mMutex);
+        mSaveScheduled = false;
+        if (!mSettings || !mSettings->hasChanges())
+            return;
+        if (!settingsWritable()) {
+            // The pen is away: the values wait in memory until it is back.
+            mSettingsHeldBack = true;
+            return;
+        }
+        if (!mSettings->save())
+            failed = mSettingsPath;
+    }
+    if (!failed.isEmpty())
+        TLogger::instance()->core(QStringLiteral("Could not write settings: ") + failed);
+}
+
+bool TCore::saveSettings()
+{
+    QMutexLocker lock(&mMutex);
+    if (!mSettings)
+        return false;
+    if (!mSettings->hasChanges())
+        return true;
+    if (!settingsWritable()) {
+        mSettingsHeldBack = true;
+        return false;
+    }
+    return mSettings->save();
+}
+
+void TCore::closeSettings()
+{
+    const bool hadChanges = [this] {
+        QMutexLocker lock(&mMutex);
+        return mSettings && mSettings->hasChanges();
+    }();
+    const bool saved = saveSettings();
+    QString path;
+    {
+        QMutexLocker lock(&mMutex);
+        path = mSettingsPath;
+        mSettings.reset();
+    }
+    if (hadChanges && !saved)
+        TLogger::instance()->core(QStringLiteral("Could not write settings: ") + path);
 }
 
 void TCore::flushPendingSettings()
@@ -171,38 +210,84 @@ void TCore::flushPendingSettings()
     QMutexLocker lock(&mMutex);
     if (!mSettings || !mSettingsHeldBack || !settingsWritable())
         return;
-    mSettings->sync();
-    mSettingsHeldBack = false;
+    if (mSettings->save())
+        mSettingsHeldBack = false;
+}
+
+QString TCore::penIdentity(const QString &rootPath)
+{
+    if (rootPath.isEmpty())
+        return QString();
+    // The serial number the pen's own settings hold, when it holds a real one.
+    const QString file = QDir(rootPath).filePath(BookFolderName + QStringLiteral("/settings.ini"));
+    const QString serial = TSettingsStore::readFile(file).value(settingName(TSettingKey::Serial)).toString();
+    if (!serial.isEmpty() && serial != settingDefault(TSettingKey::Serial))
+        return QStringLiteral("serial:") + serial;
+    const QString volume = volumeIdentity(rootPath);
+    return volume.isEmpty() ? QString() : QStringLiteral("volume:") + volume;
 }
 
 bool TCore::adoptPenSettings()
 {
+    const QString root = penRootPath();
     const QString folder = bookFolderPath();
     if (folder.isEmpty())
         return false;
     const QString onPen = QDir(folder).filePath(QStringLiteral("settings.ini"));
+    const QString identity = penIdentity(root);
+    QStringList log;
+    bool adopted = false;
     {
         QMutexLocker lock(&mMutex);
-        if (mSettings && mSettingsOnPen && mSettingsPath == onPen) {
-            lock.unlock();
-            flushPendingSettings();
-            return false;
+        const bool samePen = mSettings && mSettingsOnPen && !identity.isEmpty() && identity == mStorePen;
+        if (samePen) {
+            // The same pen, back or at another mount folder: its file is read again (it may
+            // have been changed while it was away) and what this run changed and could not
+            // write yet goes onto it. The folder it left is never written to.
+            const QHash<QString, QString> unwritten = mSettings->changedValues();
+            if (mSettingsPath != onPen)
+                log << QStringLiteral("Settings store moved with the pen: ") + onPen;
+            mSettingsPath = onPen;
+            mStoreDevice = mPenDevice;
+            mSettings = std::make_unique<TSettingsStore>(onPen);
+            for (auto it = unwritten.cbegin(); it != unwritten.cend(); ++it)
+                mSettings->setValue(it.key(), it.value());
+            if (mSettings->save())
+                mSettingsHeldBack = false;
+            else
+                log << QStringLiteral("Could not write settings: ") + onPen;
+        } else {
+            if (mSettings && mSettingsOnPen && mSettings->hasChanges()) {
+                // Values of a pen that is gone: they must not reach this one.
+                QStringList keys = mSettings->changedValues().keys();
+                keys.sort();
+                log << QStringLiteral("Settings of the pen that left were not written: ") +
+                           keys.join(QStringLiteral(", "));
+            } else if (mSettings && !mSettingsOnPen && mSettings->hasChanges()) {
+                mSettings->save(); // the computer's own file, as before the pen came
+            }
+            mSettings.reset();
+            openSettings(onPen);
+            mStorePen = identity;
+            // As at every start: the host comes from the program, never from the file.
+            setSetting(TSettingKey::Server, settingDefault(TSettingKey::Server));
+            setSetting(TSettingKey::AlternativeServer, settingDefault(TSettingKey::AlternativeServer));
+            // The facts read so far were the computer's defaults or another pen's; a read
+            // still running for them must not fill the caches afterwards.
+            mFirmwareVersion.clear();
+            mSerialNumber.clear();
+            ++mHardwareGeneration;
+            log << QStringLiteral("Settings store opened on the pen: ") + onPen;
+            adopted = true;
         }
-        openSettings(onPen);
-        // As at every start: the host comes from the program, never from the file.
-        setSetting(TSettingKey::Server, settingDefault(TSettingKey::Server));
-        setSetting(TSettingKey::AlternativeServer, settingDefault(TSettingKey::AlternativeServer));
-        // The facts read so far were the computer's defaults (or another pen's).
-        mFirmwareVersion.clear();
-        mSerialNumber.clear();
     }
-    TLogger::instance()->core(QStringLiteral("Settings store opened on the pen: ") + onPen);
-    return true;
+    for (const QString &line : std::as_const(log))
+        TLogger::instance()->core(line);
+    return adopted;
 }
 
 QStringList TCore::removeSettingsLeftovers()
 {
-    // Under the lock: a sync of the settings object, which writes these names, runs under it too.
     QMutexLocker lock(&mMutex);
     QStringList removed;
     if (!mBookFolder || !isOnPen(mBookFolder->absolutePath()))
@@ -235,9 +320,9 @@ QString TCore::getSetting(TSettingKey key)
     const QString def = settingDefault(key);
     QString result = def;
     if (mSettings) {
-        result = mSettings->value(settingName(key)).toString();
-        if (result.isEmpty() && !def.isEmpty())
-            mSettings->setValue(settingName(key), def);
+        result = mSettings->value(settingName(key));
+        if (result.isEmpty() && !def.isEmpty() && mSettings->setValue(settingName(key), def))
+            scheduleSave();
     }
     return result;
 }
@@ -245,8 +330,9 @@ QString TCore::getSetting(TSettingKey key)
 void TCore::setSetting(TSettingKey key, const QString &value)
 {
     QMutexLocker lock(&mMutex);
-    if (mSettings)
-        mSettings->setValue(settingName(key), value);
+    // Only a change is written: an idle start leaves the pen's file (and its flash) alone.
+    if (mSettings && mSettings->setValue(settingName(key), value))
+        scheduleSave();
 }
 
 int TCore::lastBookId()
@@ -267,7 +353,8 @@ QStringList TCore::removeAbandonedTempFolders()
     QStringList removed;
     const QDir temp(QDir::tempPath());
     const QString own = mTempFolder ? QFileInfo(mTempFolder->path()).absoluteFilePath() : QString();
-    static const QRegularExpression name(QStringLiteral("^mivo-[A-Za-z0-9]{6}$"));
+    // Exactly what QTemporaryDir makes of "mivo-XXXXXX": six random letters.
+    static const QRegularExpression name(QStringLiteral("^mivo-[A-Za-z]{6}$"));
     const QFileInfoList entries =
         temp.entryInfoList({QStringLiteral("mivo-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
@@ -277,18 +364,16 @@ QStringList TCore::removeAbandonedTempFolders()
         if (entry.ownerId() != ::getuid())
             continue;
 #endif
+        // Ours only when it holds our run lock, and abandoned only when no live process holds
+        // that lock. A folder without it is someone else's (or a run in its first moment).
         const QString lockPath = QDir(entry.absoluteFilePath()).filePath(QLatin1String(RunLockName));
-        if (QFileInfo::exists(lockPath)) {
-            // Taken only when the owner is gone: a live run keeps its lock.
-            QLockFile lock(lockPath);
-            lock.setStaleLockTime(0);
-            if (!lock.tryLock(0))
-                continue;
-            lock.unlock();
-        } else if (entry.lastModified().secsTo(QDateTime::currentDateTime()) < 600) {
-            // No lock (yet): a run that is just starting, or one from long ago.
+        if (!QFileInfo(lockPath).isFile())
             continue;
-        }
+        QLockFile lock(lockPath);
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
         if (QDir(entry.absoluteFilePath()).removeRecursively()) {
             removed.append(entry.absoluteFilePath());
             TLogger::instance()->core(QStringLiteral("Removed temporary folder of an earlier run: ") +

@@ -12,7 +12,8 @@
 #include <optional>
 
 class QLockFile;
-class QSettings;
+class QObject;
+class TSettingsStore;
 class QTranslator;
 
 enum class TSettingKey : int {
@@ -68,12 +69,22 @@ public:
     bool hasSettings() const;
     // Writes settings held back while the pen was away; called when the pen is back.
     void flushPendingSettings();
-    // Called when a pen (with its book folder) has been found. The store is the pen's: if it
-    // is not yet on this pen's book folder it is opened there, the pen's values (serial
-    // number, language, ...) are in force from then on and every later write goes to the
-    // pen; true then. If it already is, what was held back while the pen was away is written;
-    // false then.
+    // Writes what changed now and makes it durable (file and folder synced); true when the
+    // file holds every value. False when it could not be written (the pen is away, another
+    // pen is in its place, or the volume refuses the write).
+    bool saveSettings();
+    // At exit: the store's last write, then the store is closed; nothing is written after it.
+    void closeSettings();
+    // Called when a pen (with its book folder) has been found. A pen is known by what it is
+    // (penIdentity), not by where it is mounted. Another pen than the store's (or the first
+    // one) gets a store of its own on its book folder, fresh hardware caches and its own
+    // values (serial number, language, ...); true then. The same pen, back or at another
+    // mount folder, keeps its store: its file is read again and what this run changed and
+    // could not write yet is written there; false then.
     bool adoptPenSettings();
+    // What identifies a pen: the serial number its settings hold (when it is not the default),
+    // else its volume's identity (file system UUID, else device number); empty when unknown.
+    static QString penIdentity(const QString &rootPath);
     // Removes what an interrupted settings write leaves in the book folder (the toolkit's
     // "settings.ini.XXXXXX" and "settings.ini.lock"); returns the paths removed.
     QStringList removeSettingsLeftovers();
@@ -83,6 +94,9 @@ public:
     bool detectPen();
     QString penRootPath() const;
     QString bookFolderPath() const;
+    // Device id of the pen's volume at the last detection; 0 while no pen. Another value
+    // while a pen stays present means the pen was swapped between two detections.
+    quint64 penDevice() const;
     QString appDirPath() const;
     // True while path (or the nearest folder above it that exists) lies on the volume the pen
     // was detected on. A pulled pen often leaves its mount folder behind on the computer's
@@ -141,15 +155,19 @@ private:
     static QList<TVolume> mountedVolumes();
 
     bool settingsWritable() const;
-    // A settings store that may not write itself back at exit (the pen is away) is kept here,
-    // alive and reachable, instead of being destroyed.
-    static QSettings *sHeldBackSettings;
+    void scheduleSave();
+    void saveFromEventLoop();
+    static QString volumeIdentity(const QString &rootPath);
 
     QString mPenRootPath;
     // Device id of the pen's volume at the last successful detection; 0 while no pen.
     quint64 mPenDevice = 0;
     bool mSettingsOnPen = false;
     bool mSettingsHeldBack = false;
+    bool mSaveScheduled = false;
+    // The volume the store was opened on, and the identity of the pen it belongs to.
+    quint64 mStoreDevice = 0;
+    QString mStorePen;
     std::optional<QDir> mBookFolder;
     QString mAppDirPath;
     // Raised by abortHardwareInfo; a read started under an older value is abandoned.
@@ -157,7 +175,9 @@ private:
     QString mFirmwareVersion;
     QString mSerialNumber;
     QList<TLanguage> mLanguages;
-    std::unique_ptr<QSettings> mSettings;
+    std::unique_ptr<TSettingsStore> mSettings;
+    // Lives on the thread that made the core; saves run from its event loop.
+    std::unique_ptr<QObject> mSaveContext;
     std::unique_ptr<QTranslator> mTranslator;
     std::unique_ptr<QTemporaryDir> mTempFolder;
     // Held for the whole run inside the temporary folder: its owner's pid tells later runs
@@ -166,6 +186,4 @@ private:
     QString mSettingsPath;
     bool mAppDirOverridden = false;
     mutable QRecursiveMutex mMutex;
-
-    friend class LockedSettings;
 };

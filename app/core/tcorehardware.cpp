@@ -94,22 +94,25 @@ QHash<QString, QString> TCore::parseHardwareInfo(const QByteArray &output)
 QString TCore::cachedHardwareValue(QString &cache, TSettingKey key, const QString &hwKey)
 {
     QString value;
+    int generation;
     {
         QMutexLocker lock(&mMutex);
         if (!cache.isEmpty() || !mSettings)
             return cache;
+        // Taken with the setting: a pen adopted from here on raises it, and what this read
+        // finds (the old pen's value or a default) is then not cached.
+        generation = mHardwareGeneration.load();
         value = getSetting(key);
     }
     const QString def = settingDefault(key);
     if (value.isEmpty() || value == def) {
         // MivoHWA may take seconds: run it without holding the lock.
-        const int generation = mHardwareGeneration.load();
         const auto hw = readHardwareInfo();
-        if (mHardwareGeneration.load() != generation)
-            return def; // abandoned: a later read asks the program again
         value = (hw && !hw->value(hwKey).isEmpty()) ? hw->value(hwKey) : def;
     }
     QMutexLocker lock(&mMutex);
+    if (mHardwareGeneration.load() != generation)
+        return def; // abandoned (exit, or another pen): a later read asks again
     if (cache.isEmpty())
         cache = value;
     return cache;

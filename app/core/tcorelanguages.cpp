@@ -3,11 +3,11 @@
 #include "app/core/brenaini.h"
 #include "app/core/tcore_p.h"
 #include "app/core/tlogger.h"
+#include "app/core/tsettingsstore.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTranslator>
 
 // ---- languages --------------------------------------------------------------------------
@@ -25,9 +25,8 @@ QString TCore::peekPenLocale()
             continue;
         if (!QFileInfo(file).isFile())
             return fallback;
-        // Only read: a settings object that is never changed never writes its file.
-        const QSettings settings(file, BrenaIni::format());
-        const QString locale = settings.value(settingName(TSettingKey::Locale)).toString();
+        // Only read: nothing is created or written.
+        const QString locale = TSettingsStore::readFile(file).value(settingName(TSettingKey::Locale)).toString();
         return locale.isEmpty() ? fallback : locale;
     }
     return fallback;

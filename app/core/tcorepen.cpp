@@ -202,3 +202,30 @@ qint64 TCore::usedBytes(const QString &path)
     const VolumeFigures volume = volumeFigures(path);
     return volume.total - volume.free + PenReserveBytes;
 }
+
+quint64 TCore::penDevice() const
+{
+    QMutexLocker lock(&mMutex);
+    return mPenDevice;
+}
+
+QString TCore::volumeIdentity(const QString &rootPath)
+{
+#ifdef Q_OS_WIN
+    // The volume's GUID path names the volume, wherever it is mounted.
+    return QString::fromUtf8(QStorageInfo(rootPath).device());
+#else
+    // The file system's UUID (a FAT volume's serial number) stays with the stick; the device
+    // number is reused by the next stick plugged into the same port.
+    const QString device = QFileInfo(QString::fromLocal8Bit(QStorageInfo(rootPath).device())).canonicalFilePath();
+    if (!device.isEmpty()) {
+        const QFileInfoList links = QDir(QStringLiteral("/dev/disk/by-uuid")).entryInfoList(QDir::System | QDir::Files);
+        for (const QFileInfo &link : links) {
+            if (link.canonicalFilePath() == device)
+                return QStringLiteral("uuid:") + link.fileName();
+        }
+    }
+    const quint64 id = deviceId(rootPath);
+    return id == 0 ? QString() : QStringLiteral("device:") + QString::number(id);
+#endif
+}

@@ -3,6 +3,7 @@
 // TCore is a process singleton whose two caches are filled once per run, so every cache case
 // runs in a fresh child process of this same executable (MIVO_HW_CHILD set), which prints
 // what it saw; the parent checks the output and the child's log.
+#include "app/core/brenaini.h"
 #include "app/core/tcore.h"
 #include "app/core/tlogger.h"
 #include "fakehardwarehelper.h"
@@ -12,9 +13,11 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
+#include <thread>
 
 using TestSupport::writeScript;
 
@@ -49,6 +52,33 @@ int runChild()
     return 0;
 }
 
+// The child side of readRunningWhenAnotherPenComes: a serial-number read of pen A is still
+// running (MivoHWA takes a second) when pen B, with its serial number in its settings, is
+// adopted. The read must not fill the cache with pen A's number afterwards.
+int runAdoptChild()
+{
+    const QString work = qEnvironmentVariable("MIVO_HW_WORK");
+    static QString penRoot = QDir(work).filePath("penA");
+    TCore::setVolumeProvider([] { return QList<TVolume>{{penRoot, QStringLiteral("MIVO"), true}}; });
+    TCore *core = TCore::instance();
+    core->setAppDirPath(QDir(work).filePath("app"));
+    if (!core->detectPen())
+        return 2;
+    core->openSettings();
+    QString first;
+    std::thread reader([&] { first = core->serialNumber(); });
+    QThread::msleep(300);
+    penRoot = QDir(work).filePath("penB");
+    core->detectPen();
+    const bool adopted = core->adoptPenSettings();
+    reader.join();
+    QStringList out;
+    out << "adopted=" + QString::number(adopted);
+    out << "sn=" + core->serialNumber();
+    std::fputs(qPrintable(out.join('\n') + '\n'), stdout);
+    return 0;
+}
+
 } // namespace
 
 class TestHardwareInfo : public QObject
@@ -64,6 +94,7 @@ private slots:
     void programRunningTooLong();
     void caches_data();
     void caches();
+    void readRunningWhenAnotherPenComes();
 
 private:
     QTemporaryDir mHome;
@@ -275,10 +306,43 @@ void TestHardwareInfo::caches()
         QCOMPARE(log.count("Core: MivoHWA not found: " + QDir(appDir).filePath(Program) + "\r\n"), 2);
 }
 
+void TestHardwareInfo::readRunningWhenAnotherPenComes()
+{
+    QTemporaryDir run;
+    QVERIFY(run.isValid());
+    QVERIFY(QDir().mkpath(run.filePath("app")));
+    QVERIFY(!writeScript(run.filePath("app/" + Program),
+                         TestSupport::hardwareHelperScript("2.3.4", "0a:1b:2c:3d:4e:5f", 1))
+                 .isEmpty());
+    QVERIFY(QDir().mkpath(run.filePath("penA/$mivo")));
+    QVERIFY(QDir().mkpath(run.filePath("penB/$mivo")));
+    QFile settingsB(run.filePath("penB/$mivo/settings.ini"));
+    QVERIFY(settingsB.open(QIODevice::WriteOnly));
+    QVERIFY(BrenaIni::write(settingsB, {{"serial", "00:00:00:00:02:0B"}}));
+    settingsB.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MIVO_HW_CHILD", "adopt");
+    env.insert("MIVO_HW_WORK", run.path());
+    env.insert("XDG_DATA_HOME", run.filePath("data"));
+    env.insert("TMPDIR", run.path());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(run.path());
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(out.contains("adopted=1\n"), qPrintable(out));
+    QVERIFY2(out.contains("sn=00:00:00:00:02:0B\n"), qPrintable(out));
+}
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet("MIVO_HW_CHILD")) {
         QCoreApplication app(argc, argv);
+        if (qEnvironmentVariable("MIVO_HW_CHILD") == QLatin1String("adopt"))
+            return runAdoptChild();
         return runChild();
     }
     TestSupport::enterPrivateMountNamespace();

@@ -21,6 +21,8 @@ private slots:
     void serverKeysResetAtConstruction();
     void lastBookId_data();
     void lastBookId();
+    void idleStartWritesNothing();
+    void saveReportsFailure();
 
 private:
     QTemporaryDir mDir;
@@ -169,6 +171,76 @@ void TestSettings::lastBookId()
         core->setSetting(TSettingKey::Book, stored);
     QCOMPARE(core->lastBookId(), expected);
     QCOMPARE(core->getSetting(TSettingKey::Book), expected == -1 ? QStringLiteral("null") : stored);
+}
+
+void TestSettings::idleStartWritesNothing()
+{
+    // A pen's file that holds every key, with the values a start would give them.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("settings.ini");
+    QSettings::SettingsMap full;
+    for (int k = 0; k <= int(TSettingKey::ActiveCDFS); ++k)
+        full.insert(TCore::settingName(TSettingKey(k)), TCore::settingDefault(TSettingKey(k)));
+    full.insert("book", "12");
+    full.insert("locale", "de_DE");
+    full.insert("language", "Deutsch");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && BrenaIni::write(file, full));
+    }
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QDateTime changed = QFileInfo(path).metadataChangeTime();
+    QTest::qWait(20);
+
+    // What a start does with the store, and every key read once.
+    TCore *core = TCore::instance();
+    core->openSettings(path);
+    core->setSetting(TSettingKey::Server, TCore::settingDefault(TSettingKey::Server));
+    core->setSetting(TSettingKey::AlternativeServer, TCore::settingDefault(TSettingKey::AlternativeServer));
+    core->buildLanguageList();
+    QCOMPARE(core->currentLanguage().locale, QStringLiteral("de_DE"));
+    QCOMPARE(core->lastBookId(), 12);
+    for (int k = 0; k <= int(TSettingKey::ActiveCDFS); ++k)
+        QVERIFY(!core->getSetting(TSettingKey(k)).isEmpty());
+    QTest::qWait(50); // a write would be due now
+    QVERIFY(core->saveSettings());
+
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    QCOMPARE(QFileInfo(path).metadataChangeTime(), changed);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"settings.ini"});
+
+    // A change is written, whole, once control is back in the event loop; nothing else stays.
+    core->setSetting(TSettingKey::Locale, "it_IT");
+    core->setSetting(TSettingKey::Language, "Italiano");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).metadataChangeTime() != changed, 2000);
+    QSettings::SettingsMap written;
+    QFile rewritten(path);
+    QVERIFY(rewritten.open(QIODevice::ReadOnly) && BrenaIni::read(rewritten, written));
+    full.insert("locale", "it_IT");
+    full.insert("language", "Italiano");
+    QCOMPARE(written, full);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"settings.ini"});
+    core->openSettings(freshSettingsFile());
+}
+
+void TestSettings::saveReportsFailure()
+{
+    // A folder in the file's place: the write cannot land, and the caller is told.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("settings.ini"));
+    TCore *core = TCore::instance();
+    core->openSettings(dir.filePath("settings.ini"));
+    QVERIFY(core->saveSettings()); // nothing changed: nothing to write
+    core->setSetting(TSettingKey::CDFSVersion, "3.6");
+    QVERIFY(!core->saveSettings());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    core->openSettings(freshSettingsFile());
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

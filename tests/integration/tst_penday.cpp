@@ -27,12 +27,19 @@ private slots:
     void initTestCase();
     void cleanup();
     void settingsFollowThePen();
+    void twoPensAtOneFolder();
+    void samePenAtAnotherFolder();
     void newEditionThatNeverArrives();
     void completionDurableInOrder();
     void deleteWhileCopyResultQueued();
 
 private:
     static QString settingsText(const QString &path);
+    // Writes a pen's own settings file, as a pen that was used before holds it.
+    static bool plantSettings(const QString &bookFolder, const QString &serial, const QString &locale,
+                              const QString &language);
+    // Mounts the fixture's pen with the given settings and points the core at it.
+    bool setUpPenWith(const QString &serial, const QString &locale, const QString &language);
     QTemporaryDir mWork; // the working folder: the settings store lives here until a pen is found
     SyncFixture mFix;
 };
@@ -60,6 +67,110 @@ QString TestPenDay::settingsText(const QString &path)
         return {};
     QStringDecoder decode(QStringConverter::Utf16BE);
     return QString(decode(file.readAll())).remove(QChar(0xFEFF));
+}
+
+bool TestPenDay::plantSettings(const QString &bookFolder, const QString &serial, const QString &locale,
+                               const QString &language)
+{
+    QSettings::SettingsMap values;
+    values.insert("serial", serial);
+    values.insert("locale", locale);
+    values.insert("language", language);
+    values.insert("server", TCore::settingDefault(TSettingKey::Server));
+    QFile file(QDir(bookFolder).filePath("settings.ini"));
+    return file.open(QIODevice::WriteOnly) && BrenaIni::write(file, values) && file.flush();
+}
+
+bool TestPenDay::setUpPenWith(const QString &serial, const QString &locale, const QString &language)
+{
+    if (!mFix.pen().mount(64 * 1024 * 1024) || !plantSettings(mFix.pen().bookFolderPath(), serial, locale, language))
+        return false;
+    TCore *core = TCore::instance();
+    if (!core->detectPen())
+        return false;
+    core->openSettings(QDir(mFix.pen().bookFolderPath()).filePath("settings.ini"));
+    return true;
+}
+
+void TestPenDay::twoPensAtOneFolder()
+{
+    // Pen A syncs its book and is pulled; pen B, with the same label, is mounted at the same
+    // folder. B is another pen: its own serial number in every request, its own language, and
+    // nothing of A's written into B's file nor of B's into A's.
+    QVERIFY(setUpPenWith("00:00:00:00:01:0A", "de_DE", "Deutsch"));
+    mFix.addToCatalogue(SyncFixture::sampleBook(931, 32 * 1024, false));
+    mFix.addToCatalogue(SyncFixture::sampleBook(932, 32 * 1024, false));
+    QVERIFY(mFix.writeWantedList("931\r\n"));
+    mFix.startManager();
+    TMainManager *manager = mFix.manager();
+    QSignalSpy connected(manager, &TMainManager::isDriveConnected);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(931), 20000);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(931, "en", 0x10A)), 1);
+    const QString folder = mFix.pen().rootPath();
+    const QString settingsA = QDir(mFix.pen().contentPath()).filePath("$mivo/settings.ini");
+    QTest::qWait(300); // a write the sync asked for is done
+    const QString textA = settingsText(settingsA);
+    QVERIFY(textA.contains("locale=de_DE"));
+
+    QVERIFY(mFix.pen().unplug());
+    QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty() && !connected.last().at(0).toBool(), 5000);
+    TestSupport::PenVolume penB;
+    QVERIFY(penB.mount(64 * 1024 * 1024));
+    QVERIFY(plantSettings(penB.bookFolderPath(), "00:00:00:00:02:0B", "it_IT", "Italiano"));
+    {
+        QFile tbd(QDir(penB.bookFolderPath()).filePath("tbd.txt"));
+        QVERIFY(tbd.open(QIODevice::WriteOnly) && tbd.write("932\r\n") == 5);
+    }
+    QVERIFY(penB.unplug());
+    QVERIFY(penB.replugAt(folder));
+
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(932), 20000);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(932, "en", 0x20B)), 1);
+    QCOMPARE(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(932, "en", 0x10A)), 0);
+    TCore *core = TCore::instance();
+    QCOMPARE(core->currentLanguage().locale, QStringLiteral("it_IT"));
+    QCOMPARE(core->serialNumber(), QStringLiteral("00:00:00:00:02:0B"));
+    QTest::qWait(300);
+    const QString textB = settingsText(QDir(penB.contentPath()).filePath("$mivo/settings.ini"));
+    QVERIFY2(textB.contains("serial=00:00:00:00:02:0B") && textB.contains("locale=it_IT"), qPrintable(textB));
+    QVERIFY2(!textB.contains("de_DE") && !textB.contains("01:0A"), qPrintable(textB));
+    QCOMPARE(settingsText(settingsA), textA);
+    mFix.tearDownManager();
+    penB.unmount();
+}
+
+void TestPenDay::samePenAtAnotherFolder()
+{
+    // The pen is pulled, a value changes while it is away, and the desktop mounts it again at
+    // another folder: the value reaches the pen there, and the folder it left stays empty.
+    QVERIFY(setUpPenWith("00:00:00:00:03:0C", "en_US", "English"));
+    mFix.addToCatalogue(SyncFixture::sampleBook(941, 32 * 1024, false));
+    QVERIFY(mFix.writeWantedList("941\r\n"));
+    mFix.startManager();
+    QSignalSpy connected(mFix.manager(), &TMainManager::isDriveConnected);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(941), 20000);
+    const QString left = mFix.pen().rootPath();
+
+    QVERIFY(mFix.pen().unplug());
+    QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty() && !connected.last().at(0).toBool(), 5000);
+    TCore *core = TCore::instance();
+    core->setSetting(TSettingKey::Book, "4242");
+    QTest::qWait(400); // the write is due now, and is held back
+    QVERIFY(QDir(left).isEmpty());
+
+    QTemporaryDir other;
+    QVERIFY(mFix.pen().replugAt(other.path()));
+    const QString moved = QDir(other.path()).filePath("$mivo/settings.ini");
+    QTRY_COMPARE_WITH_TIMEOUT(core->settingsFilePath(), moved, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(settingsText(moved).contains("book=4242"), 5000);
+    QVERIFY(settingsText(moved).contains("serial=00:00:00:00:03:0C"));
+    QVERIFY(mFix.log().contains("Core: Settings store moved with the pen: " + moved.toUtf8()));
+    QCOMPARE(core->lastBookId(), 4242);
+    QTest::qWait(300);
+    QVERIFY2(QDir(left).isEmpty(),
+             qPrintable(QDir(left).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ")));
+    mFix.tearDownManager();
+    QVERIFY(mFix.pen().unplug()); // before its folder goes
 }
 
 void TestPenDay::settingsFollowThePen()

@@ -49,10 +49,13 @@ void TestUpdates::penImage_data()
     QTest::addColumn<bool>("upperCaseMD5");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("active");
-    QTest::newRow("image 01 in capitals") << "mivo_cdfs_01.ISO" << false << true << "1";
-    QTest::newRow("image 00") << "mivo_cdfs_00.iso" << false << true << "0";
-    QTest::newRow("md5 differs only by case") << "mivo_cdfs_01.iso" << true << false << QString();
-    QTest::newRow("image 02 refused") << "mivo_cdfs_02.iso" << false << false << QString();
+    QTest::addColumn<bool>("settingsBlocked");
+    QTest::newRow("image 01 in capitals") << "mivo_cdfs_01.ISO" << false << true << "1" << false;
+    QTest::newRow("image 00") << "mivo_cdfs_00.iso" << false << true << "0" << false;
+    QTest::newRow("md5 differs only by case") << "mivo_cdfs_01.iso" << true << false << QString() << false;
+    QTest::newRow("image 02 refused") << "mivo_cdfs_02.iso" << false << false << QString() << false;
+    // The image is copied, but the pen cannot record it: that is no successful update.
+    QTest::newRow("settings cannot be written") << "mivo_cdfs_01.iso" << false << false << QString() << true;
 }
 
 void TestUpdates::penImage()
@@ -63,7 +66,11 @@ void TestUpdates::penImage()
     QFETCH(bool, upperCaseMD5);
     QFETCH(bool, success);
     QFETCH(QString, active);
+    QFETCH(bool, settingsBlocked);
     QVERIFY(mFix.setUpPen());
+    // A folder in the settings file's place: every write of the settings fails.
+    if (settingsBlocked)
+        QVERIFY(QDir(mFix.pen().bookFolderPath()).mkdir("settings.ini"));
     TCore::instance()->setSetting(TSettingKey::CDFSVersion, "305");
     SampleUpdate cdfs{"3.6", fileName, 2 * 1024 * 1024, "2026-12-01", "Faster\\nBetter"};
     QVERIFY(mFix.writeUpdates(CatalogueGenerator::defaultAppUpdate(), cdfs));
@@ -90,6 +97,12 @@ void TestUpdates::penImage()
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.at(0).at(0).toBool(), success);
     const QString onPen = QDir(mFix.pen().rootPath()).filePath(fileName);
+    if (settingsBlocked) {
+        QCOMPARE(SyncFixture::md5Of(onPen), announced);
+        QVERIFY(mFix.log().contains("Core: Could not record the pen update in the settings: " +
+                                    QDir(mFix.pen().bookFolderPath()).filePath("settings.ini").toUtf8()));
+        return;
+    }
     if (success) {
         QCOMPARE(SyncFixture::md5Of(onPen), announced);
         QCOMPARE(TCore::instance()->getSetting(TSettingKey::ActiveCDFS), active);

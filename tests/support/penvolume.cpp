@@ -50,6 +50,7 @@ bool PenVolume::mount(qint64 sizeBytes, bool withBookFolder)
     if (!canMountVolumes())
         return false;
     mDir = std::make_unique<QTemporaryDir>();
+    mMountPoint.clear();
     if (!mDir->isValid())
         return false;
     QDir dir(mDir->path());
@@ -102,9 +103,24 @@ void PenVolume::unmount()
     }
 }
 
+bool PenVolume::replugAt(const QString &mountFolder)
+{
+    if (!mMounted || mPlugged)
+        return false;
+    mMountPoint = mountFolder;
+    return replug();
+}
+
 QString PenVolume::rootPath() const
 {
+    if (!mMountPoint.isEmpty())
+        return mMountPoint;
     return mDir ? QDir(mDir->path()).filePath(QStringLiteral("root")) : QString();
+}
+
+QString PenVolume::contentPath() const
+{
+    return mDir ? QDir(mDir->path()).filePath(QStringLiteral("backing/pen")) : QString();
 }
 
 QString PenVolume::bookFolderPath() const

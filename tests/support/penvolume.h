@@ -30,12 +30,18 @@ public:
     // Detaches the pen's root as a pulled pen would; the contents stay on the backing volume.
     bool unplug();
     bool replug();
+    // Plugs the pen back in at another folder, as the desktop does when the usual one is
+    // taken (or when two pens share a label): rootPath() is that folder from then on.
+    bool replugAt(const QString &mountFolder);
     bool isPlugged() const { return mPlugged; }
     QString rootPath() const;
+    // The pen's content on its backing volume, readable also while it is unplugged.
+    QString contentPath() const;
     QString bookFolderPath() const;
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
+    QString mMountPoint; // empty: the "root" folder beside the backing volume
     bool mMounted = false;
     bool mPlugged = false;
 };
