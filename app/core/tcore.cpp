@@ -132,6 +132,11 @@ void TCore::openSettings(const QString &filePath)
     mStorePen = mSettingsOnPen ? penIdentity(penRootPath()) : QString();
     mSettingsHeldBack = false;
     mSettings = std::make_unique<TSettingsStore>(mSettingsPath);
+    // The hardware facts came from the old file (or its pen); a read still running for them
+    // must not fill the caches afterwards.
+    mFirmwareVersion.clear();
+    mSerialNumber.clear();
+    ++mHardwareGeneration;
 }
 
 bool TCore::settingsWritable() const
@@ -267,16 +272,13 @@ bool TCore::adoptPenSettings()
                 mSettings->save(); // the computer's own file, as before the pen came
             }
             mSettings.reset();
+            // A store of its own, with fresh hardware caches: the facts read so far were the
+            // computer's defaults or another pen's.
             openSettings(onPen);
             mStorePen = identity;
             // As at every start: the host comes from the program, never from the file.
             setSetting(TSettingKey::Server, settingDefault(TSettingKey::Server));
             setSetting(TSettingKey::AlternativeServer, settingDefault(TSettingKey::AlternativeServer));
-            // The facts read so far were the computer's defaults or another pen's; a read
-            // still running for them must not fill the caches afterwards.
-            mFirmwareVersion.clear();
-            mSerialNumber.clear();
-            ++mHardwareGeneration;
             log << QStringLiteral("Settings store opened on the pen: ") + onPen;
             adopted = true;
         }

@@ -163,7 +163,7 @@ void TestStartup::foldersOfKilledRunsRemoved()
             QVERIFY(QDir().rename(tmp.filePath(runFolders().first()), mEnv->filePath("aside")));
         }
     }
-    QVERIFY(QDir().rename(mEnv->filePath("aside"), tmp.filePath("mivo-first1")));
+    QVERIFY(QDir().rename(mEnv->filePath("aside"), tmp.filePath("mivo-FirstA")));
     QCOMPARE(runFolders().size(), 2);
     for (const QString &folder : runFolders())
         QVERIFY(QFile::exists(mEnv->filePath("tmp/" + folder + "/run.lock")));

@@ -95,7 +95,7 @@ private slots:
         QVERIFY(writeFile(book.filePath(partial), "half"));
         QVERIFY(writeFile(root.filePath(partial), "half"));
         // What a pull during a settings write leaves behind.
-        const QStringList settingsLeftovers = {book.filePath("settings.ini.Ab12Cd"),
+        const QStringList settingsLeftovers = {book.filePath("settings.ini.AbxyCd"),
                                                book.filePath("settings.ini.lock")};
         for (const QString &path : settingsLeftovers)
             QVERIFY(writeFile(path, "half"));
