@@ -7,10 +7,13 @@
 #include "isolatedprocess.h"
 #include "network/tpartialstore.h"
 #include "networkfixture.h"
+#include "penvolume.h"
 #include "testenv.h"
 
 #include <QProcess>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace NetworkTest;
 using TestSupport::LogView;
@@ -48,6 +51,9 @@ private slots:
     void tornPartIsCut();
     void portalKeepsPart();
     void resumeAfterKill();
+    void fullCacheVolume();
+    void fileTooLargeToKeep();
+    void keptFolderIsPrivate();
     void keyPath_data();
     void keyPath();
     void pruning();
@@ -102,6 +108,7 @@ void TestResume::cleanup()
 {
     mF.finishTest();
     mF.server->setRangesHonoured(true);
+    mF.server->setRangeAnswer({});
     mF.server->setRate(0);
     mF.server->setStatusOverride(bigPath(), 0);
     mF.server->setPortal(false);
@@ -133,69 +140,91 @@ void TestResume::resumeWithinRun_data()
 {
     QTest::addColumn<QList<qint64>>("drops"); // file offsets at which answers are cut, in turn
     QTest::addColumn<bool>("ranges");         // the server honours ranges
-    QTest::addColumn<bool>("refuseRange");    // the first range is answered 416
+    QTest::addColumn<int>("rangeStatus");     // how the server answers a range: status,
+    QTest::addColumn<qint64>("startShift");   // bytes its rest starts off the byte asked for,
+    QTest::addColumn<qint64>("totalShift");   // bytes its Content-Range's total is off the size
     QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<QString>("logLine");
     QTest::addColumn<double>("maxWire"); // bytes on the wire, in file sizes
 
-    QTest::newRow("dropped at 25, 50 and 75 %") << QList<qint64>{BigSize / 4, BigSize / 2, BigSize * 3 / 4}
-                                                << true << false << QList<int>{200, 206, 206, 206} << 1.3;
+    const QList<qint64> half{BigSize / 2};
+    const QString dropped = "Dropped kept part of " + TPartialStore::keyPath(bigPath()) + ": ";
+    QTest::newRow("dropped at 25, 50 and 75 %")
+        << QList<qint64>{BigSize / 4, BigSize / 2, BigSize * 3 / 4} << true << 206 << qint64(0) << qint64(0)
+        << QList<int>{200, 206, 206, 206}
+        << QStringLiteral("Resuming BookContainer from byte %1 of %2").arg(BigSize / 4).arg(BigSize) << 1.3;
     QTest::newRow("server ignores ranges: starts over")
-        << QList<qint64>{BigSize / 2} << false << false << QList<int>{200, 200} << 1.55;
+        << half << false << 206 << qint64(0) << qint64(0) << QList<int>{200, 200}
+        << "Server sent the whole BookContainer instead of the rest, starting over" << 1.55;
     QTest::newRow("range refused with 416: starts over at once")
-        << QList<qint64>{BigSize / 2} << true << true << QList<int>{200, 416, 200} << 1.55;
+        << half << true << 416 << qint64(0) << qint64(0) << QList<int>{200, 416, 200}
+        << dropped + QStringLiteral("the server cannot send from byte %1; starting over").arg(BigSize / 2)
+        << 1.55;
+    // The rest from another byte than asked for is never appended: the file would be garbled.
+    QTest::newRow("206 from 1 MiB before the byte asked for: starts over")
+        << half << true << 206 << -MiB << qint64(0) << QList<int>{200, 206, 200}
+        << dropped + QStringLiteral("the answer's range \"bytes %1-%2/%3\" does not continue byte %4")
+                         .arg(BigSize / 2 - MiB)
+                         .arg(BigSize - 1)
+                         .arg(BigSize)
+                         .arg(BigSize / 2)
+        << 2.1;
+    QTest::newRow("206 from 1 MiB after the byte asked for: starts over")
+        << half << true << 206 << MiB << qint64(0) << QList<int>{200, 206, 200}
+        << dropped + QStringLiteral("the answer's range \"bytes %1-").arg(BigSize / 2 + MiB) << 2.1;
+    QTest::newRow("206 naming another total: starts over")
+        << half << true << 206 << qint64(0) << qint64(1) << QList<int>{200, 206, 200}
+        << dropped + QStringLiteral("the answer's range \"bytes %1-%2/%3\"")
+                         .arg(BigSize / 2)
+                         .arg(BigSize - 1)
+                         .arg(BigSize + 1)
+        << 2.1;
+    // Another success is not the rest: that attempt fails, and the next asks for the whole file.
+    QTest::newRow("203 with the rest: fails, part dropped")
+        << half << true << 203 << qint64(0) << qint64(0) << QList<int>{200, 203, 200}
+        << "Refused status 203 as BookContainer from " + bigPath() << 2.1;
+    QTest::newRow("204: fails, part dropped")
+        << half << true << 204 << qint64(0) << qint64(0) << QList<int>{200, 204, 200}
+        << "Refused status 204 as BookContainer from " + bigPath() << 1.55;
+    QTest::newRow("503 to the range: fails, part dropped")
+        << half << true << 503 << qint64(0) << qint64(0) << QList<int>{200, 503, 200}
+        << dropped + "the server answered 503 to the range" << 1.55;
 }
 
 void TestResume::resumeWithinRun()
 {
     QFETCH(QList<qint64>, drops);
     QFETCH(bool, ranges);
-    QFETCH(bool, refuseRange);
+    QFETCH(int, rangeStatus);
+    QFETCH(qint64, startShift);
+    QFETCH(qint64, totalShift);
     QFETCH(QList<int>, statuses);
+    QFETCH(QString, logLine);
     QFETCH(double, maxWire);
 
     for (qint64 offset : drops)
         mF.server->addDrop(bigPath(), offset);
     mF.server->setRangesHonoured(ranges);
-    QMetaObject::Connection clear, refuse;
-    if (refuseRange) {
-        // Refused once: the override goes as soon as the 416 has been served.
-        clear = connect(mF.server.get(), &BookServer::requestServed, this,
-                        [this](const QString &path, int status) {
-                            if (path == bigPath() && status == 416)
-                                mF.server->setStatusOverride(bigPath(), 0);
-                        });
-        refuse = connect(mF.server.get(), &BookServer::requestServed, this,
-                         [this, first = true](const QString &path) mutable {
-                             if (path == bigPath() && first) {
-                                 first = false;
-                                 mF.server->setStatusOverride(bigPath(), 416);
-                             }
-                         });
-    }
+    mF.server->setRangeAnswer({.status = rangeStatus, .startShift = startShift, .totalShift = totalShift});
     ManagerHarness h(mF.config());
     LogView log = processLog();
-    const auto request = download(h, mBigMD5, drops.size() + 1);
-    disconnect(clear);
-    disconnect(refuse);
+    const auto request = download(h, mBigMD5, drops.size() + 2);
     QVERIFY2(request->status == TRequestStatus::Success, qPrintable(log.dump()));
     QCOMPARE(TestSupport::md5Of(request->file->fileName()), mBigMD5);
     QCOMPARE(request->parameters.md5, mBigMD5);
     QCOMPARE(mStatuses, statuses);
+    QVERIFY2(log.contains(logLine), qPrintable(log.dump()));
     report(QTest::currentDataTag());
     QVERIFY2(mWireBytes <= qint64(maxWire * BigSize), qPrintable(QString::number(mWireBytes)));
     // Nothing is kept once the file is whole.
     QVERIFY(QDir(keptFolder()).entryList(QDir::Files).isEmpty());
 
     // Every attempt after a drop shows the whole file from the bytes already held.
-    if (ranges && !refuseRange) {
+    if (ranges && rangeStatus == 206 && startShift == 0 && totalShift == 0) {
         for (qsizetype attempt = 1; attempt < mAttemptStarts.size(); ++attempt) {
             const QList<qlonglong> first = h.recorder->bookProgress.value(mAttemptStarts.at(attempt));
             QCOMPARE(first, (QList<qlonglong>{BigBook, drops.at(attempt - 1), BigSize}));
         }
-        QVERIFY2(
-            log.contains(
-                QStringLiteral("Resuming BookContainer from byte %1 of %2").arg(BigSize / 4).arg(BigSize)),
-            qPrintable(log.dump()));
     }
 }
 
@@ -334,6 +363,92 @@ void TestResume::resumeAfterKill()
     QVERIFY2(log.contains("Resuming BookContainer from byte "), qPrintable(log.dump()));
 }
 
+void TestResume::fullCacheVolume()
+{
+    // The kept parts' volume fills up a few MiB into the file: the download moves to the
+    // temporary folder, as it did before anything was kept, and still arrives whole. What it
+    // brings there is not kept when it breaks off, so the next attempt asks for all of it.
+    if (!TestSupport::canMountVolumes())
+        QSKIP("needs root for its tmpfs volume");
+    TestSupport::PenVolume cache;
+    QVERIFY(cache.mount(6 * MiB, false));
+    TNetworkManager::Config config = mF.config();
+    config.partialFolderPath = QDir(cache.rootPath()).filePath("kept");
+    mF.server->addDrop(bigPath(), BigSize * 3 / 4);
+    ManagerHarness h(config);
+    LogView log = processLog();
+
+    auto request = download(h, mBigMD5, 1);
+    QCOMPARE(statusName(request->status), QStringLiteral("ConnectionFailed"));
+    QVERIFY2(log.contains("Could not write the kept part of BookContainer: No space left on device: "
+                          "downloading into the temporary folder"),
+             qPrintable(log.dump()));
+    QVERIFY(QDir(config.partialFolderPath).entryList(QDir::Files).isEmpty());
+
+    request = download(h, mBigMD5, 1);
+    QVERIFY2(request->status == TRequestStatus::Success, qPrintable(log.dump()));
+    QCOMPARE(request->parameters.md5, mBigMD5);
+    QCOMPARE(TestSupport::md5Of(request->file->fileName()), mBigMD5);
+    QVERIFY(request->file->fileName().startsWith(mF.temp->path()));
+    QCOMPARE(mStatuses, (QList<int>{200, 200}));
+    QVERIFY(QDir(config.partialFolderPath).entryList(QDir::Files).isEmpty());
+}
+
+void TestResume::fileTooLargeToKeep()
+{
+    // Kept parts may hold 32 MiB in all: the 64 MiB file goes to the temporary folder from its
+    // first byte and is not kept when it breaks off; the part of another file, which would
+    // have had to make room for it, stays.
+    TNetworkManager::Config config = mF.config();
+    config.partialMaxBytes = 32 * MiB;
+    TPartialStore store(keptFolder(), config.partialMaxBytes);
+    QVERIFY(store.isUsable());
+    QStringList notes;
+    TPartialStore::Part other = store.open({"/other/", QString(32, QLatin1Char('1')), -1}, &notes);
+    QFile data(other.dataPath);
+    QVERIFY(data.open(QIODevice::ReadWrite) && data.resize(20 * MiB));
+    other.total = 30 * MiB;
+    QVERIFY(store.checkpoint(other, data, 20 * MiB));
+    data.close();
+
+    mF.server->addDrop(bigPath(), BigSize / 2);
+    ManagerHarness h(config);
+    LogView log = processLog();
+    auto request = download(h, mBigMD5, 1);
+    QCOMPARE(statusName(request->status), QStringLiteral("ConnectionFailed"));
+    QVERIFY2(log.contains(QStringLiteral("BookContainer of %1 bytes cannot be kept: downloading into the "
+                                         "temporary folder")
+                              .arg(BigSize)),
+             qPrintable(log.dump()));
+    QCOMPARE(mF.keptBytes(), 20 * MiB);
+    request = download(h, mBigMD5, 1);
+    QCOMPARE(statusName(request->status), QStringLiteral("Success"));
+    QCOMPARE(request->parameters.md5, mBigMD5);
+    QCOMPARE(mStatuses, (QList<int>{200, 200}));
+    QVERIFY(QFileInfo::exists(other.dataPath));
+}
+
+void TestResume::keptFolderIsPrivate()
+{
+    // Made for its owner alone, whatever the process's umask lets through; one made earlier
+    // with wider rights is narrowed.
+    const mode_t umaskBefore = ::umask(022);
+    QTemporaryDir base;
+    const QString fresh = base.filePath("cache/mivo/partial");
+    TPartialStore made(fresh);
+    QVERIFY(made.isUsable());
+    const QString earlier = base.filePath("earlier");
+    QVERIFY(QDir().mkdir(earlier));
+    TPartialStore narrowed(earlier);
+    QVERIFY(narrowed.isUsable());
+    ::umask(umaskBefore);
+    for (const QString &folder : {fresh, earlier}) {
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+    }
+}
+
 void TestResume::keyPath_data()
 {
     QTest::addColumn<QString>("url");
@@ -386,7 +501,7 @@ void TestResume::pruning()
     QVERIFY(TestSupport::writeFile(orphan, "x"));
 
     QStringList notes;
-    store.prune(QString(), &notes);
+    QVERIFY(store.prune(QString(), 0, &notes));
     QVERIFY(!QFileInfo::exists(unused));
     QVERIFY(!QFileInfo::exists(orphan));
     QVERIFY(!QFileInfo::exists(oldest)); // 5 GiB together: the oldest goes
@@ -394,12 +509,19 @@ void TestResume::pruning()
     QVERIFY(QFileInfo::exists(recent));
     QCOMPARE(notes.size(), 2);
 
-    // The part in use stays whatever its size.
-    const QString big = make("/e/", 5 * 1024 * MiB, 0);
+    // The part being written counts as the bytes it is to hold: a part that cannot fit even
+    // alone leaves the others alone; one that fits beside some of them makes room.
+    const QString written = make("/e/", MiB, 0);
     notes.clear();
-    store.prune(big, &notes);
-    QVERIFY(QFileInfo::exists(big));
-    QVERIFY(!QFileInfo::exists(newer));
+    QVERIFY(!store.prune(written, 4 * 1024 * MiB + 1, &notes));
+    QVERIFY(QFileInfo::exists(newer));
+    QVERIFY(QFileInfo::exists(recent));
+    // 2 GiB to come beside 2 GiB and 1 KiB: the older of the two others goes, though the part
+    // holds only 1 MiB as yet.
+    QVERIFY(store.prune(written, 2 * 1024 * MiB, &notes));
+    QVERIFY(QFileInfo::exists(written));
+    QVERIFY(QFileInfo::exists(newer));
+    QVERIFY(!QFileInfo::exists(recent));
 }
 
 // The child of resumeAfterKill: downloads the big container until it is killed.
@@ -429,6 +551,7 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return runChild();
     }
+    TestSupport::enterPrivateMountNamespace(); // for the full cache volume, where it can be had
     QCoreApplication app(argc, argv);
     TestResume test;
     return QTest::qExec(&test, argc, argv);
