@@ -556,10 +556,20 @@ void TestBookServer::statusOverride()
     std::unique_ptr<QNetworkReply> reply(get(path));
     QVERIFY(finish(reply.get()));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
+    // A 204 has no body: the next answer on the connection is read as it was sent.
+    mServer->setStatusOverride(path, 204);
+    reply.reset(get(path));
+    QVERIFY(finish(reply.get()));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
+    QVERIFY(reply->readAll().isEmpty());
+    const int connections = mServer->connectionCount();
     mServer->setStatusOverride(path, 0);
     reply.reset(get(path));
     QVERIFY(finish(reply.get()));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QVERIFY(reply->readAll() == fileBytes(catalogueFile("books/01001_de.ouf")));
+    QCOMPARE(mServer->connectionCount(), connections);
 }
 
 void TestBookServer::latencyAndConnections()
