@@ -98,15 +98,11 @@ void TNetworkManager::onReplyHead()
         return;
     const int code = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString type = mReply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().toLower();
-    // No file the program fetches is a web page: behind a captive portal every address answers
-    // with one, and it must not reach the pen as a book or system file.
-    if (code >= 200 && code < 300 &&
-        (type.startsWith(QLatin1String("text/html")) ||
-         type.startsWith(QLatin1String("application/xhtml")))) {
+    const bool success = code >= 200 && code < 300;
+    // A refused answer is ended once its own signal is done; a reply must not be aborted from
+    // inside it.
+    const auto refuse = [this] {
         mRefused = true;
-        mLogger->network(QStringLiteral("Refused an HTML page (%1) as ").arg(type) + currentTypeName() +
-                         QStringLiteral(" from ") + mCurrent->url);
-        // Ended once its own signal is done; a reply must not be aborted from inside it.
         QNetworkReply *reply = mReply;
         QMetaObject::invokeMethod(
             reply,
@@ -115,10 +111,28 @@ void TNetworkManager::onReplyHead()
                     reply->abort();
             },
             Qt::QueuedConnection);
+    };
+    // No file the program fetches is a web page: behind a captive portal every address answers
+    // with one, and it must not reach the pen as a book or system file.
+    if (success && (type.startsWith(QLatin1String("text/html")) ||
+                    type.startsWith(QLatin1String("application/xhtml")))) {
+        mLogger->network(QStringLiteral("Refused an HTML page (%1) as ").arg(type) + currentTypeName() +
+                         QStringLiteral(" from ") + mCurrent->url);
+        refuse();
+        return;
+    }
+    // Only 200 brings the file, and 206 the rest asked for. Any other success (204 No Content,
+    // 203 from a rewriting proxy, a 206 nobody asked for) is not the file: the download fails.
+    if (success && code != 200 && !(code == 206 && mRangeAsked)) {
+        mLogger->network(QStringLiteral("Refused status %1 as ").arg(code) + currentTypeName() +
+                         QStringLiteral(" from ") + mCurrent->url);
+        if (mResume->isActive())
+            mResume->drop(); // nor are the held bytes to be trusted after such an answer
+        refuse();
         return;
     }
     if (!mResume->isActive()) {
-        mBodyAccepted = code >= 200 && code < 300;
+        mBodyAccepted = success;
         return;
     }
     switch (mResume->judgeHead(*mReply, code, mRangeAsked, mResumeFrom)) {
@@ -139,6 +153,30 @@ void TNetworkManager::onReplyHead()
     case TResumableDownload::Head::Dropped:
         break;
     }
+    // A file larger than all kept parts may be is written where any other file is; should that
+    // fail, it stays in its part, which goes when the download ends.
+    if (mBodyAccepted && !mResume->makeRoom())
+        leavePart(
+            QStringLiteral("%1 of %2 bytes cannot be kept").arg(currentTypeName()).arg(mResume->total()));
+}
+
+bool TNetworkManager::leavePart(const QString &why)
+{
+    QFile *file = mCurrent->file.get();
+    if (!file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        mLogger->network(why + QStringLiteral(", nor written to ") + file->fileName() + QStringLiteral(": ") +
+                         file->errorString());
+        return false;
+    }
+    if (!mResume->handOver(*file, mBytesWritten, mReadBuffer)) {
+        mLogger->network(why + QStringLiteral(", nor moved to ") + file->fileName() + QStringLiteral(": ") +
+                         file->errorString());
+        file->remove(); // the part may yet become the file, and it is moved to this name
+        return false;
+    }
+    mSink = file;
+    mLogger->network(why + QStringLiteral(": downloading into the temporary folder"));
+    return true;
 }
 
 // The kept part was emptied: the file is asked for again from its first byte.
@@ -199,9 +237,17 @@ bool TNetworkManager::writeAvailable()
         // A short write (a volume filling up) is retried, so the second attempt reports why.
         for (qint64 done = 0; done < n;) {
             const qint64 written = file->write(block.constData() + done, n - done);
-            if (written <= 0)
+            if (written > 0) {
+                done += written;
+                continue;
+            }
+            // The kept part's volume is full (or failing): the file goes to the temporary
+            // folder as it did before parts were kept, this block again from its start.
+            if (!mResume->isActive() || !leavePart(QStringLiteral("Could not write the kept part of %1: %2")
+                                                       .arg(currentTypeName(), file->errorString())))
                 return false;
-            done += written;
+            file = mSink;
+            done = 0;
         }
         mBytesWritten += n;
         mDigest.addData(block);

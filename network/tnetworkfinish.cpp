@@ -72,11 +72,12 @@ void TNetworkManager::finishedFileDownload()
     mStallTimer->stop();
     disconnect(reply, nullptr, this, nullptr);
     const std::shared_ptr<TNetworkRequest> request = mCurrent;
-    QFile *file = mSink;
 
     // Whatever the reply still holds is stored before judging whether the body is whole.
-    if (!mWriteFailed && !mOverLimit && !mRefused && file->isOpen() && !writeAvailable() && !mOverLimit)
+    if (!mWriteFailed && !mOverLimit && !mRefused && mSink->isOpen() && !writeAvailable() && !mOverLimit)
         mWriteFailed = true;
+    // Where the body went in the end: storing the rest may have left the kept part.
+    QFile *file = mSink;
 
     const QNetworkReply::NetworkError error = mStalled ? QNetworkReply::TimeoutError : reply->error();
     const QString errorText =

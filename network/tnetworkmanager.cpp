@@ -102,7 +102,7 @@ void TNetworkManager::init()
     mNetworkAccess = new QNetworkAccessManager(this);
     mResume = std::make_unique<TResumableDownload>(
         mConfig.partialFolderPath.isEmpty() ? TPartialStore::defaultFolder() : mConfig.partialFolderPath,
-        mConfig.checkpointBytes, mConfig.checkpointMs);
+        mConfig.partialMaxBytes, mConfig.checkpointBytes, mConfig.checkpointMs);
 
     mIdleTimer = new QTimer(this);
     mIdleTimer->setSingleShot(true);

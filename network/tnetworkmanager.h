@@ -3,6 +3,7 @@
 #include "app/core/tpriorityqueue.h"
 #include "filesystem/tfileoperation.h"
 #include "network/tnetworkrequest.h"
+#include "network/tpartialstore.h"
 #include "network/tserverstatus.h"
 #include "network/tversioninfo.h"
 
@@ -36,7 +37,9 @@ class TServerProbe;
 // init() itself. When the thread finishes, the manager stops its timers and drops its network
 // objects on that thread, so the owner may delete it after quit() and wait().
 // Book files and updates that break off are kept (TResumableDownload, in the user's cache
-// folder) and resumed with a range request, in this run or the next.
+// folder) and resumed with a range request, in this run or the next. A file that cannot be
+// kept there (the cache volume is full, the file is larger than the kept parts may be) is
+// downloaded into the temporary folder instead, as any other file.
 // Code: set-up and shutdown in tnetworkmanager.cpp, the start of a download, its request,
 // answer head and body in tnetworkdownload.cpp, its end and hand-on in tnetworkfinish.cpp, the
 // queue and run state in tnetworkqueue.cpp.
@@ -58,6 +61,8 @@ public:
         QString partialFolderPath;        // kept parts; empty: TPartialStore::defaultFolder()
         qint64 checkpointBytes = 4194304; // a kept part's length is recorded after this many bytes
         int checkpointMs = 500;           // and no more often than this (each record syncs the part)
+        // All kept parts together, the one being written included.
+        qint64 partialMaxBytes = TPartialStore::MaxBytes;
     };
     static constexpr qint64 ReadBufferSize = 1048576;
     // The most a download of this type may bring, announced or not; a bigger body is cut off
@@ -128,6 +133,9 @@ private:
     // The kept part's side of a download.
     bool openPart(const std::shared_ptr<TNetworkRequest> &request);
     void startOver();
+    // Moves the current download from its kept part to the request's own file; false when
+    // that cannot be done either.
+    bool leavePart(const QString &why);
     void finishPart(TRequestStatus &status, const std::shared_ptr<TNetworkRequest> &request);
     bool writeAvailable();
     bool bodyComplete() const;
@@ -169,7 +177,7 @@ private:
     QCryptographicHash mDigest{QCryptographicHash::Md5};
     QUrl mUrl;                  // of the current download
     QFile *mSink = nullptr;     // where the current body goes: the request's file or the kept part
-    bool mRefused = false;      // the answer was refused (an HTML page for a file)
+    bool mRefused = false;      // the answer was refused (an HTML page, a status that brings no file)
     bool mBodyAccepted = false; // the answer's head was accepted: its body belongs to the file
 
     // The kept part of the current download; made by init().

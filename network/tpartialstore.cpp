@@ -56,7 +56,7 @@ qint64 number(const QHash<QString, QString> &values, const QString &key)
 
 } // namespace
 
-TPartialStore::TPartialStore(const QString &folder) : mFolder(folder) {}
+TPartialStore::TPartialStore(const QString &folder, qint64 maxBytes) : mFolder(folder), mMaxBytes(maxBytes) {}
 
 QString TPartialStore::defaultFolder()
 {
@@ -75,7 +75,21 @@ QString TPartialStore::keyPath(const QString &requestUrl)
 
 bool TPartialStore::isUsable()
 {
-    return !mFolder.isEmpty() && QDir().mkpath(mFolder);
+    // What the owner downloads is nobody else's business, nor are the parts anyone else's to
+    // change before they are appended to and hashed.
+    constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr QFile::Permissions Others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (mFolder.isEmpty())
+        return false;
+    const QFileInfo folder(mFolder);
+    if (!folder.isDir()) {
+        // Made with its rights at once: there is no moment in which others may enter it.
+        if (!QDir().mkpath(folder.absolutePath()) || !QDir().mkdir(mFolder, OwnerOnly))
+            return false;
+        return true;
+    }
+    return !(folder.permissions() & Others) || QFile::setPermissions(mFolder, OwnerOnly);
 }
 
 QString TPartialStore::baseName(const QString &keyPath)
@@ -167,12 +181,19 @@ void TPartialStore::drop(const Part &part)
     QFile::remove(part.dataPath);
 }
 
-void TPartialStore::prune(const QString &keepDataPath, QStringList *notes)
+bool TPartialStore::prune(const QString &keepDataPath, qint64 keepBytes, QStringList *notes)
 {
     const QDir dir(mFolder);
     if (mFolder.isEmpty() || !dir.exists())
-        return;
+        return keepBytes <= mMaxBytes;
     const QString keep = QFileInfo(keepDataPath).fileName();
+    if (!keep.isEmpty() && keepBytes > mMaxBytes) {
+        notes->append(QStringLiteral("Kept parts may hold %1 bytes in all: no room for %2 bytes of %3")
+                          .arg(mMaxBytes)
+                          .arg(keepBytes)
+                          .arg(keep));
+        return false;
+    }
     struct Entry {
         QString base;
         qint64 size;
@@ -207,17 +228,19 @@ void TPartialStore::prune(const QString &keepDataPath, QStringList *notes)
         }
         entries.append(Entry{base, file.size(), meta.lastModified()});
     }
-    qint64 sum = QFileInfo(keepDataPath).exists() ? QFileInfo(keepDataPath).size() : 0;
+    qint64 sum = keep.isEmpty() ? 0 : keepBytes;
     for (const Entry &entry : entries)
         sum += entry.size;
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.used < b.used; });
     for (const Entry &entry : entries) {
-        if (sum <= MaxBytes)
+        if (sum <= mMaxBytes)
             break;
-        notes->append(
-            QStringLiteral("Dropped kept part %1: kept parts exceed %2 bytes").arg(entry.base).arg(MaxBytes));
+        notes->append(QStringLiteral("Dropped kept part %1: kept parts exceed %2 bytes")
+                          .arg(entry.base)
+                          .arg(mMaxBytes));
         QFile::remove(dir.filePath(entry.base + MetaSuffix));
         QFile::remove(dir.filePath(entry.base + DataSuffix));
         sum -= entry.size;
     }
+    return true;
 }

@@ -12,6 +12,8 @@ class QFile;
 // expected MD5 and size, the server's total length) and how many of them are known to be on
 // disk. The length is written only after the bytes before it were synced, so a run killed
 // mid-write leaves at worst a longer data file, whose tail is cut back when the part is opened.
+// The folder is its owner's alone (mode 0700); all parts together, the one being written
+// included, stay within maxBytes.
 //
 // Thread: used by the network manager on its thread only. Owns nothing but its files.
 class TPartialStore
@@ -35,7 +37,7 @@ public:
     static constexpr qint64 MaxBytes = qint64(4) * 1024 * 1024 * 1024;
     static constexpr int MaxAgeDays = 14;
 
-    explicit TPartialStore(const QString &folder);
+    explicit TPartialStore(const QString &folder, qint64 maxBytes = MaxBytes);
 
     // "$XDG_CACHE_HOME/mivo/partial" (or the platform's cache folder).
     static QString defaultFolder();
@@ -44,7 +46,9 @@ public:
     static QString keyPath(const QString &requestUrl);
 
     QString folder() const { return mFolder; }
-    // The folder exists or could be made.
+    qint64 maxBytes() const { return mMaxBytes; }
+    // The folder exists or could be made, and no one but its owner may enter it (one made
+    // with other rights, by an earlier version, is narrowed to its owner).
     bool isUsable();
 
     // The part for key, checked against what is on disk. A part for another MD5 or size, one
@@ -56,13 +60,16 @@ public:
     // Removes the part's files.
     void drop(const Part &part);
     // Removes parts unused for MaxAgeDays, data without a record, records without data, and
-    // the oldest parts while all of them together exceed MaxBytes; keepDataPath stays.
-    // *notes receives a line for each part removed.
-    void prune(const QString &keepDataPath, QStringList *notes);
+    // the oldest parts while all of them together exceed maxBytes, counting the part at
+    // keepDataPath (the one being written) as keepBytes. That part is never removed here: false
+    // when it cannot fit even alone, and the others are then left as they are. *notes receives
+    // a line for each part removed.
+    bool prune(const QString &keepDataPath, qint64 keepBytes, QStringList *notes);
 
 private:
     static QString baseName(const QString &keyPath);
     bool writeMeta(const Part &part, qint64 length);
 
     QString mFolder;
+    qint64 mMaxBytes;
 };

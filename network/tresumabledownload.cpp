@@ -27,12 +27,13 @@ bool parseContentRange(const QByteArray &value, qint64 *start, qint64 *end, qint
 
 } // namespace
 
-TResumableDownload::TResumableDownload(const QString &folder, qint64 checkpointBytes, int checkpointMs)
-    : mLogger(TLogger::instance()), mParts(std::make_unique<TPartialStore>(folder)),
+TResumableDownload::TResumableDownload(const QString &folder, qint64 maxBytes, qint64 checkpointBytes,
+                                       int checkpointMs)
+    : mLogger(TLogger::instance()), mParts(std::make_unique<TPartialStore>(folder, maxBytes)),
       mCheckpointBytes(checkpointBytes), mCheckpointMs(checkpointMs)
 {
     QStringList notes;
-    mParts->prune(QString(), &notes);
+    mParts->prune(QString(), 0, &notes);
     logNotes(notes);
 }
 
@@ -178,6 +179,37 @@ TResumableDownload::Head TResumableDownload::judgeHead(const QNetworkReply &repl
     return Head::Append;
 }
 
+bool TResumableDownload::makeRoom()
+{
+    if (!mActive || mPart.total < 0)
+        return true; // without an announced length nothing is kept (see finish)
+    QStringList notes;
+    const bool fits = mParts->prune(mPart.dataPath, mPart.total, &notes);
+    logNotes(notes);
+    return fits;
+}
+
+bool TResumableDownload::handOver(QFile &target, qint64 length, QByteArray &buffer)
+{
+    if (!mActive)
+        return false;
+    // Read through a file of its own: the part's position and its last error stay as they are.
+    QFile part(mPart.dataPath);
+    bool copied = part.open(QIODevice::ReadOnly);
+    for (qint64 done = 0; copied && done < length;) {
+        const qint64 n = part.read(buffer.data(), qMin<qint64>(buffer.size(), length - done));
+        copied = n > 0 && target.write(buffer.constData(), n) == n;
+        done += n;
+    }
+    if (!copied)
+        return false;
+    part.close();
+    mActive = false;
+    mFile.close();
+    mParts->drop(mPart);
+    return true;
+}
+
 void TResumableDownload::checkpointIfDue(qint64 written, bool accepted)
 {
     // A run killed now loses at most the bytes since the last record: about half a second's worth.
@@ -215,7 +247,7 @@ void TResumableDownload::finish(TRequestStatus &status, const std::shared_ptr<TN
         }
         return;
     }
-    if (answer.refused && mPart.held > 0 && answer.written == mPart.held) {
+    if (answer.refused && !mDrop && mPart.held > 0 && answer.written == mPart.held) {
         // A portal's page is not the server's answer: the held bytes stay as they were recorded.
         mFile.close();
         return;
@@ -223,17 +255,19 @@ void TResumableDownload::finish(TRequestStatus &status, const std::shared_ptr<TN
     const bool keep = (status == TRequestStatus::ConnectionFailed || status == TRequestStatus::Cancelled) &&
                       answer.accepted && !mDrop && !answer.refused && !answer.overLimit && mPart.total > 0 &&
                       answer.written > 0 && answer.written < mPart.total;
-    if (keep && mParts->checkpoint(mPart, mFile, answer.written)) {
+    QStringList notes;
+    // Room is made before the sync: a part that cannot be kept is not worth one.
+    if (keep && mParts->prune(mPart.dataPath, answer.written, &notes) &&
+        mParts->checkpoint(mPart, mFile, answer.written)) {
+        logNotes(notes);
         mFile.close();
         mLogger->network(QStringLiteral("Kept %1 of %2 bytes of %3 to resume")
                              .arg(answer.written)
                              .arg(mPart.total)
                              .arg(request ? requestTypeName(request->type) : QString()));
-        QStringList notes;
-        mParts->prune(mPart.dataPath, &notes);
-        logNotes(notes);
         return;
     }
+    logNotes(notes);
     mFile.close();
     mParts->drop(mPart);
 }

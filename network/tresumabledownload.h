@@ -40,9 +40,10 @@ public:
         bool overLimit = false; // the body grew past its limit
     };
 
-    // Opens the store in folder and clears out parts too old or too many; a part's length is
-    // recorded after checkpointBytes more bytes and no more often than every checkpointMs.
-    TResumableDownload(const QString &folder, qint64 checkpointBytes, int checkpointMs);
+    // Opens the store in folder (its parts together at most maxBytes) and clears out parts too
+    // old or too many; a part's length is recorded after checkpointBytes more bytes and no
+    // more often than every checkpointMs.
+    TResumableDownload(const QString &folder, qint64 maxBytes, qint64 checkpointBytes, int checkpointMs);
 
     static bool isResumable(TRequestType type);
     static TPartialStore::Key partKey(const TNetworkRequest &request);
@@ -64,6 +65,12 @@ public:
     // Judges the head of an answer (code: its HTTP status) to a request that asked for the
     // bytes from resumeFrom on, or for the whole file when rangeAsked is false.
     Head judgeHead(const QNetworkReply &reply, int code, bool rangeAsked, qint64 resumeFrom);
+    // Makes room among the kept parts for the whole file the accepted answer announced; false
+    // when it could never be kept: the part is then of no use and is to be left.
+    bool makeRoom();
+    // Leaves the part: its first length bytes go to target (open, at its start), then the part
+    // goes. False when they could not be copied: the part is kept on as it is.
+    bool handOver(QFile &target, qint64 length, QByteArray &buffer);
     // Records the part's length once enough bytes and time have passed since the last record.
     void checkpointIfDue(qint64 written, bool accepted);
     // Ends the part with the download: a whole file is moved to the request's file (status

@@ -31,6 +31,17 @@ std::string describe(const QDBusMessage &reply)
     return (reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()).toStdString();
 }
 
+// The system's policy said no (or nobody was there to say yes): asking again cannot help.
+bool notAuthorized(const QDBusMessage &reply)
+{
+    return reply.errorName().startsWith(QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorized"));
+}
+
+std::string refusal(const QDBusMessage &reply)
+{
+    return notAuthorized(reply) ? " (the system did not allow this user to)" : "";
+}
+
 // One connection per call, under a name of its own, dropped when the call is done.
 class BusConnection
 {
@@ -54,7 +65,10 @@ private:
 
 } // namespace
 
-PenDiskService::PenDiskService(std::string busAddress) : mBusAddress(std::move(busAddress)) {}
+PenDiskService::PenDiskService(std::string busAddress, std::function<void(unsigned)> pause)
+    : mBusAddress(std::move(busAddress)), mPause(std::move(pause))
+{
+}
 
 PenDiskService::Result PenDiskService::remount(const std::string &blockNode, std::string &error)
 {
@@ -82,15 +96,33 @@ PenDiskService::Result PenDiskService::remount(const std::string &blockNode, std
     }
     const QString object = objects.constFirst().path();
 
-    for (const QString &step : {QStringLiteral("Unmount"), QStringLiteral("Mount")}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, object, kFilesystemInterface, step);
-        call << QVariantMap();
-        const QDBusMessage reply = bus->call(call, QDBus::Block, kCallTimeoutMs);
-        if (reply.type() == QDBusMessage::ErrorMessage) {
-            error =
-                "UDisks2 cannot " + step.toLower().toStdString() + " " + blockNode + ": " + describe(reply);
-            return Result::Failed;
-        }
+    const auto filesystemCall = [&](const QString &member) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, object, kFilesystemInterface, member);
+        call << QVariantMap(); // options: a{sv}
+        return bus->call(call, QDBus::Block, kCallTimeoutMs);
+    };
+    const QDBusMessage unmounted = filesystemCall(QStringLiteral("Unmount"));
+    if (unmounted.type() == QDBusMessage::ErrorMessage) {
+        error = "UDisks2 cannot unmount " + blockNode + ": " + describe(unmounted) + refusal(unmounted);
+        return Result::Failed;
     }
-    return Result::Remounted;
+    QDBusMessage mounted;
+    for (int attempt = 1; attempt <= MountAttempts; ++attempt) {
+        if (attempt > 1 && mPause)
+            mPause(MountPauseMs);
+        mounted = filesystemCall(QStringLiteral("Mount"));
+        if (mounted.type() != QDBusMessage::ErrorMessage)
+            return Result::Remounted;
+        if (notAuthorized(mounted))
+            break;
+    }
+    // The pen is there but none of its files can be reached: the owner has to know, and how to
+    // get it back, in words a file manager's user knows.
+    error = "the pen is now unmounted: its volume " + blockNode +
+            " was unmounted to be read afresh and could not be mounted again (UDisks2: " + describe(mounted) +
+            refusal(mounted) +
+            "). To get it back, unplug the pen and plug it in again, or mount it in the file manager or "
+            "with \"udisksctl mount -b " +
+            blockNode + "\".";
+    return Result::LeftUnmounted;
 }

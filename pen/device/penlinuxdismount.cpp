@@ -26,9 +26,14 @@ bool LinuxPenPlatform::dismountVolume(PenHandle handle)
 
     // An ordinary user asks the disk service, as a file manager does.
     std::string serviceError;
-    switch (PenDiskService(mPaths.diskServiceBus).remount(opened->blockNode, serviceError)) {
+    PenDiskService service(mPaths.diskServiceBus, [this](unsigned milliseconds) { sleepMs(milliseconds); });
+    switch (service.remount(opened->blockNode, serviceError)) {
     case PenDiskService::Result::Remounted:
         return true;
+    case PenDiskService::Result::LeftUnmounted:
+        mLastError = serviceError;
+        errno = EIO;
+        break;
     case PenDiskService::Result::Failed:
         mLastError = "cannot have the pen's changed volume read afresh: " + serviceError;
         errno = EIO;

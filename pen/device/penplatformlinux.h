@@ -55,7 +55,8 @@ public:
     // Syncs the volume, then has the system read it afresh: as root by dropping the block
     // device's buffers (BLKFLSBUF, which needs CAP_SYS_ADMIN); otherwise by asking the disk
     // service (UDisks2) to unmount and mount it, falling back to the flush when no such
-    // service runs. Says on standard error why when neither works.
+    // service runs; a mount that fails after the unmount is tried again. Says on standard
+    // error why when neither works, and how to get the pen back when it was left unmounted.
     bool dismountVolume(PenHandle handle) override;
     bool copyFile(const std::wstring &source, const std::wstring &target) override;
     bool writeFile(const std::wstring &target, const std::string &content) override;

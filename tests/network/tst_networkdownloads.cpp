@@ -22,6 +22,8 @@ private slots:
 
     void outcome_data();
     void outcome();
+    void otherSuccessStatus_data();
+    void otherSuccessStatus();
     void shorterDownloadEmptiesOldFile();
     void temporaryVolumeFull();
     void oversizedBody_data();
@@ -129,6 +131,40 @@ void TestNetworkDownloads::outcome()
         QTest::qWait(200);
         QCOMPARE(mF.server->requestCount(CatalogueLayout::busyProbeRequestPath()), 0);
     }
+}
+
+void TestNetworkDownloads::otherSuccessStatus_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("status");
+    QTest::newRow("description, 204") << int(TRequestType::BookDescription) << 204;
+    QTest::newRow("description, 203") << int(TRequestType::BookDescription) << 203;
+    QTest::newRow("container, 202") << int(TRequestType::BookContainer) << 202;
+    QTest::newRow("container, 206 nobody asked for") << int(TRequestType::BookContainer) << 206;
+}
+
+void TestNetworkDownloads::otherSuccessStatus()
+{
+    // Only 200 brings a file: any other success ends the download as failed, and nothing of
+    // its body stays, in the temporary folder or among the kept parts.
+    QFETCH(int, type);
+    QFETCH(int, status);
+    const TRequestType requestType = TRequestType(type);
+    const QString path = requestPath(requestType, BookA);
+    mF.server->setStatusOverride(path, status);
+    const auto clear = qScopeGuard([&] { mF.server->setStatusOverride(path, 0); });
+    ManagerHarness h(mF.config());
+    LogView log = processLog();
+    const auto request = bookRequest(requestType, BookA, 1);
+    h.append(request);
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 1, 10000);
+    QCOMPARE(statusName(request->status), QStringLiteral("ConnectionFailed"));
+    QVERIFY(!QFileInfo::exists(request->file->fileName()));
+    QCOMPARE(mF.keptBytes(), qint64(0));
+    QVERIFY2(log.hasLine(QStringLiteral("Network: Refused status %1 as %2 from %3")
+                             .arg(status)
+                             .arg(requestTypeName(requestType), path)),
+             qPrintable(log.dump()));
 }
 
 void TestNetworkDownloads::shorterDownloadEmptiesOldFile()

@@ -1,12 +1,12 @@
 // Downloads that break off go on where they stopped: within a run (range requests after
-// dropped connections, a server that ignores ranges or refuses one, a file that changed
-// between the parts, a part of another edition) and across runs (a process killed
-// mid-download), and the kept parts' own rules (torn tail, age, total size).
+// dropped connections; a server that ignores ranges, refuses one, or answers it wrongly; a
+// file that changed between the parts; a part of another edition; a torn part) and across
+// runs (a process killed mid-download).
 #include "app/core/tcore.h"
+#include "bigfilefixture.h"
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"
 #include "network/tpartialstore.h"
-#include "networkfixture.h"
 #include "testenv.h"
 
 #include <QProcess>
@@ -18,22 +18,10 @@ using TestSupport::processLog;
 
 namespace
 {
-
-constexpr int BigBook = 4242;
-constexpr qint64 BigSize = 64 * 1024 * 1024;
-constexpr qint64 MiB = 1024 * 1024;
 const QString SerialText = QStringLiteral("00:00:00:00:01:0A");
-
-std::shared_ptr<TNetworkRequest> bigRequest(const QString &expectedMD5)
-{
-    auto request = bookRequest(TRequestType::BookContainer, BigBook, 1);
-    request->parameters.expectedMD5 = expectedMD5;
-    return request;
-}
-
 } // namespace
 
-class TestResume : public QObject
+class TestResume : public QObject, private BigFileFixture
 {
     Q_OBJECT
 private slots:
@@ -48,154 +36,112 @@ private slots:
     void tornPartIsCut();
     void portalKeepsPart();
     void resumeAfterKill();
-    void keyPath_data();
-    void keyPath();
-    void pruning();
-
-private:
-    // Asks for the big container again after every failure, as the library does, until it
-    // arrives or attempts run out; the last request.
-    std::shared_ptr<TNetworkRequest> download(ManagerHarness &h, const QString &md5, int attempts);
-    QString keptFolder() const { return mF.keptFolder(); }
-    QString bigPath() const { return requestPath(TRequestType::BookContainer, BigBook); }
-    void report(const char *scenario) const;
-
-    ServerFixture mF;
-    QByteArray mBig;
-    QString mBigFile;
-    QString mBigMD5;
-    // What the server sent for the big container: body bytes in all and each answer's status.
-    qint64 mWireBytes = 0;
-    QList<int> mStatuses;
-    QList<qsizetype> mAttemptStarts; // index into bookProgress where each attempt began
 };
 
 void TestResume::initTestCase()
 {
-    mF.setUp();
-    mBig = pattern(BigSize, 42);
-    mBigFile = QDir(mF.catalogue->path())
-                   .filePath(CatalogueLayout::booksFolder() + "/" +
-                             CatalogueLayout::bookFileName(BigBook, "en", "ouf"));
-    QVERIFY(TestSupport::writeFile(mBigFile, mBig));
-    mBigMD5 = TestSupport::md5Of(mBigFile);
-    connect(mF.server.get(), &BookServer::requestServed, this,
-            [this](const QString &path, int status, qint64 bytes) {
-                if (path != bigPath())
-                    return;
-                mWireBytes += bytes;
-                mStatuses.append(status);
-            });
+    setUp();
 }
 
 void TestResume::init()
 {
-    mF.prepareTest();
-    mF.server->setRangesHonoured(true);
-    mF.server->setRate(0);
-    mWireBytes = 0;
-    mStatuses.clear();
-    mAttemptStarts.clear();
+    prepareTest();
 }
 
 void TestResume::cleanup()
 {
-    mF.finishTest();
-    mF.server->setRangesHonoured(true);
-    mF.server->setRate(0);
-    mF.server->setStatusOverride(bigPath(), 0);
-    mF.server->setPortal(false);
-}
-
-void TestResume::report(const char *scenario) const
-{
-    qInfo("%s: %lld bytes on the wire for a %lld byte file (%.2f times)", scenario, mWireBytes, BigSize,
-          double(mWireBytes) / double(BigSize));
-}
-
-std::shared_ptr<TNetworkRequest> TestResume::download(ManagerHarness &h, const QString &md5, int attempts)
-{
-    std::shared_ptr<TNetworkRequest> request;
-    for (int i = 0; i < attempts; ++i) {
-        request = bigRequest(md5);
-        const qsizetype answers = h.recorder->responses.size();
-        mAttemptStarts.append(h.recorder->bookProgress.size());
-        h.append(request);
-        if (!QTest::qWaitFor([&] { return h.recorder->responses.size() > answers; }, 60000))
-            return request;
-        if (request->status == TRequestStatus::Success)
-            return request;
-    }
-    return request;
+    finishTest();
 }
 
 void TestResume::resumeWithinRun_data()
 {
     QTest::addColumn<QList<qint64>>("drops"); // file offsets at which answers are cut, in turn
     QTest::addColumn<bool>("ranges");         // the server honours ranges
-    QTest::addColumn<bool>("refuseRange");    // the first range is answered 416
+    QTest::addColumn<int>("rangeStatus");     // how the server answers a range: status,
+    QTest::addColumn<qint64>("startShift");   // bytes its rest starts off the byte asked for,
+    QTest::addColumn<qint64>("totalShift");   // bytes its Content-Range's total is off the size
     QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<QString>("logLine");
     QTest::addColumn<double>("maxWire"); // bytes on the wire, in file sizes
 
-    QTest::newRow("dropped at 25, 50 and 75 %") << QList<qint64>{BigSize / 4, BigSize / 2, BigSize * 3 / 4}
-                                                << true << false << QList<int>{200, 206, 206, 206} << 1.3;
+    const QList<qint64> half{BigSize / 2};
+    const QString dropped = "Dropped kept part of " + TPartialStore::keyPath(bigPath()) + ": ";
+    QTest::newRow("dropped at 25, 50 and 75 %")
+        << QList<qint64>{BigSize / 4, BigSize / 2, BigSize * 3 / 4} << true << 206 << qint64(0) << qint64(0)
+        << QList<int>{200, 206, 206, 206}
+        << QStringLiteral("Resuming BookContainer from byte %1 of %2").arg(BigSize / 4).arg(BigSize) << 1.3;
     QTest::newRow("server ignores ranges: starts over")
-        << QList<qint64>{BigSize / 2} << false << false << QList<int>{200, 200} << 1.55;
+        << half << false << 206 << qint64(0) << qint64(0) << QList<int>{200, 200}
+        << "Server sent the whole BookContainer instead of the rest, starting over" << 1.55;
     QTest::newRow("range refused with 416: starts over at once")
-        << QList<qint64>{BigSize / 2} << true << true << QList<int>{200, 416, 200} << 1.55;
+        << half << true << 416 << qint64(0) << qint64(0) << QList<int>{200, 416, 200}
+        << dropped + QStringLiteral("the server cannot send from byte %1; starting over").arg(BigSize / 2)
+        << 1.55;
+    // The rest from another byte than asked for is never appended: the file would be garbled.
+    QTest::newRow("206 from 1 MiB before the byte asked for: starts over")
+        << half << true << 206 << -MiB << qint64(0) << QList<int>{200, 206, 200}
+        << dropped + QStringLiteral("the answer's range \"bytes %1-%2/%3\" does not continue byte %4")
+                         .arg(BigSize / 2 - MiB)
+                         .arg(BigSize - 1)
+                         .arg(BigSize)
+                         .arg(BigSize / 2)
+        << 2.1;
+    QTest::newRow("206 from 1 MiB after the byte asked for: starts over")
+        << half << true << 206 << MiB << qint64(0) << QList<int>{200, 206, 200}
+        << dropped + QStringLiteral("the answer's range \"bytes %1-").arg(BigSize / 2 + MiB) << 2.1;
+    QTest::newRow("206 naming another total: starts over")
+        << half << true << 206 << qint64(0) << qint64(1) << QList<int>{200, 206, 200}
+        << dropped + QStringLiteral("the answer's range \"bytes %1-%2/%3\"")
+                         .arg(BigSize / 2)
+                         .arg(BigSize - 1)
+                         .arg(BigSize + 1)
+        << 2.1;
+    // Another success is not the rest: that attempt fails, and the next asks for the whole file.
+    QTest::newRow("203 with the rest: fails, part dropped")
+        << half << true << 203 << qint64(0) << qint64(0) << QList<int>{200, 203, 200}
+        << "Refused status 203 as BookContainer from " + bigPath() << 2.1;
+    QTest::newRow("204: fails, part dropped")
+        << half << true << 204 << qint64(0) << qint64(0) << QList<int>{200, 204, 200}
+        << "Refused status 204 as BookContainer from " + bigPath() << 1.55;
+    QTest::newRow("503 to the range: fails, part dropped")
+        << half << true << 503 << qint64(0) << qint64(0) << QList<int>{200, 503, 200}
+        << dropped + "the server answered 503 to the range" << 1.55;
 }
 
 void TestResume::resumeWithinRun()
 {
     QFETCH(QList<qint64>, drops);
     QFETCH(bool, ranges);
-    QFETCH(bool, refuseRange);
+    QFETCH(int, rangeStatus);
+    QFETCH(qint64, startShift);
+    QFETCH(qint64, totalShift);
     QFETCH(QList<int>, statuses);
+    QFETCH(QString, logLine);
     QFETCH(double, maxWire);
 
     for (qint64 offset : drops)
         mF.server->addDrop(bigPath(), offset);
     mF.server->setRangesHonoured(ranges);
-    QMetaObject::Connection clear, refuse;
-    if (refuseRange) {
-        // Refused once: the override goes as soon as the 416 has been served.
-        clear = connect(mF.server.get(), &BookServer::requestServed, this,
-                        [this](const QString &path, int status) {
-                            if (path == bigPath() && status == 416)
-                                mF.server->setStatusOverride(bigPath(), 0);
-                        });
-        refuse = connect(mF.server.get(), &BookServer::requestServed, this,
-                         [this, first = true](const QString &path) mutable {
-                             if (path == bigPath() && first) {
-                                 first = false;
-                                 mF.server->setStatusOverride(bigPath(), 416);
-                             }
-                         });
-    }
+    mF.server->setRangeAnswer({.status = rangeStatus, .startShift = startShift, .totalShift = totalShift});
     ManagerHarness h(mF.config());
     LogView log = processLog();
-    const auto request = download(h, mBigMD5, drops.size() + 1);
-    disconnect(clear);
-    disconnect(refuse);
+    const auto request = download(h, mBigMD5, drops.size() + 2);
     QVERIFY2(request->status == TRequestStatus::Success, qPrintable(log.dump()));
     QCOMPARE(TestSupport::md5Of(request->file->fileName()), mBigMD5);
     QCOMPARE(request->parameters.md5, mBigMD5);
     QCOMPARE(mStatuses, statuses);
+    QVERIFY2(log.contains(logLine), qPrintable(log.dump()));
     report(QTest::currentDataTag());
     QVERIFY2(mWireBytes <= qint64(maxWire * BigSize), qPrintable(QString::number(mWireBytes)));
     // Nothing is kept once the file is whole.
     QVERIFY(QDir(keptFolder()).entryList(QDir::Files).isEmpty());
 
     // Every attempt after a drop shows the whole file from the bytes already held.
-    if (ranges && !refuseRange) {
+    if (ranges && rangeStatus == 206 && startShift == 0 && totalShift == 0) {
         for (qsizetype attempt = 1; attempt < mAttemptStarts.size(); ++attempt) {
             const QList<qlonglong> first = h.recorder->bookProgress.value(mAttemptStarts.at(attempt));
             QCOMPARE(first, (QList<qlonglong>{BigBook, drops.at(attempt - 1), BigSize}));
         }
-        QVERIFY2(
-            log.contains(
-                QStringLiteral("Resuming BookContainer from byte %1 of %2").arg(BigSize / 4).arg(BigSize)),
-            qPrintable(log.dump()));
     }
 }
 
@@ -332,74 +278,6 @@ void TestResume::resumeAfterKill()
     report("killed mid-download, both runs");
     QVERIFY2(mWireBytes <= qint64(1.3 * BigSize), qPrintable(QString::number(mWireBytes)));
     QVERIFY2(log.contains("Resuming BookContainer from byte "), qPrintable(log.dump()));
-}
-
-void TestResume::keyPath_data()
-{
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("key");
-    QTest::newRow("container") << "/book-files/get/id/12345/area/en/type/archive/sn/266/"
-                               << "/book-files/get/id/12345/area/en/type/archive/";
-    QTest::newRow("script, negative serial number") << "/book-files/get/id/7/type/script/sn/-3/"
-                                                    << "/book-files/get/id/7/type/script/";
-    QTest::newRow("serial number 0") << "/book-files/get/id/7/type/thumb/area/de/sn/0/"
-                                     << "/book-files/get/id/7/type/thumb/area/de/";
-    QTest::newRow("an update link stays whole") << "http://example.com/sn/5/setup.exe"
-                                                << "http://example.com/sn/5/setup.exe";
-}
-
-void TestResume::keyPath()
-{
-    QFETCH(QString, url);
-    QFETCH(QString, key);
-    QCOMPARE(TPartialStore::keyPath(url), key);
-}
-
-void TestResume::pruning()
-{
-    // Sparse parts: the sizes are real to the store, the disk holds next to nothing.
-    QTemporaryDir folder;
-    TPartialStore store(folder.path());
-    auto make = [&](const QString &path, qint64 size, int daysAgo) {
-        QStringList notes;
-        TPartialStore::Part part = store.open({path, QString(32, QLatin1Char('1')), -1}, &notes);
-        QFile data(part.dataPath);
-        if (!data.open(QIODevice::ReadWrite) || !data.resize(size))
-            return QString();
-        part.total = size + 1;
-        if (!store.checkpoint(part, data, size))
-            return QString();
-        data.close();
-        QFile meta(part.metaPath);
-        if (!meta.open(QIODevice::ReadWrite) ||
-            !meta.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo),
-                              QFileDevice::FileModificationTime))
-            return QString();
-        return part.dataPath;
-    };
-    const QString oldest = make("/a/", 3 * 1024 * MiB, 10);
-    const QString newer = make("/b/", 2 * 1024 * MiB, 1);
-    const QString unused = make("/c/", 1024, TPartialStore::MaxAgeDays + 1);
-    const QString recent = make("/d/", 1024, 9);
-    QVERIFY(!oldest.isEmpty() && !newer.isEmpty() && !unused.isEmpty() && !recent.isEmpty());
-    const QString orphan = folder.filePath("0123.part");
-    QVERIFY(TestSupport::writeFile(orphan, "x"));
-
-    QStringList notes;
-    store.prune(QString(), &notes);
-    QVERIFY(!QFileInfo::exists(unused));
-    QVERIFY(!QFileInfo::exists(orphan));
-    QVERIFY(!QFileInfo::exists(oldest)); // 5 GiB together: the oldest goes
-    QVERIFY(QFileInfo::exists(newer));
-    QVERIFY(QFileInfo::exists(recent));
-    QCOMPARE(notes.size(), 2);
-
-    // The part in use stays whatever its size.
-    const QString big = make("/e/", 5 * 1024 * MiB, 0);
-    notes.clear();
-    store.prune(big, &notes);
-    QVERIFY(QFileInfo::exists(big));
-    QVERIFY(!QFileInfo::exists(newer));
 }
 
 // The child of resumeAfterKill: downloads the big container until it is killed.

@@ -30,13 +30,17 @@ namespace
 
 const QString kBlockDevices = QStringLiteral("/org/freedesktop/UDisks2/block_devices/");
 
-// UDisks2 as far as the backend uses it: the manager's ResolveDevice and a block device's
-// Filesystem Unmount and Mount. Lives on a thread of its own, because the backend's calls
-// block the test's thread; every call it gets is recorded.
+const QString kNotAuthorized = QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain");
+
+// UDisks2 as far as the backend uses it: the manager's ResolveDevice(a{sv} devspec, a{sv}
+// options) and a block device's Filesystem Unmount(a{sv}) and Mount(a{sv}); a call of another
+// signature is refused as the real service refuses it. Lives on a thread of its own, because
+// the backend's calls block the test's thread; every call it gets is recorded.
 class FakeUDisks2 : public QDBusVirtualObject
 {
 public:
-    QString unmountError; // the error name Unmount answers with; empty: it unmounts
+    QString unmountError;    // the error name Unmount answers with; empty: it unmounts
+    QStringList mountErrors; // the error names the Mounts answer with in turn; then they mount
     bool knowsDevices = true;
 
     QStringList calls() const
@@ -53,8 +57,14 @@ public:
                                         ? QVariantMap()
                                         : qdbus_cast<QVariantMap>(message.arguments().constLast());
         const QString member = message.member();
+        const QString expected = member == "ResolveDevice" ? "a{sv}a{sv}" : "a{sv}";
         QDBusMessage reply;
-        if (message.interface() == "org.freedesktop.UDisks2.Manager" && member == "ResolveDevice") {
+        if (message.signature() != expected) {
+            record(member + " " + message.path() + " refused: " + message.signature());
+            reply = message.createErrorReply("org.freedesktop.DBus.Error.InvalidArgs",
+                                             "Type of message, '(" + message.signature() +
+                                                 ")', does not match expected type '(" + expected + ")'");
+        } else if (message.interface() == "org.freedesktop.UDisks2.Manager" && member == "ResolveDevice") {
             const QString path =
                 qdbus_cast<QVariantMap>(message.arguments().constFirst()).value("path").toString();
             record(member + " " + path + " " + QString::number(options.size()));
@@ -65,8 +75,12 @@ public:
         } else if (message.interface() == "org.freedesktop.UDisks2.Filesystem" &&
                    (member == "Unmount" || member == "Mount")) {
             record(member + " " + message.path() + " " + QString::number(options.size()));
-            if (member == "Unmount" && !unmountError.isEmpty())
-                reply = message.createErrorReply(unmountError, "Error unmounting: target is busy");
+            const QString error = member == "Unmount" ? unmountError : takeMountError();
+            if (!error.isEmpty())
+                reply = message.createErrorReply(
+                    error, error == kNotAuthorized ? "Not authorized to perform operation"
+                           : member == "Unmount"   ? "Error unmounting: target is busy"
+                                                   : "Error mounting: device not ready");
             else
                 reply = member == "Mount" ? message.createReply(QStringLiteral("/media/user/MIVO"))
                                           : message.createReply();
@@ -78,6 +92,12 @@ public:
     }
 
 private:
+    QString takeMountError()
+    {
+        QMutexLocker lock(&mMutex);
+        return mountErrors.isEmpty() ? QString() : mountErrors.takeFirst();
+    }
+
     void record(const QString &call)
     {
         QMutexLocker lock(&mMutex);
@@ -179,37 +199,66 @@ private slots:
         QTest::addColumn<bool>("asRoot");
         QTest::addColumn<QString>("service"); // "up", "absent" (bus without it), "no bus"
         QTest::addColumn<QString>("unmountError");
+        QTest::addColumn<QStringList>("mountErrors");
         QTest::addColumn<bool>("knowsDevices");
         QTest::addColumn<int>("flushError");
         QTest::addColumn<QStringList>("calls"); // member names the service got
         QTest::addColumn<bool>("flushed");
         QTest::addColumn<QStringList>("error"); // parts of the error; none: the transfer succeeds
+        QTest::addColumn<int>("pauses");        // the backend's sleeps (between mount attempts)
 
         const QString afresh = "cannot have the pen's changed volume read afresh: ";
+        const QString refused = "Not authorized to perform operation (the system did not allow this user to)";
+        const QString unmounted =
+            "the pen is now unmounted: its volume %1/sdc1 was unmounted to be read afresh "
+            "and could not be mounted again (UDisks2: ";
+        const QStringList howBack = {
+            "). To get it back, unplug the pen and plug it in again, or mount it in the "
+            "file manager or with \"udisksctl mount -b %1/sdc1\"."};
+        const QString failed = "org.freedesktop.UDisks2.Error.Failed";
         QTest::newRow("root drops the buffers itself")
             << true << "up"
-            << "" << true << 0 << QStringList() << true << QStringList();
+            << "" << QStringList() << true << 0 << QStringList() << true << QStringList() << 0;
         QTest::newRow("no service on the bus: the flush, with the right")
             << false << "absent"
-            << "" << true << 0 << QStringList() << true << QStringList();
+            << "" << QStringList() << true << 0 << QStringList() << true << QStringList() << 0;
         QTest::newRow("no service on the bus, no right to flush")
             << false << "absent"
-            << "" << true << EACCES << QStringList() << true
+            << "" << QStringList() << true << EACCES << QStringList() << true
             << QStringList{afresh + "UDisks2 cannot look up %1/sdc1: ",
-                           ", and dropping the buffers of %1/sdc1 needs root: Permission denied"};
+                           ", and dropping the buffers of %1/sdc1 needs root: Permission denied"}
+            << 0;
         QTest::newRow("no bus at all, no right to flush")
             << false << "no bus"
-            << "" << true << EPERM << QStringList() << true
-            << QStringList{afresh + "no D-Bus system bus (", "needs root: Operation not permitted"};
+            << "" << QStringList() << true << EPERM << QStringList() << true
+            << QStringList{afresh + "no D-Bus system bus (", "needs root: Operation not permitted"} << 0;
         QTest::newRow("service cannot unmount the busy volume")
             << false << "up"
-            << "org.freedesktop.UDisks2.Error.DeviceBusy" << true << 0
+            << "org.freedesktop.UDisks2.Error.DeviceBusy" << QStringList() << true << 0
             << QStringList{"ResolveDevice", "Unmount"} << false
-            << QStringList{afresh + "UDisks2 cannot unmount %1/sdc1: Error unmounting: target is busy"};
+            << QStringList{afresh + "UDisks2 cannot unmount %1/sdc1: Error unmounting: target is busy"} << 0;
+        QTest::newRow("unmount refused: the pen stays mounted")
+            << false << "up" << kNotAuthorized << QStringList() << true << 0
+            << QStringList{"ResolveDevice", "Unmount"} << false
+            << QStringList{afresh + "UDisks2 cannot unmount %1/sdc1: " + refused} << 0;
         QTest::newRow("service does not know the volume")
             << false << "up"
-            << "" << false << 0 << QStringList{"ResolveDevice"} << false
-            << QStringList{afresh + "UDisks2 does not know %1/sdc1"};
+            << "" << QStringList() << false << 0 << QStringList{"ResolveDevice"} << false
+            << QStringList{afresh + "UDisks2 does not know %1/sdc1"} << 0;
+        QTest::newRow("mount fails once, the next one mounts")
+            << false << "up"
+            << "" << QStringList{failed} << true << 0
+            << QStringList{"ResolveDevice", "Unmount", "Mount", "Mount"} << false << QStringList() << 1;
+        QTest::newRow("mount keeps failing: the owner is told how to get the pen back")
+            << false << "up"
+            << "" << QStringList{failed, failed, failed} << true << 0
+            << QStringList{"ResolveDevice", "Unmount", "Mount", "Mount", "Mount"} << false
+            << QStringList{unmounted + "Error mounting: device not ready"} + howBack << 2;
+        QTest::newRow("mount refused: not asked again, the owner is told")
+            << false << "up"
+            << "" << QStringList{kNotAuthorized} << true << 0
+            << QStringList{"ResolveDevice", "Unmount", "Mount"} << false
+            << QStringList{unmounted + refused} + howBack << 0;
     }
 
     void fallbacksAndErrors()
@@ -217,13 +266,15 @@ private slots:
         QFETCH(bool, asRoot);
         QFETCH(QString, service);
         QFETCH(QString, unmountError);
+        QFETCH(QStringList, mountErrors);
         QFETCH(bool, knowsDevices);
         QFETCH(int, flushError);
         QFETCH(QStringList, calls);
         QFETCH(bool, flushed);
         QFETCH(QStringList, error);
+        QFETCH(int, pauses);
         if (service == "up")
-            startService(unmountError, knowsDevices);
+            startService(unmountError, knowsDevices, mountErrors);
         if (service == "no bus") {
             const FakeLinuxPen::Answer changed = mPen->answers.value(0xC300);
             mPen = std::make_unique<FakeLinuxPen>(mSystem->paths()); // its bus address leads nowhere
@@ -238,6 +289,7 @@ private slots:
         for (const QString &call : mService ? mService->calls() : QStringList())
             members << call.section(' ', 0, 0);
         QCOMPARE(members, calls);
+        QCOMPARE(mPen->sleeps, pauses);
         QCOMPARE(mPen->flushed, flushed ? QStringList{mSystem->dev() + "/sdc1"} : QStringList());
         for (const QString &part : std::as_const(error))
             QVERIFY2(QString::fromStdString(mPen->lastError())
@@ -255,10 +307,12 @@ private:
         return file.open(QIODevice::WriteOnly) && file.write("CD001") == 5;
     }
 
-    void startService(const QString &unmountError = QString(), bool knowsDevices = true)
+    void startService(const QString &unmountError = QString(), bool knowsDevices = true,
+                      const QStringList &mountErrors = QStringList())
     {
         mService = std::make_unique<FakeUDisks2>();
         mService->unmountError = unmountError;
+        mService->mountErrors = mountErrors;
         mService->knowsDevices = knowsDevices;
         mService->moveToThread(&mServiceThread);
         // Registered from its own thread, where D-Bus gives it its helpers.

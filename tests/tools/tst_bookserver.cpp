@@ -40,6 +40,8 @@ private slots:
     void limitsTheRate();
     void ranges_data();
     void ranges();
+    void rangeAnswers_data();
+    void rangeAnswers();
     void queuedDropsAtFileOffsets();
     void portalAnswersEveryPath();
     void statusOverride();
@@ -86,6 +88,7 @@ void TestBookServer::cleanup()
     mServer->resetCounts();
     mServer->setBusyAnswer("NOTBUSY");
     mServer->setRangesHonoured(true);
+    mServer->setRangeAnswer({});
     mServer->setPortal(false);
     mServer->setLatency(0);
 }
@@ -445,6 +448,75 @@ void TestBookServer::ranges()
         QVERIFY(body == expected.mid(from));
 }
 
+void TestBookServer::rangeAnswers_data()
+{
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("answerStatus");
+    QTest::addColumn<qint64>("startShift");
+    QTest::addColumn<qint64>("totalShift");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("from"); // first byte of the file in the body; -1: the body is text
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<QByteArray>("text");
+    const qint64 size = 3 * 1024 * 1024 + 17;
+    const QByteArray last = QByteArray::number(size - 1);
+    const QByteArray total = QByteArray::number(size);
+    const QByteArray from1000("bytes=1000-");
+    QTest::newRow("starts 100 bytes early, and says so")
+        << from1000 << 206 << qint64(-100) << qint64(0) << 206 << qint64(900)
+        << "bytes 900-" + last + "/" + total << QByteArray();
+    QTest::newRow("starts 500 bytes late, and says so")
+        << from1000 << 206 << qint64(500) << qint64(0) << 206 << qint64(1500)
+        << "bytes 1500-" + last + "/" + total << QByteArray();
+    QTest::newRow("shift kept inside the file")
+        << from1000 << 206 << qint64(-5000) << qint64(0) << 206 << qint64(0)
+        << "bytes 0-" + last + "/" + total << QByteArray();
+    QTest::newRow("names another total")
+        << from1000 << 206 << qint64(0) << qint64(1) << 206 << qint64(1000)
+        << "bytes 1000-" + last + "/" + QByteArray::number(size + 1) << QByteArray();
+    QTest::newRow("203 with the rest") << from1000 << 203 << qint64(0) << qint64(0) << 203 << qint64(1000)
+                                       << "bytes 1000-" + last + "/" + total << QByteArray();
+    QTest::newRow("204 without a body")
+        << from1000 << 204 << qint64(0) << qint64(0) << 204 << qint64(-1) << QByteArray() << QByteArray();
+    QTest::newRow("503 with a text") << from1000 << 503 << qint64(0) << qint64(0) << 503 << qint64(-1)
+                                     << QByteArray() << QByteArray("503\n");
+    QTest::newRow("no range: the whole file as ever")
+        << QByteArray() << 503 << qint64(7) << qint64(1) << 200 << qint64(0) << QByteArray() << QByteArray();
+    QTest::newRow("range at the end: still 416") << "bytes=" + total + "-" << 203 << qint64(-7) << qint64(0)
+                                                 << 416 << qint64(-1) << "bytes */" + total << QByteArray();
+}
+
+void TestBookServer::rangeAnswers()
+{
+    QFETCH(QByteArray, range);
+    QFETCH(int, answerStatus);
+    QFETCH(qint64, startShift);
+    QFETCH(qint64, totalShift);
+    QFETCH(int, status);
+    QFETCH(qint64, from);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(QByteArray, text);
+    mServer->setRangeAnswer({.status = answerStatus, .startShift = startShift, .totalShift = totalShift});
+    const QByteArray expected = fileBytes(catalogueFile("books/01001_de.ouf"));
+    const QString path = "/book-files/get/id/1001/area/de/type/archive/sn/266/";
+    // Twice on one connection: the first answer must leave the connection usable.
+    int connections = -1;
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<QNetworkReply> reply(get(path, "GET", range));
+        QVERIFY(finish(reply.get()));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QCOMPARE(reply->rawHeader("Content-Range"), contentRange);
+        const QByteArray body = reply->readAll();
+        if (from < 0)
+            QCOMPARE(body, text);
+        else
+            QVERIFY(body == expected.mid(from));
+        if (i == 0)
+            connections = mServer->connectionCount();
+    }
+    QCOMPARE(mServer->connectionCount(), connections);
+}
+
 void TestBookServer::queuedDropsAtFileOffsets()
 {
     // Each request of the path takes the next drop; the offset counts in the file, so a range
@@ -484,10 +556,20 @@ void TestBookServer::statusOverride()
     std::unique_ptr<QNetworkReply> reply(get(path));
     QVERIFY(finish(reply.get()));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
+    // A 204 has no body: the next answer on the connection is read as it was sent.
+    mServer->setStatusOverride(path, 204);
+    reply.reset(get(path));
+    QVERIFY(finish(reply.get()));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
+    QVERIFY(reply->readAll().isEmpty());
+    const int connections = mServer->connectionCount();
     mServer->setStatusOverride(path, 0);
     reply.reset(get(path));
     QVERIFY(finish(reply.get()));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QVERIFY(reply->readAll() == fileBytes(catalogueFile("books/01001_de.ouf")));
+    QCOMPARE(mServer->connectionCount(), connections);
 }
 
 void TestBookServer::latencyAndConnections()

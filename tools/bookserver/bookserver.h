@@ -46,6 +46,9 @@ class HttpConnection;
 // Files are served with "Accept-Ranges: bytes": a single "Range: bytes=N-" is answered 206 with
 // the rest of the file and its Content-Range, a start at or past the end 416; other range forms
 // get the whole file. setRangesHonoured(false) makes the server ignore ranges (always 200).
+// setRangeAnswer() makes the answers to such ranges go wrong as a broken server or proxy's do:
+// the rest sent from another byte than asked for (Content-Range names the byte it starts at),
+// a Content-Range naming another total, or another status in place of 206.
 // addDrop() closes the connection of the next request of a path once the answer reaches a given
 // offset of the file, so a resumed download can be cut again further on; drops queue up per path.
 //
@@ -86,6 +89,15 @@ public:
     };
     Q_ENUM(Failure)
 
+    // How a single open range ("bytes=N-" with N inside the file) is answered.
+    struct RangeAnswer {
+        // In place of 206: a success keeps the 206's body and Content-Range (none for 204),
+        // any other status gets a short text instead.
+        int status = 206;
+        qint64 startShift = 0; // the rest starts this many bytes off N (kept inside the file)
+        qint64 totalShift = 0; // Content-Range names a total this far off the file's size
+    };
+
     // What one request is answered with; built by respond() for a connection.
     struct Response {
         int status = 200;
@@ -96,6 +108,7 @@ public:
         qint64 cutAt = -1;      // bytes of the body before a drop or mid-body stall; -1 = half
         qint64 dropAt = -1;     // file offset at which the connection is closed (addDrop); -1 = none
         bool honourRanges = true;
+        RangeAnswer rangeAnswer;
     };
 
     explicit BookServer(const QString &catalogueDir = QString(), QObject *parent = nullptr);
@@ -126,6 +139,8 @@ public:
     // The next request of path is cut once its answer reaches fileOffset bytes of the file.
     void addDrop(const QString &path, qint64 fileOffset);
     void setRangesHonoured(bool honoured);
+    // For every later request with an open range; RangeAnswer() restores the correct answer.
+    void setRangeAnswer(const RangeAnswer &answer);
     void setPortal(bool portal);
     bool isPortal() const;
     // The page a portal answers with.
@@ -203,6 +218,7 @@ private:
     QHash<QString, QList<qint64>> mDrops;
     QHash<QString, int> mStatusOverrides;
     bool mHonourRanges = true;
+    RangeAnswer mRangeAnswer;
     bool mPortal = false;
     int mLatency = 0;
     int mConnectionCount = 0;

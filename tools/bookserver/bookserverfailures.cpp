@@ -1,4 +1,5 @@
-// BookServer's failure table and its other test switches: drops, ranges, portal, overrides, latency.
+// BookServer's failure table and its other test switches: drops, ranges and their answers, portal,
+// overrides, latency.
 #include "bookserver.h"
 
 #include <QMutexLocker>
@@ -94,6 +95,12 @@ void BookServer::setRangesHonoured(bool honoured)
 {
     QMutexLocker locker(&mMutex);
     mHonourRanges = honoured;
+}
+
+void BookServer::setRangeAnswer(const RangeAnswer &answer)
+{
+    QMutexLocker locker(&mMutex);
+    mRangeAnswer = answer;
 }
 
 void BookServer::setPortal(bool portal)

@@ -62,6 +62,7 @@ BookServer::Response BookServer::respond(const QByteArray &method, const QString
     int override = 0;
     bool portal = false;
     bool honourRanges = true;
+    RangeAnswer rangeAnswer;
     {
         QMutexLocker locker(&mMutex);
         rule = ruleFor(path);
@@ -69,6 +70,7 @@ BookServer::Response BookServer::respond(const QByteArray &method, const QString
         busy = mBusyAnswer;
         portal = mPortal;
         honourRanges = mHonourRanges;
+        rangeAnswer = mRangeAnswer;
         override = mStatusOverrides.value(path);
         // A released stall asks again without counting: it must not take the next drop.
         auto drops = mDrops.find(path);
@@ -85,8 +87,8 @@ BookServer::Response BookServer::respond(const QByteArray &method, const QString
         page.body = portalPage();
         return page;
     }
-    if (override > 0)
-        return textResponse(override, QByteArray::number(override) + "\n");
+    if (override > 0) // a 204 has no body, or the next answer on the connection would not parse
+        return textResponse(override, override == 204 ? QByteArray() : QByteArray::number(override) + "\n");
 
     switch (rule.failure) {
     case NotFound:
@@ -130,5 +132,6 @@ BookServer::Response BookServer::respond(const QByteArray &method, const QString
     response.cutAt = rule.cutAt;
     response.dropAt = dropAt;
     response.honourRanges = honourRanges;
+    response.rangeAnswer = rangeAnswer;
     return response;
 }

@@ -19,6 +19,12 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 202:
+        return "Accepted";
+    case 203:
+        return "Non-Authoritative Information";
+    case 204:
+        return "No Content";
     case 206:
         return "Partial Content";
     case 400:
@@ -33,6 +39,8 @@ QByteArray reasonPhrase(int status)
         return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Unknown";
     }
@@ -154,11 +162,7 @@ void HttpConnection::beginAnswer()
             mContentRange = "bytes */" + QByteArray::number(size);
             mFile.close();
         } else {
-            mResponse.status = 206;
-            mContentRange = "bytes " + QByteArray::number(start) + '-' + QByteArray::number(size - 1) + '/' +
-                            QByteArray::number(size);
-            mFile.seek(start);
-            mOffset = start;
+            answerRange(start, size);
         }
     }
     const qint64 size =
@@ -183,6 +187,29 @@ void HttpConnection::beginAnswer()
     sendHead(mResponse.status, mResponse.failure == BookServer::CloseAfterBody ? -1 : size);
     mState = State::Sending;
     pump();
+}
+
+// The rest of the file from start, as the server's range answer says: right by default.
+void HttpConnection::answerRange(qint64 start, qint64 size)
+{
+    const BookServer::RangeAnswer &answer = mResponse.rangeAnswer;
+    if (answer.status < 200 || answer.status > 299) {
+        mResponse.status = answer.status;
+        mResponse.contentType = "text/plain";
+        mResponse.body = QByteArray::number(answer.status) + '\n';
+        mFile.close();
+        return;
+    }
+    mResponse.status = answer.status;
+    if (answer.status == 204) {
+        mFile.close(); // no body, whatever the file
+        return;
+    }
+    start = qBound<qint64>(0, start + answer.startShift, size - 1);
+    mContentRange = "bytes " + QByteArray::number(start) + '-' + QByteArray::number(size - 1) + '/' +
+                    QByteArray::number(size + answer.totalShift);
+    mFile.seek(start);
+    mOffset = start;
 }
 
 void HttpConnection::sendHead(int status, qint64 contentLength)

@@ -42,6 +42,7 @@ private:
     bool takeRequest(); // parses one request head from mInput; false when incomplete
     void startResponse(bool count);
     void beginAnswer();                              // after the server's latency: status line, then the body
+    void answerRange(qint64 start, qint64 size);     // a single open range inside the file
     void sendHead(int status, qint64 contentLength); // -1: no Content-Length
     void bodyLimitReached();
     void finishResponse();

@@ -132,6 +132,14 @@ int main(int argc, char *argv[])
         "suffixes), also inside a range answer. Repeatable; drops of one path queue up.",
         "PATH=BYTES");
     const QCommandLineOption noRangesOption("no-ranges", "Ignore Range headers: always answer 200.");
+    const QCommandLineOption rangeStatusOption(
+        "range-status",
+        "Answer a range with STATUS in place of 206 (another success keeps the body of the 206).", "STATUS");
+    const QCommandLineOption rangeSkewOption(
+        "range-skew",
+        "Answer a range from SHIFT bytes off the byte asked for, and with Content-Range naming a total "
+        "TOTAL_SHIFT bytes off the file's size (both may be negative).",
+        "SHIFT[,TOTAL_SHIFT]");
     const QCommandLineOption portalOption(
         "portal", "Answer every path with 200 and an HTML page, as a captive portal.");
     const QCommandLineOption statusOption("status", "Answer PATH with STATUS. Repeatable.", "PATH=STATUS");
@@ -142,7 +150,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption verboseOption("verbose", "Print every request and its answer.");
     parser.addOptions({catalogueOption, portOption, generateOption, booksOption, sizeOption, areasOption,
                        bookZeroOption, failOption, rateOption, busyOption, dropOption, noRangesOption,
-                       portalOption, statusOption, latencyOption, connectionsOption, verboseOption});
+                       rangeStatusOption, rangeSkewOption, portalOption, statusOption, latencyOption,
+                       connectionsOption, verboseOption});
     parser.process(*app);
 
     bool ok = false;
@@ -185,6 +194,22 @@ int main(int argc, char *argv[])
         return failWith("invalid --latency " + parser.value(latencyOption));
     server.setLatency(latency);
     server.setRangesHonoured(!parser.isSet(noRangesOption));
+    BookServer::RangeAnswer rangeAnswer;
+    if (parser.isSet(rangeStatusOption)) {
+        rangeAnswer.status = parser.value(rangeStatusOption).toInt(&ok);
+        if (!ok || rangeAnswer.status < 100 || rangeAnswer.status > 599)
+            return failWith("invalid --range-status " + parser.value(rangeStatusOption));
+    }
+    if (parser.isSet(rangeSkewOption)) {
+        const QStringList shifts = parser.value(rangeSkewOption).split(',');
+        bool totalOk = true;
+        rangeAnswer.startShift = shifts.first().toLongLong(&ok);
+        if (shifts.size() > 1)
+            rangeAnswer.totalShift = shifts.at(1).toLongLong(&totalOk);
+        if (!ok || !totalOk || shifts.size() > 2)
+            return failWith("invalid --range-skew " + parser.value(rangeSkewOption));
+    }
+    server.setRangeAnswer(rangeAnswer);
     server.setPortal(parser.isSet(portalOption));
     server.setRate(rate);
     if (parser.isSet(busyOption))
