@@ -5,11 +5,14 @@
 //   desc, desc:noscript    the description of edition 1 has been read (with or without script)
 //   X=State                X is D, T, C or S (description, thumbnail, container, script)
 //   X.pen, X.dl            the file lies in the book folder / was downloaded (run/5/<name>)
+//   D.pen=ed1|noscript     the description on the pen is written: edition 1 with or without
+//                          script (D.pen alone names a file that is not there)
 //   X.cached=M, X.calc=M   cached / computed MD5 (T1, C1, S1, C2, S2 or Wrong)
 //   X.gen=N, X.count=N     the file's current request and its request count
 //   X.held, X.givenup      flags
 //   edition, edition:noscript   a new edition (2) is being fetched: the book so far is kept
 //   cacheonpen=C,T,S       what the pen's cache file holds; wanted, ready; nobook (no record)
+//   cachewait=N            the edition's copies wait for the cache write of generation N
 // Every effect is one line; every send starts with the request type or operation kind.
 #include "library/tbookstatemachine.h"
 
@@ -131,6 +134,22 @@ const char *const Edition2 = "Name: Seven II\nBook Version: 2\nBook Area Code: e
                              "FileMD5: eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee\n"
                              "ScriptMD5: ffffffffffffffffffffffffffffffff\n";
 const char *const NotADescription = "<html><body>Please log in to this network</body></html>\n";
+const char *const Edition1NoScript = "Name: Seven\nBook Version: 1\nBook Area Code: en\n"
+                                     "ThumbMD5: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
+                                     "FileMD5: bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n";
+
+// Writes a description body (ed1, ed2, noscript or junk) to path.
+bool writeBody(const QString &path, const QString &body)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(body == QLatin1String("ed1")        ? Edition1
+               : body == QLatin1String("ed2")      ? Edition2
+               : body == QLatin1String("noscript") ? Edition1NoScript
+                                                   : NotADescription);
+    return true;
+}
 
 } // namespace
 
@@ -195,6 +214,8 @@ void TestBookStateMachine::applyStart(const QString &start, TBook &book, bool &n
             book.wanted = true;
         } else if (token == QLatin1String("ready")) {
             book.ready = true;
+        } else if (token.startsWith(QLatin1String("cachewait="))) {
+            book.awaitedCacheWrite = token.mid(10).toULongLong();
         } else if (token == QLatin1String("nobook")) {
             noBook = true;
         } else if (token.startsWith(QLatin1String("cacheonpen="))) {
@@ -211,6 +232,8 @@ void TestBookStateMachine::applyStart(const QString &start, TBook &book, bool &n
             const QString value = token.section(QLatin1Char('='), 1);
             if (field == QLatin1String("pen")) {
                 file.fileInfo = QFileInfo(path(QStringLiteral("pen"), type));
+                if (!value.isEmpty())
+                    QVERIFY(writeBody(file.fileInfo.filePath(), value));
             } else if (field == QLatin1String("dl")) {
                 file.downloadPath = path(QStringLiteral("run/5"), type);
                 file.downloadIdentity = QStringLiteral("ident");
@@ -235,10 +258,10 @@ void TestBookStateMachine::applyStart(const QString &start, TBook &book, bool &n
 
 // Events:
 //   check | spacefreed | delete
-//   md5 X <M|-> gN                        an MD5 result for file X
+//   md5 X <M|-|fail> gN                   an MD5 result for file X (fail: could not be read)
 //   copy X ok|fail gN [readback=M]        a copy result for file X
 //   answer <RequestType> <Status> gN|g- [body=ed1|ed2|junk] [digest=M]
-//   cache ok|fail                         the cache file written (C1, T1, S1)
+//   cache ok|fail [gN]                    the cache file written (C1, T1, S1)
 //   retry <RequestType> gN                a scheduled retry is due
 TBookEffects TestBookStateMachine::fire(TBookStateMachine &machine, const QString &event)
 {
@@ -264,8 +287,9 @@ TBookEffects TestBookStateMachine::fire(TBookStateMachine &machine, const QStrin
                 operation.parameters.md5 = md5Named(opts.value(QStringLiteral("readback")));
             return machine.copyResult(operation);
         }
-        operation.success = true;
-        operation.parameters.md5 = md5Named(words.value(2));
+        operation.success = words.value(2) != QLatin1String("fail");
+        if (operation.success)
+            operation.parameters.md5 = md5Named(words.value(2));
         return machine.md5Result(operation);
     }
     if (verb == QLatin1String("cache")) {
@@ -275,6 +299,7 @@ TBookEffects TestBookStateMachine::fire(TBookStateMachine &machine, const QStrin
         operation.parameters.cachedContainerMD5 = C1;
         operation.parameters.cachedThumbMD5 = T1;
         operation.parameters.cachedScriptMD5 = S1;
+        operation.parameters.generation = generationOf(opts);
         operation.success = words.value(1) == QLatin1String("ok");
         return machine.cacheWritten(operation);
     }
@@ -296,14 +321,8 @@ TBookEffects TestBookStateMachine::fire(TBookStateMachine &machine, const QStrin
     request->parameters.md5 = md5Named(requestOpts.value(QStringLiteral("digest")));
     const QString downloaded = path(QStringLiteral("run/6"), typeOfRequest(type));
     const QString body = requestOpts.value(QStringLiteral("body"));
-    if (!body.isEmpty()) {
-        QFile file(downloaded);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(downloaded));
-        file.write(body == QLatin1String("ed1")   ? Edition1
-                   : body == QLatin1String("ed2") ? Edition2
-                                                  : NotADescription);
-    }
+    if (!body.isEmpty() && !writeBody(downloaded, body))
+        qFatal("cannot write %s", qPrintable(downloaded));
     request->file = std::make_unique<QFile>(downloaded);
     return machine.networkResponse(request);
 }
@@ -418,6 +437,8 @@ QString TestBookStateMachine::states(TBook &book, const QHash<TBookFileType, qui
         parts << QStringLiteral("ready");
     if (book.keptEdition)
         parts << QStringLiteral("kept=") + book.keptEdition->bookVersion;
+    if (book.awaitedCacheWrite != 0)
+        parts << QStringLiteral("cachewait=%1").arg(book.awaitedCacheWrite);
     if (!book.cacheOnPen.isEmpty()) {
         QStringList names;
         for (const QString &md5 : std::as_const(book.cacheOnPen))
@@ -509,6 +530,30 @@ void TestBookStateMachine::transitions_data()
         << QStringList{"log Container cachedMD5 incorrect", "log Sending network request for Container",
                        "BookContainer p1 g101 00007_en.ouf want=C1", "updated"}
         << "D=Ready T=Ready C=Requested#1@101 S=Unneeded";
+    QTest::newRow("on the pen, a script its description does not name: removed")
+        << "desc:noscript D=New D.pen=noscript T=New T.pen T.cached=T1 C=New C.pen C.cached=C1 S=New S.pen "
+           "cacheonpen=C1,T1,-"
+        << "check"
+        << QStringList{"text Seven",
+                       "log Description ready, version check requested",
+                       "log Sending network request for Description",
+                       "BookVersion p1 g101 00007_en.txt want=-",
+                       "log Thumbnail ready",
+                       "icon pen/00007_en.png",
+                       "log Container ready",
+                       "log Removing Script, which the book's description does not name",
+                       "deletefile p1 g101 pen/00007_en.script",
+                       "log Book ready!",
+                       "progress 100",
+                       "updated"}
+        << "D=Ready#1@101 T=Ready C=Ready S=Unneeded ready cache=C1,T1,-";
+    QTest::newRow("on the pen, description unreadable: the script is not removed")
+        << "D=New D.pen T=Requested C=Requested S=New S.pen"
+        << "check"
+        << QStringList{"text ", "log Description ready, version check requested",
+                       "log Sending network request for Description", "BookVersion p1 g101 00007_en.txt want=-",
+                       Default, "updated"}
+        << "D=Ready#1@101 T=Requested C=Requested S=Unneeded";
     QTest::newRow("expected MD5 known now, pen file waited: ready in place")
         << "desc D=Ready D.pen T=WaitingServerMD5 T.pen T.calc=T1 C=Requested S=Requested"
         << "check"
@@ -568,9 +613,27 @@ void TestBookStateMachine::transitions_data()
         << "D=Requested T=CheckingExistingMD5 T.pen T.gen=50 C=Requested S=Abscent"
         << "md5 T T1 g50" << QStringList{"updated", Default, "updated"}
         << "D=Requested T=WaitingServerMD5 C=Requested S=Abscent";
-    QTest::newRow("unreadable file (empty MD5): stays in its check")
+    // A file that cannot be read has no MD5: it is fetched again instead of waiting for ever.
+    QTest::newRow("pen file cannot be read: fetched again")
         << "desc D=Ready T=Ready S=Ready C=CheckingExistingMD5 C.pen C.gen=50"
-        << "md5 C - g50" << QStringList{"updated"} << "D=Ready T=Ready C=CheckingExistingMD5 S=Ready";
+        << "md5 C fail g50"
+        << QStringList{"log Could not read Container on the pen, requesting it again",
+                       "log Sending network request for Container", "BookContainer p1 g101 00007_en.ouf want=C1",
+                       "updated"}
+        << "D=Ready T=Ready C=Requested#1@101 S=Ready";
+    QTest::newRow("download cannot be read: fetched again")
+        << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=1"
+        << "md5 C fail g50"
+        << QStringList{"log Could not read the downloaded Container, requesting it again",
+                       "discard run/5/00007_en.ouf", "log Sending network request for Container",
+                       "BookContainer p1 g101 00007_en.ouf want=C1", "updated"}
+        << "D=Ready T=Ready C=Requested#2@101 S=Ready";
+    QTest::newRow("download cannot be read after three requests: given up")
+        << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=3"
+        << "md5 C fail g50"
+        << QStringList{"discard run/5/00007_en.ouf", "log Could not read the downloaded Container, giving up on it",
+                       Broken, "progress 100", "updated"}
+        << "D=Ready T=Ready C=Requested#3/givenup S=Ready";
     QTest::newRow("MD5 of an earlier download: dropped")
         << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=51"
         << "md5 C C1 g50"
@@ -660,18 +723,42 @@ void TestBookStateMachine::transitions_data()
                        "updated"}
         << "D=CheckingDownloadedMD5/held T=Ready C=CheckingDownloadedMD5#1/held S=Requested#1 kept=1 "
            "cache=C1,T1,S1";
-    QTest::newRow("new edition: last file verified, held files replace the pen's")
+    QTest::newRow("new edition: last file verified, the cache file forgets the held files first")
         << fetching + "D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.held C.dl C.calc=C2 "
                       "C.gen=49 S=CheckingDownloadedMD5 S.dl S.gen=50 S.count=1"
         << "md5 S S2 g50"
-        << QStringList{"log MD5 verified, held until the new edition is complete Script",
-                       "updated",
-                       "cache p1 g100 pen/00007_en.cache C=- T=T1 S=-",
-                       "log New edition verified, replacing its files on the pen",
-                       "copy Container p0 g49 run/5/00007_en.ouf want=C2 src=ident",
-                       "copy Script p0 g50 run/5/00007_en.script want=S2 src=ident",
+        << QStringList{"log MD5 verified, held until the new edition is complete Script", "updated",
+                       "cache p1 g101 pen/00007_en.cache C=- T=T1 S=-",
+                       "log New edition verified, its files replace the pen's once the cache file forgets them",
                        "updated"}
-        << "D=CheckingDownloadedMD5/held T=Ready C=CopyingToPen S=CopyingToPen#1 kept=1 cache=C1,T1,S1";
+        << "D=CheckingDownloadedMD5/held T=Ready C=CheckingDownloadedMD5/held S=CheckingDownloadedMD5#1/held "
+           "kept=1 cachewait=101 cache=C1,T1,S1";
+    const QString cacheForgetting = fetching + "D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.held "
+                                               "C.dl C.gen=49 S=CheckingDownloadedMD5 S.held S.dl S.gen=50 "
+                                               "cachewait=101 ";
+    QTest::newRow("new edition: a check while the cache file is rewritten sends nothing")
+        << cacheForgetting << "check" << QStringList{"updated"}
+        << "D=CheckingDownloadedMD5/held T=Ready C=CheckingDownloadedMD5/held S=CheckingDownloadedMD5/held "
+           "kept=1 cachewait=101 cache=C1,T1,S1";
+    QTest::newRow("new edition: the cache file forgot them, held files replace the pen's")
+        << cacheForgetting << "cache ok g101"
+        << QStringList{"log New edition verified, replacing its files on the pen",
+                       "copy Container p0 g49 run/5/00007_en.ouf want=C2 src=ident",
+                       "copy Script p0 g50 run/5/00007_en.script want=S2 src=ident", "updated"}
+        << "D=CheckingDownloadedMD5/held T=Ready C=CopyingToPen S=CopyingToPen kept=1 cache=C1,T1,S1";
+    QTest::newRow("new edition: cache file not rewritten, abandoned, the pen's kept")
+        << cacheForgetting << "cache fail g101"
+        << QStringList{"log New edition 2 not available (the cache file could not be written), keeping version 1",
+                       "discard run/5/00007_en.txt",
+                       "discard run/5/00007_en.ouf",
+                       "discard run/5/00007_en.script",
+                       "text Seven",
+                       "icon pen/00007_en.png",
+                       "progress 100",
+                       "log Book ready!",
+                       "progress 100",
+                       "updated"}
+        << "D=Ready@101 T=Ready@102 C=Ready@103 S=Ready@104 ready cache=C1,T1,S1";
     QTest::newRow("new edition: files in place, description copied last")
         << fetching + "D=CheckingDownloadedMD5 D.held D.dl D.gen=48 C=CopyingToPen C.dl C.gen=49 S=Ready"
         << "copy C ok g49 readback=C2"
@@ -685,6 +772,7 @@ void TestBookStateMachine::transitions_data()
         << QStringList{"log Copy to pen successful, marked ready Description",
                        "discard run/5/00007_en.txt",
                        "cache p1 g100 pen/00007_en.cache C=C2 T=T1 S=-",
+                       "log Removing Script, which the book's description does not name",
                        "deletefile p1 g100 pen/00007_en.script",
                        "log New edition 2 in place",
                        "log Book ready!",
@@ -702,6 +790,8 @@ void TestBookStateMachine::transitions_data()
                        "discard run/5/00007_en.script",
                        "text Seven",
                        "icon pen/00007_en.png",
+                       "progress 100",
+                       "log Book ready!",
                        "progress 100",
                        "updated"}
         << "D=Ready@101 T=Ready@102 C=Ready@103 S=Ready@104 ready cache=C1,T1,S1";
@@ -725,6 +815,59 @@ void TestBookStateMachine::transitions_data()
                        "progress 100",
                        "updated"}
         << "D=Ready@101 T=Ready@102 C=Ready@103 S=Ready@104 ready cache=C1,T1,S1";
+
+    // The edition came while a file of the pen's edition still waited for its answer; that
+    // answer is stale once the edition is abandoned, so the file is checked or fetched anew.
+    QTest::newRow("edition abandoned (not on the server): a pen file's pending MD5 check sent again")
+        << "desc D=Ready D.pen T=Ready T.pen T.cached=T1 C=CheckingExistingMD5 C.pen C.gen=40 S=Ready S.pen "
+           "S.cached=S1 edition D=CheckingDownloadedMD5 D.held D.dl C=Requested C.gen=50 C.count=1"
+        << "answer BookContainer NotFound g50"
+        << QStringList{Broken,
+                       "progress 100",
+                       "log New edition 2 not available (Container is not on the server), keeping version 1",
+                       "discard run/5/00007_en.txt",
+                       "text Seven",
+                       "icon pen/00007_en.png",
+                       "progress 100",
+                       "log Sending md5 calculation request for Container",
+                       "md5 Container p1 g105 pen/00007_en.ouf",
+                       "updated"}
+        << "D=Ready@101 T=Ready@102 C=CheckingExistingMD5@105 S=Ready@104";
+    QTest::newRow("edition abandoned (wrong MD5): a pending request sent again")
+        << "desc D=Ready D.pen T=Ready T.pen T.cached=T1 C=Ready C.pen C.cached=C1 S=Requested S.gen=40 "
+           "S.count=1 edition D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.dl C.gen=50 "
+           "C.count=3 S=Requested S.gen=51 S.count=1"
+        << "md5 C Wrong g50"
+        << QStringList{"discard run/5/00007_en.ouf",
+                       "log MD5 verification failed, giving up on Container",
+                       Broken,
+                       "progress 100",
+                       "log New edition 2 not available (Container does not match its MD5), keeping version 1",
+                       "discard run/5/00007_en.txt",
+                       "text Seven",
+                       "icon pen/00007_en.png",
+                       "progress 100",
+                       "updated",
+                       "log Sending network request for Script",
+                       "BookScript p1 g105 00007_en.script want=S1",
+                       "updated"}
+        << "D=Ready@101 T=Ready@102 C=Ready@103 S=Requested#2@105";
+    QTest::newRow("edition abandoned (server failing): a pending copy's file fetched again")
+        << "desc D=Ready D.pen T=CopyingToPen T.dl T.gen=40 C=Ready C.pen C.cached=C1 S=Ready S.pen S.cached=S1 "
+           "edition D=CheckingDownloadedMD5 D.held D.dl T=Ready T.pen C=Requested C.gen=50 C.count=3"
+        << "answer BookContainer ConnectionFailed g50"
+        << QStringList{Broken,
+                       "progress 100",
+                       "log New edition 2 not available (Container could not be downloaded), keeping version 1",
+                       "discard run/5/00007_en.txt",
+                       "discard run/5/00007_en.png",
+                       "text Seven",
+                       "progress 100",
+                       Default,
+                       "log Sending network request for Thumbnail",
+                       "BookThumbnail p2 g105 00007_en.png want=T1",
+                       "updated"}
+        << "D=Ready@101 T=Requested#1@105 C=Ready@103 S=Ready@104";
 
     // ---- copies, the cache file, freed space ----
     QTest::newRow("thumbnail copied: picture shown, book complete, cache written")
@@ -794,6 +937,7 @@ void TestBookStateMachine::transitions()
     QFETCH(QStringList, effects);
     QFETCH(QString, after);
 
+    QFile::remove(path(QStringLiteral("pen"), TBookFileType::Description));
     TBook book;
     bool noBook = false;
     applyStart(start, book, noBook);
@@ -808,6 +952,8 @@ void TestBookStateMachine::transitions()
         TBookStateMachine machine(mEnvironment, generation, 7, QStringLiteral("en"), book);
         result = fire(machine, event);
     }
+    if (render(result) != effects)
+        qInfo().noquote() << render(result).join(QLatin1Char('\n'));
     QCOMPARE(render(result), effects);
     QCOMPARE(states(book, generations), after);
     // Everything sent is the book's own.
