@@ -132,7 +132,9 @@ bool TPenCopy::commit(TPartialFile &out)
         logStopped();
         return false;
     case TPartialFile::Verdict::Mismatch:
-        if (compare)
+        if (compare && TPartialFile::identity(mSource) != mIdentity)
+            logFailure(QStringLiteral(": the file changed after it was verified"));
+        else if (compare)
             logFailure(QStringLiteral(": what the pen reads back differs from the verified file"));
         else
             logFailure(QStringLiteral(": md5 ") + QString::fromLatin1(readBack) +

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QMutex>
+#include <QSemaphore>
 #include <QStorageInfo>
 #include <QTest>
 #include <cstdio>
@@ -227,6 +229,10 @@ private slots:
             << "alter" << true << "changed after it was verified";
         QTest::newRow("download replaced after its hash")
             << "replace" << true << "changed after it was verified";
+        // Altered ahead of the copy's reading: the pen and the download agree byte for byte,
+        // and only the download's identity, asked again before the rename, shows the change.
+        QTest::newRow("download altered while it is copied")
+            << "alter during copy" << true << "changed after it was verified";
         // Without the download's identity the read-back is hashed, and still catches the pen.
         QTest::newRow("hashed read-back, pen reads back other bytes") << "pen" << false << ": md5 ";
     }
@@ -259,6 +265,18 @@ private slots:
                 if (size > 1000)
                     bytes[size / 2] = char(bytes[size / 2] ^ 0x20);
             });
+        } else if (fault == "alter during copy") {
+            // On the file thread, after the first chunk: a byte of the second one changes.
+            connect(
+                mManager, &TFileManager::bookFileCopyProgress, mManager,
+                [source](int, qlonglong copied, qlonglong) {
+                    if (copied != TFileManager::CopyChunkSize)
+                        return;
+                    QFile file(source);
+                    if (file.open(QIODevice::ReadWrite) && file.seek(copied + 100))
+                        file.write("X");
+                },
+                Qt::DirectConnection);
         }
         start();
         auto op = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
@@ -325,8 +343,11 @@ private slots:
             << book << spanning << int(None) << false << "fa7ca0981145c00417b27e9abade54ed" << true;
         QTest::newRow("update file") << TFileOperationType::UpdateMD5 << spanning << int(None) << false
                                      << "fa7ca0981145c00417b27e9abade54ed" << true;
+        // No digest is a failure: an empty one would pass for a result the library waits on.
         QTest::newRow("missing file")
-            << book << QByteArray("x") << int(MissingSource) << false << QString() << true;
+            << book << QByteArray("x") << int(MissingSource) << false << QString() << false;
+        QTest::newRow("a folder in its place")
+            << book << QByteArray("x") << int(DestinationIsFolder) << false << QString() << false;
         QTest::newRow("stopped") << book << spanning << int(None) << true << QString() << false;
     }
 
@@ -340,8 +361,10 @@ private slots:
         QFETCH(bool, success);
 
         const QString path = writeSource("00007_en.ouf", data);
-        if (setup == MissingSource)
+        if (setup == MissingSource || setup == DestinationIsFolder)
             QVERIFY(QFile::remove(path));
+        if (setup == DestinationIsFolder)
+            QVERIFY(QDir().mkdir(path));
         mManager->setStopFlag(stop);
         QSignalSpy updateReady(mProbe.get(), &Probe::updateMD5Ready);
         start();
@@ -349,8 +372,10 @@ private slots:
         append(op);
         QVERIFY(waitReady() == op);
         QCOMPARE(op->success, success);
-        QVERIFY(op->parameters.md5.has_value());
+        QCOMPARE(op->parameters.md5.has_value(), success);
         QCOMPARE(op->parameters.md5.value_or(QString()), md5);
+        if (setup != None)
+            QVERIFY(logContains("Could not open file for md5 " + path));
         if (kind == TFileOperationType::UpdateMD5) {
             QCOMPARE(updateReady.size(), 1);
             QCOMPARE(mProbe->events.filter(QRegularExpression("^(ready|updateMD5Ready)")),
@@ -360,6 +385,106 @@ private slots:
         }
         if (success)
             QVERIFY(logContains("Successfully calculated md5 for " + path + " " + md5));
+    }
+
+    // The library marks a book deleted on its own thread while the file thread copies one of
+    // the book's files: the copy must see the mark before its file appears under the book's
+    // name, even for a moment, whether the delete comes while the file is written or while it
+    // is read back from the pen. A cache file for a book deleted while it waited is not
+    // written either.
+    void deleteArrivesDuringCopy_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("container being written") << "write" << false;
+        QTest::newRow("container being read back") << "readback" << false;
+        QTest::newRow("replacing a file, being read back") << "readback" << true;
+        QTest::newRow("cache file waiting in the queue") << "queued" << false;
+    }
+
+    void deleteArrivesDuringCopy()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, existing);
+        const QDir folder(mVolume->bookFolderPath());
+        const bool cache = when == "queued";
+        const QString name = cache ? "00042_en.cache" : "00042_en.ouf";
+        const QString destination = folder.filePath(name);
+        if (existing)
+            QVERIFY(writeFile(destination, "old content"));
+        // Shared with the file thread, which may outlive a failed check here.
+        struct Watch {
+            QMutex mutex;
+            QStringList renamed;
+            QSemaphore arrived;
+            QSemaphore marked;
+            std::atomic<bool> once{false};
+            // The file thread stops at the moment in question until the delete has been marked.
+            void hold()
+            {
+                if (!once.exchange(true)) {
+                    arrived.release();
+                    marked.tryAcquire(1, 5000);
+                }
+            }
+        };
+        const auto watch = std::make_shared<Watch>();
+        TPartialFile::setSyncObserver([watch](TPartialFile::SyncKind kind, const QString &path) {
+            QMutexLocker lock(&watch->mutex);
+            if (kind == TPartialFile::SyncKind::File)
+                watch->renamed << QFileInfo(path).fileName();
+        });
+
+        auto mark = std::make_shared<TBookDeleteMark>();
+        OperationPtr op;
+        if (cache) {
+            op = std::make_shared<TFileOperation>(destination, TFileOperationType::WriteCache, 1);
+        } else {
+            const QByteArray data = randomData(3 * TFileManager::CopyChunkSize / 2);
+            op = std::make_shared<TFileOperation>(writeSource(name, data), TFileOperationType::CopyBookFile, 0);
+            op->parameters.expectedMD5 =
+                QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+        }
+        op->parameters.bookId = 42;
+        op->parameters.generation = 5;
+        op->parameters.deleteMark = mark;
+        if (when == "write")
+            connect(
+                mManager, &TFileManager::bookFileCopyProgress, mManager,
+                [watch](int, qlonglong, qlonglong) { watch->hold(); }, Qt::DirectConnection);
+        if (when == "readback")
+            TPartialFile::setReadBackFilter([watch](char *, qint64) { watch->hold(); });
+        if (cache)
+            post([m = mManager] { m->suspend(); });
+        QSignalSpy ready(mProbe.get(), &Probe::fileOperationReady);
+        start();
+        append(op);
+        if (cache)
+            QTest::qWait(50);
+        else
+            QVERIFY(watch->arrived.tryAcquire(1, 5000));
+        // What the library does on its thread when the user deletes the book: the mark at once,
+        // the deletion through the file manager's queue.
+        mark->raise(6);
+        auto deletion = std::make_shared<TFileOperation>(folder.path(), TFileOperationType::DeleteBook, 2);
+        deletion->parameters.bookId = 42;
+        deletion->parameters.generation = 6;
+        if (cache)
+            post([m = mManager] { m->restart(); });
+        append(deletion);
+        watch->marked.release();
+
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 2, 5000);
+        TPartialFile::setReadBackFilter({});
+        TPartialFile::setSyncObserver({});
+        QVERIFY(!op->success);
+        QVERIFY(deletion->success);
+        {
+            QMutexLocker lock(&watch->mutex);
+            QCOMPARE(watch->renamed, QStringList());
+        }
+        QCOMPARE(folder.entryList({"00042_*"}, QDir::Files), QStringList());
+        QCOMPARE(partialFiles(), QStringList());
     }
 
     void deleteBookByPattern()
