@@ -126,7 +126,7 @@ void TestBookRecovery::failedEditionLeavesWorkingBook()
 
     // The container's and the script's MD5 checks wait behind the held thread while edition
     // 2 comes and is given up.
-    QVERIFY(hold->arrived.tryAcquire(1, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(hold->arrived.available() > 0, 20000); // the server answers meanwhile
     const QByteArray abandoned =
         QStringLiteral("book %1: New edition 2.0 not available (%2), keeping version 1.0").arg(id).arg(reason).toUtf8();
     QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(abandoned), 20000);
@@ -178,7 +178,7 @@ void TestBookRecovery::unreadablePenFileFetchedAgain()
     const SampleBookDigests digests = mFix.putOnPen(SyncFixture::sampleBook(id, 256 * 1024, false));
     mFix.addToCatalogue(SyncFixture::sampleBook(id, 256 * 1024, false));
     const std::shared_ptr<FileThreadHold> hold = startHeldAfterThumbnailMD5(id);
-    QVERIFY(hold->arrived.tryAcquire(1, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(hold->arrived.available() > 0, 20000); // the server answers meanwhile
     const QString container = mFix.penFile(id, "en", TBookFileType::Container);
     QVERIFY(QFile::remove(container));
     hold->released.release();
@@ -222,7 +222,7 @@ void TestBookRecovery::deleteWhileContainerIsCopied()
         },
         Qt::DirectConnection);
 
-    QVERIFY(hold->arrived.tryAcquire(1, 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(hold->arrived.available() > 0, 30000); // the server answers meanwhile
     emit mFix.manager()->deleteBook(id);
     // The library has taken the delete (its thread is free); the copy has not gone on yet.
     QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(QStringLiteral("book %1: Deleting book").arg(id).toUtf8()), 5000);
@@ -234,6 +234,7 @@ void TestBookRecovery::deleteWhileContainerIsCopied()
     QTest::qWait(500); // the queues drain: nothing of the book comes back
     QCOMPARE(folder.entryList({QStringLiteral("0%1_*").arg(id)}, QDir::Files), QStringList());
     QVERIFY(!mFix.book(id));
+    QVERIFY(mFix.log().contains(QStringLiteral("FileSystem: Dropping operation for deleted book %1: ").arg(id).toUtf8()));
     QMutexLocker lock(&renames->mutex);
     QVERIFY2(!renames->paths.contains(container), qPrintable(renames->paths.join(", ")));
 }
