@@ -457,6 +457,7 @@ private slots:
         if (cache)
             post([m = mManager] { m->suspend(); });
         QSignalSpy ready(mProbe.get(), &Probe::fileOperationReady);
+        QSignalSpy progress(mProbe.get(), &Probe::bookFileCopyProgress);
         start();
         append(op);
         if (cache)
@@ -485,6 +486,12 @@ private slots:
         }
         QCOMPARE(folder.entryList({"00042_*"}, QDir::Files), QStringList());
         QCOMPARE(partialFiles(), QStringList());
+        // The work stops as soon as it sees the mark: a deleted book's container is not
+        // copied to its end, nor its cache file written at all.
+        if (when == "write")
+            QCOMPARE(progress.size(), 1);
+        if (cache)
+            QVERIFY(logContains("Dropping operation for deleted book 42: " + destination));
     }
 
     void deleteBookByPattern()
