@@ -833,9 +833,9 @@ void TestBookStateMachine::transitions_data()
                        "md5 Container p1 g105 pen/00007_en.ouf",
                        "updated"}
         << "D=Ready@101 T=Ready@102 C=CheckingExistingMD5@105 S=Ready@104";
-    QTest::newRow("edition abandoned (wrong MD5): a pending request sent again")
-        << "desc D=Ready D.pen T=Ready T.pen T.cached=T1 C=Ready C.pen C.cached=C1 S=Requested S.gen=40 "
-           "S.count=1 edition D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.dl C.gen=50 "
+    QTest::newRow("edition abandoned (wrong MD5): pending checks before and after it sent again")
+        << "desc D=Ready D.pen T=CheckingExistingMD5 T.pen T.gen=39 C=Ready C.pen C.cached=C1 S=Requested "
+           "S.gen=40 S.count=1 edition D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.dl C.gen=50 "
            "C.count=3 S=Requested S.gen=51 S.count=1"
         << "md5 C Wrong g50"
         << QStringList{"discard run/5/00007_en.ouf",
@@ -845,13 +845,15 @@ void TestBookStateMachine::transitions_data()
                        "log New edition 2 not available (Container does not match its MD5), keeping version 1",
                        "discard run/5/00007_en.txt",
                        "text Seven",
-                       "icon pen/00007_en.png",
                        "progress 100",
                        "updated",
                        "log Sending network request for Script",
                        "BookScript p1 g105 00007_en.script want=S1",
+                       "log Sending md5 calculation request for Thumbnail",
+                       "md5 Thumbnail p2 g106 pen/00007_en.png",
+                       Default,
                        "updated"}
-        << "D=Ready@101 T=Ready@102 C=Ready@103 S=Requested#2@105";
+        << "D=Ready@101 T=CheckingExistingMD5@106 C=Ready@103 S=Requested#2@105";
     QTest::newRow("edition abandoned (server failing): a pending copy's file fetched again")
         << "desc D=Ready D.pen T=CopyingToPen T.dl T.gen=40 C=Ready C.pen C.cached=C1 S=Ready S.pen S.cached=S1 "
            "edition D=CheckingDownloadedMD5 D.held D.dl T=Ready T.pen C=Requested C.gen=50 C.count=3"
