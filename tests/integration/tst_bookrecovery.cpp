@@ -234,9 +234,11 @@ void TestBookRecovery::deleteWhileContainerIsCopied()
     QTest::qWait(500); // the queues drain: nothing of the book comes back
     QCOMPARE(folder.entryList({QStringLiteral("0%1_*").arg(id)}, QDir::Files), QStringList());
     QVERIFY(!mFix.book(id));
+    {
+        QMutexLocker lock(&renames->mutex);
+        QVERIFY2(!renames->paths.contains(container), qPrintable(renames->paths.join(", ")));
+    }
     QVERIFY(mFix.log().contains(QStringLiteral("FileSystem: Dropping operation for deleted book %1: ").arg(id).toUtf8()));
-    QMutexLocker lock(&renames->mutex);
-    QVERIFY2(!renames->paths.contains(container), qPrintable(renames->paths.join(", ")));
 }
 
 MIVO_TEST_MAIN_WITH_VOLUMES(TestBookRecovery, QCoreApplication)
