@@ -57,8 +57,9 @@ bool TFileManager::supersededByDelete(const TFileOperation &operation)
     const int id = operation.parameters.bookId.value_or(0);
     const quint64 generation = operation.parameters.generation.value_or(0);
     const auto below = mDeletedBelow.constFind(id);
-    const bool superseded = (below != mDeletedBelow.cend() && generation < *below) ||
-                            (operation.parameters.deleteMark && operation.parameters.deleteMark->supersedes(generation));
+    const bool superseded =
+        (below != mDeletedBelow.cend() && generation < *below) ||
+        (operation.parameters.deleteMark && operation.parameters.deleteMark->supersedes(generation));
     if (!superseded)
         return false;
     mLogger->fileSystem(QStringLiteral("Dropping operation for deleted book %1: ").arg(id) + operation.path);
@@ -70,7 +71,8 @@ TPartialFile::RenameGuard TFileManager::deleteGuard(const TFileOperation &operat
     const std::shared_ptr<TBookDeleteMark> mark = operation.parameters.deleteMark;
     if (!mark || !operation.parameters.generation.has_value())
         return {};
-    return [mark, generation = operation.parameters.generation.value_or(0)](const std::function<void()> &rename) {
+    return [mark,
+            generation = operation.parameters.generation.value_or(0)](const std::function<void()> &rename) {
         return mark->placeUnlessSuperseded(generation, rename);
     };
 }

@@ -203,8 +203,8 @@ TBookEffects TBookStateMachine::md5Result(const TFileOperation &operation)
     const QString what = file.state == TBookState::CheckingExistingMD5
                              ? QStringLiteral("Could not read ") + name + QStringLiteral(" on the pen")
                              : QStringLiteral("Could not read the downloaded ") + name;
-    fetchAgain(type, what + QStringLiteral(", requesting it again"), what + QStringLiteral(", giving up on it"),
-               name + QStringLiteral(" could not be read"));
+    fetchAgain(type, what + QStringLiteral(", requesting it again"),
+               what + QStringLiteral(", giving up on it"), name + QStringLiteral(" could not be read"));
     check();
     return take();
 }

@@ -69,7 +69,8 @@ private slots:
             op = std::make_shared<TFileOperation>(destination, TFileOperationType::WriteCache, 1);
         } else {
             const QByteArray data = randomData(3 * TFileManager::CopyChunkSize / 2);
-            op = std::make_shared<TFileOperation>(writeSource(name, data), TFileOperationType::CopyBookFile, 0);
+            op = std::make_shared<TFileOperation>(writeSource(name, data), TFileOperationType::CopyBookFile,
+                                                  0);
             op->parameters.expectedMD5 =
                 QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
         }

@@ -99,9 +99,12 @@ void TestBookRecovery::failedEditionLeavesWorkingBook_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("container not on the server") << 1101 << "missing" << "Container is not on the server";
-    QTest::newRow("container does not match its MD5") << 1102 << "wrong" << "Container does not match its MD5";
-    QTest::newRow("server failing") << 1103 << "failing" << "Container could not be downloaded";
+    QTest::newRow("container not on the server") << 1101 << "missing"
+                                                 << "Container is not on the server";
+    QTest::newRow("container does not match its MD5") << 1102 << "wrong"
+                                                      << "Container does not match its MD5";
+    QTest::newRow("server failing") << 1103 << "failing"
+                                    << "Container could not be downloaded";
 }
 
 void TestBookRecovery::failedEditionLeavesWorkingBook()
@@ -128,7 +131,10 @@ void TestBookRecovery::failedEditionLeavesWorkingBook()
     // 2 comes and is given up.
     QTRY_VERIFY_WITH_TIMEOUT(hold->arrived.available() > 0, 20000); // the server answers meanwhile
     const QByteArray abandoned =
-        QStringLiteral("book %1: New edition 2.0 not available (%2), keeping version 1.0").arg(id).arg(reason).toUtf8();
+        QStringLiteral("book %1: New edition 2.0 not available (%2), keeping version 1.0")
+            .arg(id)
+            .arg(reason)
+            .toUtf8();
     QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(abandoned), 20000);
     hold->released.release();
 
@@ -138,7 +144,8 @@ void TestBookRecovery::failedEditionLeavesWorkingBook()
     QCOMPARE(SyncFixture::md5Of(mFix.penFile(id, "en", TBookFileType::Script)), old.scriptMD5);
     QCOMPARE(SyncFixture::md5Of(mFix.penFile(id, "en", TBookFileType::Thumbnail)), old.thumbMD5);
     // The checks under way when edition 2 came were dropped and made again.
-    QVERIFY(mFix.log().contains(QStringLiteral("book %1: Dropping stale md5 result for Container").arg(id).toUtf8()));
+    QVERIFY(mFix.log().contains(
+        QStringLiteral("book %1: Dropping stale md5 result for Container").arg(id).toUtf8()));
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             QFile cache(mFix.penFile(id, "en", TBookFileType::Cache));
@@ -165,7 +172,9 @@ void TestBookRecovery::droppedScriptRemovedAtNextStart()
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(script), 5000);
     QCOMPARE(mFix.book(id)->files[TBookFileType::Script].state, TBookState::Unneeded);
     QVERIFY(mFix.log().contains(
-        QStringLiteral("book %1: Removing Script, which the book's description does not name").arg(id).toUtf8()));
+        QStringLiteral("book %1: Removing Script, which the book's description does not name")
+            .arg(id)
+            .toUtf8()));
     QVERIFY(QFileInfo::exists(mFix.penFile(id, "en", TBookFileType::Container)));
 }
 
@@ -185,7 +194,9 @@ void TestBookRecovery::unreadablePenFileFetchedAgain()
 
     QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(id), 20000);
     QVERIFY(mFix.log().contains(
-        QStringLiteral("book %1: Could not read Container on the pen, requesting it again").arg(id).toUtf8()));
+        QStringLiteral("book %1: Could not read Container on the pen, requesting it again")
+            .arg(id)
+            .toUtf8()));
     QVERIFY(mFix.log().contains("FileSystem: Could not open file for md5 " + container.toUtf8()));
     QCOMPARE(mFix.server()->requestCount(CatalogueLayout::containerRequestPath(id, "en", 0)), 1);
     QCOMPARE(SyncFixture::md5Of(container), digests.fileMD5);
@@ -225,12 +236,13 @@ void TestBookRecovery::deleteWhileContainerIsCopied()
     QTRY_VERIFY_WITH_TIMEOUT(hold->arrived.available() > 0, 30000); // the server answers meanwhile
     emit mFix.manager()->deleteBook(id);
     // The library has taken the delete (its thread is free); the copy has not gone on yet.
-    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(QStringLiteral("book %1: Deleting book").arg(id).toUtf8()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(QStringLiteral("book %1: Deleting book").arg(id).toUtf8()),
+                             5000);
     hold->released.release();
 
     const QDir folder(mFix.pen().bookFolderPath());
-    QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(QStringLiteral("Deleting book file for id %1").arg(id).toUtf8()),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        mFix.log().contains(QStringLiteral("Deleting book file for id %1").arg(id).toUtf8()), 10000);
     QTest::qWait(500); // the queues drain: nothing of the book comes back
     QCOMPARE(folder.entryList({QStringLiteral("0%1_*").arg(id)}, QDir::Files), QStringList());
     QVERIFY(!mFix.book(id));
@@ -238,7 +250,8 @@ void TestBookRecovery::deleteWhileContainerIsCopied()
         QMutexLocker lock(&renames->mutex);
         QVERIFY2(!renames->paths.contains(container), qPrintable(renames->paths.join(", ")));
     }
-    QVERIFY(mFix.log().contains(QStringLiteral("FileSystem: Dropping operation for deleted book %1: ").arg(id).toUtf8()));
+    QVERIFY(mFix.log().contains(
+        QStringLiteral("FileSystem: Dropping operation for deleted book %1: ").arg(id).toUtf8()));
 }
 
 MIVO_TEST_MAIN_WITH_VOLUMES(TestBookRecovery, QCoreApplication)

@@ -41,13 +41,15 @@ void addEditionRows()
         << "md5 S S2 g50"
         << QStringList{"log MD5 verified, held until the new edition is complete Script", "updated",
                        "cache p1 g101 pen/00007_en.cache C=- T=T1 S=-",
-                       "log New edition verified, its files replace the pen's once the cache file forgets them",
+                       "log New edition verified, its files replace the pen's once the cache file forgets "
+                       "them",
                        "updated"}
         << "D=CheckingDownloadedMD5/held T=Ready C=CheckingDownloadedMD5/held S=CheckingDownloadedMD5#1/held "
            "kept=1 cachewait=101 cache=C1,T1,S1";
-    const QString cacheForgetting = fetching + "D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.held "
-                                               "C.dl C.gen=49 S=CheckingDownloadedMD5 S.held S.dl S.gen=50 "
-                                               "cachewait=101 ";
+    const QString cacheForgetting = fetching +
+                                    "D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.held "
+                                    "C.dl C.gen=49 S=CheckingDownloadedMD5 S.held S.dl S.gen=50 "
+                                    "cachewait=101 ";
     QTest::newRow("new edition: a check while the cache file is rewritten sends nothing")
         << cacheForgetting << "check" << QStringList{"updated"}
         << "D=CheckingDownloadedMD5/held T=Ready C=CheckingDownloadedMD5/held S=CheckingDownloadedMD5/held "
@@ -60,7 +62,8 @@ void addEditionRows()
         << "D=CheckingDownloadedMD5/held T=Ready C=CopyingToPen S=CopyingToPen kept=1 cache=C1,T1,S1";
     QTest::newRow("new edition: cache file not rewritten, abandoned, the pen's kept")
         << cacheForgetting << "cache fail g101"
-        << QStringList{"log New edition 2 not available (the cache file could not be written), keeping version 1",
+        << QStringList{"log New edition 2 not available (the cache file could not be written), keeping "
+                       "version 1",
                        "discard run/5/00007_en.txt",
                        "discard run/5/00007_en.ouf",
                        "discard run/5/00007_en.script",
@@ -147,14 +150,16 @@ void addEditionRows()
         << "D=Ready@101 T=Ready@102 C=CheckingExistingMD5@105 S=Ready@104";
     QTest::newRow("edition abandoned (wrong MD5): pending checks before and after it sent again")
         << "desc D=Ready D.pen T=CheckingExistingMD5 T.pen T.gen=39 C=Ready C.pen C.cached=C1 S=Requested "
-           "S.gen=40 S.count=1 edition D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.dl C.gen=50 "
+           "S.gen=40 S.count=1 edition D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.dl "
+           "C.gen=50 "
            "C.count=3 S=Requested S.gen=51 S.count=1"
         << "md5 C Wrong g50"
         << QStringList{"discard run/5/00007_en.ouf",
                        "log MD5 verification failed, giving up on Container",
                        Broken,
                        "progress 100",
-                       "log New edition 2 not available (Container does not match its MD5), keeping version 1",
+                       "log New edition 2 not available (Container does not match its MD5), keeping version "
+                       "1",
                        "discard run/5/00007_en.txt",
                        "text Seven",
                        "progress 100",
@@ -167,12 +172,14 @@ void addEditionRows()
                        "updated"}
         << "D=Ready@101 T=CheckingExistingMD5@106 C=Ready@103 S=Requested#2@105";
     QTest::newRow("edition abandoned (server failing): a pending copy's file fetched again")
-        << "desc D=Ready D.pen T=CopyingToPen T.dl T.gen=40 C=Ready C.pen C.cached=C1 S=Ready S.pen S.cached=S1 "
+        << "desc D=Ready D.pen T=CopyingToPen T.dl T.gen=40 C=Ready C.pen C.cached=C1 S=Ready S.pen "
+           "S.cached=S1 "
            "edition D=CheckingDownloadedMD5 D.held D.dl T=Ready T.pen C=Requested C.gen=50 C.count=3"
         << "answer BookContainer ConnectionFailed g50"
         << QStringList{Broken,
                        "progress 100",
-                       "log New edition 2 not available (Container could not be downloaded), keeping version 1",
+                       "log New edition 2 not available (Container could not be downloaded), keeping version "
+                       "1",
                        "discard run/5/00007_en.txt",
                        "discard run/5/00007_en.png",
                        "text Seven",

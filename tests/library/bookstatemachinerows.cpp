@@ -98,9 +98,12 @@ void addBookCheckRows()
     QTest::newRow("on the pen, description unreadable: the script is not removed")
         << "D=New D.pen T=Requested C=Requested S=New S.pen"
         << "check"
-        << QStringList{"text ", "log Description ready, version check requested",
-                       "log Sending network request for Description", "BookVersion p1 g101 00007_en.txt want=-",
-                       Default, "updated"}
+        << QStringList{"text ",
+                       "log Description ready, version check requested",
+                       "log Sending network request for Description",
+                       "BookVersion p1 g101 00007_en.txt want=-",
+                       Default,
+                       "updated"}
         << "D=Ready#1@101 T=Requested C=Requested S=Unneeded";
     QTest::newRow("expected MD5 known now, pen file waited: ready in place")
         << "desc D=Ready D.pen T=WaitingServerMD5 T.pen T.calc=T1 C=Requested S=Requested"
@@ -166,8 +169,8 @@ void addBookCheckRows()
         << "desc D=Ready T=Ready S=Ready C=CheckingExistingMD5 C.pen C.gen=50"
         << "md5 C fail g50"
         << QStringList{"log Could not read Container on the pen, requesting it again",
-                       "log Sending network request for Container", "BookContainer p1 g101 00007_en.ouf want=C1",
-                       "updated"}
+                       "log Sending network request for Container",
+                       "BookContainer p1 g101 00007_en.ouf want=C1", "updated"}
         << "D=Ready T=Ready C=Requested#1@101 S=Ready";
     QTest::newRow("download cannot be read: fetched again")
         << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=1"
@@ -179,8 +182,9 @@ void addBookCheckRows()
     QTest::newRow("download cannot be read after three requests: given up")
         << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=3"
         << "md5 C fail g50"
-        << QStringList{"discard run/5/00007_en.ouf", "log Could not read the downloaded Container, giving up on it",
-                       Broken, "progress 100", "updated"}
+        << QStringList{"discard run/5/00007_en.ouf",
+                       "log Could not read the downloaded Container, giving up on it", Broken, "progress 100",
+                       "updated"}
         << "D=Ready T=Ready C=Requested#3/givenup S=Ready";
     QTest::newRow("MD5 of an earlier download: dropped")
         << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=51"
