@@ -55,11 +55,26 @@ bool TFileManager::supersededByDelete(const TFileOperation &operation)
         !operation.parameters.generation.has_value())
         return false;
     const int id = operation.parameters.bookId.value_or(0);
-    const auto mark = mDeletedBelow.constFind(id);
-    if (mark == mDeletedBelow.cend() || operation.parameters.generation.value_or(0) >= *mark)
+    const quint64 generation = operation.parameters.generation.value_or(0);
+    const auto below = mDeletedBelow.constFind(id);
+    const bool superseded =
+        (below != mDeletedBelow.cend() && generation < *below) ||
+        (operation.parameters.deleteMark && operation.parameters.deleteMark->supersedes(generation));
+    if (!superseded)
         return false;
     mLogger->fileSystem(QStringLiteral("Dropping operation for deleted book %1: ").arg(id) + operation.path);
     return true;
+}
+
+TPartialFile::RenameGuard TFileManager::deleteGuard(const TFileOperation &operation)
+{
+    const std::shared_ptr<TBookDeleteMark> mark = operation.parameters.deleteMark;
+    if (!mark || !operation.parameters.generation.has_value())
+        return {};
+    return [mark,
+            generation = operation.parameters.generation.value_or(0)](const std::function<void()> &rename) {
+        return mark->placeUnlessSuperseded(generation, rename);
+    };
 }
 
 void TFileManager::checkSystemFiles()
@@ -191,6 +206,7 @@ void TFileManager::copyFile(TFileOperation &operation)
     TPenCopy copy(operation.path, isUpdate ? core->penRootPath() : core->bookFolderPath(), CopyChunkSize,
                   mStopFlag, mLogger);
     copy.setExpected(operation.parameters.expectedMD5, operation.parameters.sourceIdentity);
+    copy.setRenameGuard(deleteGuard(operation));
     operation.success = false;
     operation.parameters.md5.reset();
     const TPenCopy::Outcome outcome =
@@ -224,9 +240,8 @@ void TFileManager::reportCopyProgress(const TFileOperation &operation, qint64 co
 void TFileManager::calculateMD5(TFileOperation &operation)
 {
     const std::optional<QString> md5 = TFileMD5::calculate(operation.path, MD5ChunkSize, mStopFlag, mLogger);
-    // Stopped or unreadable: an empty result that does not count as done.
-    operation.parameters.md5 = md5.value_or(QString());
-    // A file that cannot be opened still counts as done: the empty result tells the receiver.
-    if (md5)
-        operation.success = true;
+    // A file that cannot be opened or read, or a calculation stopped halfway, has no digest:
+    // a failure, which the receiver answers by fetching the file again.
+    operation.parameters.md5 = md5;
+    operation.success = md5.has_value();
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/tpriorityqueue.h"
 #include "filesystem/tfileoperation.h"
+#include "filesystem/tpartialfile.h"
 
 #include <QHash>
 #include <QList>
@@ -84,8 +85,12 @@ private:
     void deleteBookFiles(TFileOperation &operation);
     void deleteFile(TFileOperation &operation);
     // True (and logged) when the book of the operation was deleted after the operation was
-    // made: its work must not put anything back on the pen.
+    // made: its work must not put anything back on the pen. Sees a delete that the library
+    // marked while the operation runs, through the operation's delete mark.
     bool supersededByDelete(const TFileOperation &operation);
+    // Lets the rename of the operation's file onto the pen run only while its book's delete
+    // mark allows it; none for work that is no book's.
+    static TPartialFile::RenameGuard deleteGuard(const TFileOperation &operation);
     void writeCache(TFileOperation &operation);
     void checkSystemFileList(TFileOperation &operation);
     void removeLeftovers();

@@ -91,6 +91,7 @@ void TFileManager::writeCache(TFileOperation &operation)
         mLogger->fileSystem(QStringLiteral("Could not open cache file for writing ") + path);
         return;
     }
+    out.setRenameGuard(deleteGuard(operation));
     const TFileOperationParameters &md5s = operation.parameters;
     // CR LF on every platform: the pen and other computers read this file as Windows writes it.
     const QString text = QStringLiteral("CachedContainerMD5: ") + md5s.cachedContainerMD5 +
@@ -103,7 +104,9 @@ void TFileManager::writeCache(TFileOperation &operation)
         return;
     }
     if (!out.commit(path)) {
-        mLogger->fileSystem(QStringLiteral("Could not write cache file ") + path);
+        mLogger->fileSystem(out.withdrawn()
+                                ? QStringLiteral("Not writing cache file of a deleted book ") + path
+                                : QStringLiteral("Could not write cache file ") + path);
         return;
     }
     operation.success = true;

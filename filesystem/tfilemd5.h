@@ -12,9 +12,8 @@ class TLogger;
 class TFileMD5
 {
 public:
-    // The digest as 32 lower-case hex digits; the empty text when the file cannot be opened
-    // (a result all the same: it tells the receiver); nothing when stopped or a read failed,
-    // since a digest of part of a file would pass for the file's own.
+    // The digest as 32 lower-case hex digits; nothing when the file cannot be opened or read,
+    // or when stopped: a digest of part of a file (or of none) would pass for the file's own.
     static std::optional<QString> calculate(const QString &path, qint64 chunkSize,
                                             const std::atomic<bool> &stop, TLogger *logger);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filesystem/tbookdeletemark.h"
 #include "library/tbookfilename.h"
 #include "network/tversioninfo.h"
 
@@ -41,6 +42,9 @@ struct TFileOperationParameters {
     // 9: TPartialFile::identity of the source when its expected MD5 was taken; with it the
     // read-back is compared with the source byte for byte.
     QString sourceIdentity;
+    // 10: the book's delete mark, set by the library on every operation for a book: read on
+    // the file manager's thread, it shows a delete that arrived while the operation ran.
+    std::shared_ptr<TBookDeleteMark> deleteMark;
 };
 
 // One piece of file work for the file manager. Created by its sender and shared through

@@ -160,6 +160,7 @@ bool TPartialFile::syncFolder(const QString &folder)
 bool TPartialFile::open(const QString &folder, QIODevice::OpenMode extraMode)
 {
     discard();
+    mWithdrawn = false;
     if (folder.isEmpty())
         return false;
     const QDir dir(folder);
@@ -183,7 +184,7 @@ bool TPartialFile::commit(const QString &destination)
         return false;
     const bool synced = syncToDevice(mFile);
     mFile.close();
-    if (!synced || !replaceFile(mFile.fileName(), destination)) {
+    if (!synced || renameOnto(destination) != Verdict::Committed) {
         discard();
         return false;
     }
@@ -304,11 +305,25 @@ bool TPartialFile::settleForReadBack()
     return true;
 }
 
+TPartialFile::Verdict TPartialFile::renameOnto(const QString &destination)
+{
+    bool renamed = false;
+    const auto rename = [&] { renamed = replaceFile(mFile.fileName(), destination); };
+    if (!mGuard) {
+        rename();
+    } else if (!mGuard(rename)) {
+        mWithdrawn = true;
+        return Verdict::Withdrawn;
+    }
+    return renamed ? Verdict::Committed : Verdict::RenameFailed;
+}
+
 TPartialFile::Verdict TPartialFile::placeAt(const QString &destination)
 {
-    if (!replaceFile(mFile.fileName(), destination)) {
+    const Verdict renamed = renameOnto(destination);
+    if (renamed != Verdict::Committed) {
         discard();
-        return Verdict::RenameFailed;
+        return renamed;
     }
     mOpen = false;
     reportSync(SyncKind::File, QFileInfo(destination).absoluteFilePath());

@@ -25,11 +25,18 @@ public:
     // as Text); false when the folder is empty (unknown) or the file cannot be created.
     bool open(const QString &folder, QIODevice::OpenMode extraMode = {});
     QFile &file() { return mFile; }
+    // Asked at the very last moment, with the rename onto the destination to run: it runs the
+    // rename, or refuses it (false) when the file is no longer wanted there, and whatever it
+    // locks out cannot come in between. Without a guard the rename just runs.
+    using RenameGuard = std::function<bool(const std::function<void()> &rename)>;
+    void setRenameGuard(RenameGuard guard) { mGuard = std::move(guard); }
     // Flushes the data to the device and moves the file over destination, replacing any
     // file of that name in one step, then syncs the folder so that the new name is durable
-    // too. On failure the temporary file is removed.
+    // too. On failure the temporary file is removed; withdrawn() then tells whether the guard
+    // refused the rename.
     bool commit(const QString &destination);
-    enum class Verdict { Committed, SyncFailed, ReadFailed, Mismatch, Stopped, RenameFailed };
+    bool withdrawn() const { return mWithdrawn; }
+    enum class Verdict { Committed, SyncFailed, ReadFailed, Mismatch, Stopped, RenameFailed, Withdrawn };
     // Like commit, but first drops the file's pages from the system's cache and reads it back
     // from the device: only when the bytes there hash to md5Hex (32 lower-case hex digits) is
     // the file moved over destination. Otherwise it is removed. A set stop flag ends the
@@ -79,7 +86,11 @@ private:
     bool settleForReadBack();
     // Renames the checked file over destination and syncs the folder.
     Verdict placeAt(const QString &destination);
+    // The rename itself, through the guard: Committed, Withdrawn or RenameFailed.
+    Verdict renameOnto(const QString &destination);
 
     QFile mFile;
     bool mOpen = false;
+    bool mWithdrawn = false;
+    RenameGuard mGuard;
 };

@@ -45,12 +45,13 @@ TPenCopy::Outcome TPenCopy::run(const Progress &progress, const Superseded &supe
         mLogger->fileSystem(QStringLiteral("Could not open destinationFile ") + mDestination);
         return Outcome::Failed;
     }
-    if (!writeChunks(in, out, progress))
+    out.setRenameGuard(mGuard);
+    if (!writeChunks(in, out, progress, superseded))
         return Outcome::Failed;
     in.close();
     if (!penPresent())
         return Outcome::Failed;
-    // The last moment to notice that the copy's book was deleted meanwhile.
+    // A deleted book's copy is not read back; the rename guard has the last word after that.
     if (superseded && superseded())
         return Outcome::Failed;
     if (!commit(out))
@@ -77,7 +78,8 @@ bool TPenCopy::penPresent() const
     return false;
 }
 
-bool TPenCopy::writeChunks(QFile &in, TPartialFile &out, const Progress &progress)
+bool TPenCopy::writeChunks(QFile &in, TPartialFile &out, const Progress &progress,
+                           const Superseded &superseded)
 {
     const qint64 total = in.size();
     QCryptographicHash hash(QCryptographicHash::Md5);
@@ -88,6 +90,8 @@ bool TPenCopy::writeChunks(QFile &in, TPartialFile &out, const Progress &progres
             logStopped();
             return false;
         }
+        if (superseded && superseded())
+            return false;
         const qint64 read = in.read(buffer.data(), buffer.size());
         if (read < 0) {
             logFailure(QStringLiteral(" ") + in.errorString());
@@ -128,11 +132,16 @@ bool TPenCopy::commit(TPartialFile &out)
         logStopped();
         return false;
     case TPartialFile::Verdict::Mismatch:
-        if (compare)
+        if (compare && TPartialFile::identity(mSource) != mIdentity)
+            logFailure(QStringLiteral(": the file changed after it was verified"));
+        else if (compare)
             logFailure(QStringLiteral(": what the pen reads back differs from the verified file"));
         else
             logFailure(QStringLiteral(": md5 ") + QString::fromLatin1(readBack) +
                        QStringLiteral(" instead of ") + QString::fromLatin1(mWanted));
+        return false;
+    case TPartialFile::Verdict::Withdrawn:
+        logFailure(QStringLiteral(": its book was deleted, not replacing ") + mDestination);
         return false;
     case TPartialFile::Verdict::ReadFailed:
         logFailure(QStringLiteral(": the pen does not read back what was written to ") + mDestination);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filesystem/tpartialfile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -7,7 +9,6 @@
 
 class QFile;
 class TLogger;
-class TPartialFile;
 
 // One verified copy of a file into a folder on the pen. The file is written under a temporary
 // name (TPartialFile), synced, read back from the device and checked, and only then renamed
@@ -21,7 +22,8 @@ class TPenCopy
 public:
     enum class Outcome { Copied, Failed, OutOfSpace };
     using Progress = std::function<void(qint64 copied, qint64 total)>;
-    // Asked once more just before the rename: true when the copy is no longer wanted.
+    // Asked before every chunk and before the read-back: true when the copy is no longer
+    // wanted (its book was deleted meanwhile).
     using Superseded = std::function<bool()>;
 
     // The destination is folder joined with the source's file name.
@@ -32,6 +34,8 @@ public:
     // hash to it. With sourceIdentity (TPartialFile::identity) as well, the source must still
     // be that very file, and the read-back is compared with it byte for byte instead.
     void setExpected(const QString &expectedMD5, const QString &sourceIdentity);
+    // The last word before the rename onto the pen (TPartialFile::setRenameGuard).
+    void setRenameGuard(TPartialFile::RenameGuard guard) { mGuard = std::move(guard); }
 
     // Carries out the copy, logging every step and failure; progress is called after every
     // chunk written. OutOfSpace: the source is bigger than the free space of the pen's volume.
@@ -45,7 +49,7 @@ private:
     bool comparesWithSource() const { return !mExpected.isEmpty() && !mIdentity.isEmpty(); }
     bool sourceUnchanged() const;
     bool penPresent() const;
-    bool writeChunks(QFile &in, TPartialFile &out, const Progress &progress);
+    bool writeChunks(QFile &in, TPartialFile &out, const Progress &progress, const Superseded &superseded);
     bool commit(TPartialFile &out);
     void logFailure(const QString &reason) const;
     void logStopped() const;
@@ -58,6 +62,7 @@ private:
     TLogger *mLogger;
     QByteArray mExpected;
     QString mIdentity;
+    TPartialFile::RenameGuard mGuard;
     // What the read-back must hash to: the expected MD5, or without one, that of the bytes
     // as they were written.
     QByteArray mWanted;

@@ -77,6 +77,9 @@ struct TBook {
     // read at the scan or last written; empty while unknown. An identical cache file is not
     // written again.
     QStringList cacheOnPen;
+    // While a new edition waits for the cache file to forget the files the edition replaces:
+    // the generation of that cache write. The replacing copies go out only once it succeeded.
+    quint64 awaitedCacheWrite = 0;
 
     // Reads a description file into the text fields and the expected MD5s; false when the
     // file is missing or cannot be opened.

@@ -40,6 +40,25 @@ bool TBookStateMachine::isComplete()
 
 void TBookStateMachine::check()
 {
+    // A verdict that abandons a new edition puts back the edition on the pen, whose waiting
+    // files must be looked at again, also those this pass has already passed.
+    do {
+        mRecheck = false;
+        checkDescription();
+        checkFile(TBookFileType::Thumbnail);
+        checkFile(TBookFileType::Container);
+        checkFile(TBookFileType::Script);
+    } while (mRecheck);
+
+    if (mBook.keptEdition)
+        advanceEdition();
+    if (isComplete())
+        completeBook();
+    bookUpdated();
+}
+
+void TBookStateMachine::checkDescription()
+{
     TBookFile &description = mBook.files[TBookFileType::Description];
     if (description.state == TBookState::New) {
         description.state = TBookState::Ready;
@@ -51,16 +70,6 @@ void TBookStateMachine::check()
         description.state = TBookState::Requested;
         log(QStringLiteral("Description absent, requested"));
     }
-
-    checkFile(TBookFileType::Thumbnail);
-    checkFile(TBookFileType::Container);
-    checkFile(TBookFileType::Script);
-
-    if (mBook.keptEdition)
-        advanceEdition();
-    if (isComplete())
-        completeBook();
-    bookUpdated();
 }
 
 void TBookStateMachine::checkFile(TBookFileType type)
@@ -77,8 +86,13 @@ void TBookStateMachine::checkFile(TBookFileType type)
                                      mBook.files[TBookFileType::Description].held;
         if (!descriptionRead)
             return;
-        if (mBook.scriptMD5.isEmpty())
+        if (mBook.scriptMD5.isEmpty()) {
+            // A script the description dropped (a new edition's, whose removal a kill
+            // interrupted) must not stay on the pen for ever.
+            if (isOrphanScript(*file))
+                sendFileRemoval(TBookFileType::Script);
             file->state = TBookState::Unneeded;
+        }
     }
 
     if (file->state == TBookState::New) {
@@ -132,7 +146,7 @@ void TBookStateMachine::completeBook()
     }
     // The files are renamed into place and their folder synced; the id leaves the wanted list
     // only once the cache file is durable too (see cacheWritten).
-    const bool written = sendCacheWrite();
+    const bool written = sendCacheWrite() != nullptr;
     if (mBook.keptEdition)
         finishEdition();
 
@@ -144,7 +158,7 @@ void TBookStateMachine::completeBook()
     finishBookProgress();
 }
 
-bool TBookStateMachine::sendCacheWrite()
+std::shared_ptr<TFileOperation> TBookStateMachine::sendCacheWrite()
 {
     const bool script = mBook.files[TBookFileType::Script].state != TBookState::Unneeded;
     const QStringList values = {mBook.files[TBookFileType::Container].cachedMD5,
@@ -153,7 +167,7 @@ bool TBookStateMachine::sendCacheWrite()
     // Rewriting an identical file at every start would cost a synced write per book on the
     // pen's flash for nothing.
     if (values == mBook.cacheOnPen)
-        return false;
+        return nullptr;
     auto operation = std::make_shared<TFileOperation>(bookFolderFile(TBookFileType::Cache),
                                                       TFileOperationType::WriteCache, 1);
     operation->parameters.bookId = mId;
@@ -163,7 +177,7 @@ bool TBookStateMachine::sendCacheWrite()
     if (script)
         operation->parameters.cachedScriptMD5 = mBook.files[TBookFileType::Script].cachedMD5;
     mEffects.sendOperation(operation);
-    return true;
+    return operation;
 }
 
 // ---- MD5 verdict --------------------------------------------------------------------------
@@ -176,10 +190,8 @@ void TBookStateMachine::verifyMD5(TBookFileType type, const QString &md5)
     if (md5 == file.serverMD5) {
         // A file hashed where it lies on the pen is accepted in place, also when its expected
         // MD5 arrived only later; everything else was downloaded and still has to be copied.
-        const bool onPen =
-            file.state == TBookState::CheckingExistingMD5 ||
-            (file.state == TBookState::WaitingServerMD5 && file.fileInfo.filePath() != QString() &&
-             file.fileInfo.absolutePath() == QDir(mEnvironment.bookFolderPath).absolutePath());
+        const bool onPen = file.state == TBookState::CheckingExistingMD5 ||
+                           (file.state == TBookState::WaitingServerMD5 && isOnPen(file));
         if (onPen) {
             file.state = TBookState::Ready;
             log(QStringLiteral("MD5 verified and marked ready for ") + bookFileTypeName(type));
@@ -199,23 +211,65 @@ void TBookStateMachine::verifyMD5(TBookFileType type, const QString &md5)
         }
     } else if (file.serverMD5.isEmpty()) {
         file.state = TBookState::WaitingServerMD5;
-    } else if (file.requestCount >= mEnvironment.maxRequests) {
-        // The server keeps sending a file that does not match its description: stop asking.
-        file.state = TBookState::Requested;
-        file.givenUp = true;
-        mEffects.discardDownload(file.downloadPath);
-        file.downloadPath.clear();
-        log(QStringLiteral("MD5 verification failed, giving up on ") + bookFileTypeName(type));
-        mEffects.setIcon(BrokenBookIcon);
-        finishBookProgress();
-        if (mBook.keptEdition)
-            abandonEdition(bookFileTypeName(type) + QStringLiteral(" does not match its MD5"));
     } else {
-        log(QStringLiteral("MD5 verification failed, requesting ") + bookFileTypeName(type));
-        sendFileRequest(type);
-        file.state = TBookState::Requested;
+        const QString name = bookFileTypeName(type);
+        fetchAgain(type, QStringLiteral("MD5 verification failed, requesting ") + name,
+                   QStringLiteral("MD5 verification failed, giving up on ") + name,
+                   name + QStringLiteral(" does not match its MD5"));
     }
     bookUpdated();
+}
+
+void TBookStateMachine::fetchAgain(TBookFileType type, const QString &retrying, const QString &givingUp,
+                                   const QString &reason)
+{
+    TBookFile &file = mBook.files[type];
+    if (file.requestCount < mEnvironment.maxRequests) {
+        log(retrying);
+        sendFileRequest(type);
+        file.state = TBookState::Requested;
+        return;
+    }
+    // The server keeps sending a file that fails its check: stop asking.
+    file.state = TBookState::Requested;
+    file.givenUp = true;
+    mEffects.discardDownload(file.downloadPath);
+    file.downloadPath.clear();
+    log(givingUp);
+    mEffects.setIcon(BrokenBookIcon);
+    finishBookProgress();
+    if (mBook.keptEdition)
+        abandonEdition(reason);
+}
+
+bool TBookStateMachine::isOnPen(const TBookFile &file) const
+{
+    return !file.fileInfo.filePath().isEmpty() &&
+           file.fileInfo.absolutePath() == QDir(mEnvironment.bookFolderPath).absolutePath();
+}
+
+bool TBookStateMachine::isOrphanScript(const TBookFile &script) const
+{
+    if (script.state != TBookState::New || !isOnPen(script))
+        return false;
+    // Only a description read in full says that there is no script: one that could not be
+    // read says nothing, and the script stays.
+    const TBookFile &description = mBook.files[TBookFileType::Description];
+    if (isOnPen(description))
+        return descriptionProblem(description.fileInfo.absoluteFilePath()).isEmpty();
+    // A downloaded description was checked as it arrived.
+    return !description.downloadPath.isEmpty();
+}
+
+void TBookStateMachine::sendFileRemoval(TBookFileType type)
+{
+    log(QStringLiteral("Removing ") + bookFileTypeName(type) +
+        QStringLiteral(", which the book's description does not name"));
+    auto operation =
+        std::make_shared<TFileOperation>(bookFolderFile(type), TFileOperationType::DeleteFile, 1);
+    operation->parameters.bookId = mId;
+    operation->parameters.generation = mGeneration;
+    mEffects.sendOperation(operation);
 }
 
 // ---- requests and operations --------------------------------------------------------------

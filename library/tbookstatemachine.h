@@ -61,16 +61,35 @@ public:
 private:
     // Book check and verdicts.
     void check();
+    void checkDescription();
     void checkFile(TBookFileType type);
     void verifyMD5(TBookFileType type, const QString &md5);
+    // A file that failed its check (a wrong MD5, or a file that cannot be read): downloaded
+    // again, or given up on once it was requested maxRequests times.
+    void fetchAgain(TBookFileType type, const QString &retrying, const QString &givingUp,
+                    const QString &reason);
+    // A file in the book folder rather than a download.
+    bool isOnPen(const TBookFile &file) const;
+    // A script on the pen that the book's description, read in full, does not name.
+    bool isOrphanScript(const TBookFile &script) const;
+    void sendFileRemoval(TBookFileType type);
     bool isComplete();
     void completeBook();
-    // False when the pen's cache file already holds these values: nothing is written.
-    bool sendCacheWrite();
+    // The cache write sent, or null when the pen's cache file already holds these values and
+    // nothing is written.
+    std::shared_ptr<TFileOperation> sendCacheWrite();
 
     // Answers.
     // A failed download: retried later, or given up on after maxRequests.
     void downloadFailed(const std::shared_ptr<TNetworkRequest> &request, TRequestStatus status);
+    // After a failed answer: the views are told, and an abandoned edition's files checked.
+    void afterFailure()
+    {
+        if (mRecheck)
+            check();
+        else
+            bookUpdated();
+    }
     // The version answer: the downloaded description at the given path.
     void checkVersion(const QString &downloaded);
     bool isStale(TBookFileType type, std::optional<quint64> generation, const QString &what,
@@ -79,7 +98,13 @@ private:
     // A new edition: its files replace the pen's only once all of them are verified.
     void startEdition(const TBook &edition, const QString &downloaded);
     void advanceEdition();
+    // The held files go onto the pen, now that the cache file no longer vouches for the files
+    // they replace.
+    void replaceHeldFiles();
     void abandonEdition(const QString &reason);
+    // Files whose answer belonged to the abandoned edition start over: a file on the pen is
+    // checked again, anything else fetched again.
+    void restartWaitingFiles();
     void finishEdition();
 
     // Requests and operations.
@@ -99,4 +124,6 @@ private:
     QString mArea;
     TBook &mBook;
     TBookEffects mEffects;
+    // Set when a verdict put back the kept edition: its files are checked once more.
+    bool mRecheck = false;
 };

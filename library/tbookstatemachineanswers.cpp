@@ -40,13 +40,13 @@ TBookEffects TBookStateMachine::networkResponse(const std::shared_ptr<TNetworkRe
                 downloaded);
             mEffects.discardDownload(downloaded);
             downloadFailed(request, TRequestStatus::DeviceError);
-            bookUpdated();
+            afterFailure();
             return take();
         }
     }
     if (request->status != TRequestStatus::Success) {
         downloadFailed(request, request->status);
-        bookUpdated();
+        afterFailure();
         return take();
     }
 
@@ -189,20 +189,23 @@ TBookEffects TBookStateMachine::md5Result(const TFileOperation &operation)
     const TBookFileType type = operation.parameters.fileType;
     if (isStale(type, operation.parameters.generation, QStringLiteral("md5 result"), operation.path))
         return take();
-    mBook.files[type].calculatedMD5 = operation.parameters.md5.value_or(QString());
-    check();
-    return take();
-}
-
-TBookEffects TBookStateMachine::cacheWritten(const TFileOperation &operation)
-{
-    if (operation.success) {
-        const TFileOperationParameters &written = operation.parameters;
-        mBook.cacheOnPen = {written.cachedContainerMD5, written.cachedThumbMD5, written.cachedScriptMD5};
-        // The id is struck only once the book's files and its cache are durable on the pen.
-        if (mBook.ready && mBook.wanted)
-            mEffects.strikeWanted();
+    TBookFile &file = mBook.files[type];
+    const QString md5 = operation.parameters.md5.value_or(QString());
+    if (operation.success && !md5.isEmpty()) {
+        file.calculatedMD5 = md5;
+        check();
+        return take();
     }
+    // The file could not be read: waiting for a digest that never comes would leave the book
+    // unready for ever. A file on the pen is replaced by a fresh download, a download fetched
+    // again.
+    const QString name = bookFileTypeName(type);
+    const QString what = file.state == TBookState::CheckingExistingMD5
+                             ? QStringLiteral("Could not read ") + name + QStringLiteral(" on the pen")
+                             : QStringLiteral("Could not read the downloaded ") + name;
+    fetchAgain(type, what + QStringLiteral(", requesting it again"),
+               what + QStringLiteral(", giving up on it"), name + QStringLiteral(" could not be read"));
+    check();
     return take();
 }
 

@@ -63,23 +63,25 @@ void TBookStateMachine::advanceEdition()
         allVerified = allVerified && (file.held || settled(file));
     }
     if (anyHeld && allVerified) {
+        // The cache file's rewrite is on its way; the copies wait for it.
+        if (mBook.awaitedCacheWrite != 0)
+            return;
         // Every file of the new edition is verified: now they replace the old ones. The cache
         // first forgets the files about to change, so that it never vouches for a file that
-        // is no longer the one it names.
+        // is no longer the one it names: were a copy renamed into place before that rewrite is
+        // durable, a kill would leave a cache naming the old file's MD5 over the new file.
         for (TBookFileType type : contents) {
             if (mBook.files[type].held)
                 mBook.files[type].cachedMD5.clear();
         }
-        sendCacheWrite();
-        log(QStringLiteral("New edition verified, replacing its files on the pen"));
-        for (TBookFileType type : contents) {
-            TBookFile &file = mBook.files[type];
-            if (!file.held)
-                continue;
-            file.held = false;
-            file.state = TBookState::CopyingToPen;
-            sendCopyRequest(type);
+        if (const std::shared_ptr<TFileOperation> write = sendCacheWrite()) {
+            write->parameters.generation = ++mGeneration;
+            mBook.awaitedCacheWrite = mGeneration;
+            log(QStringLiteral("New edition verified, its files replace the pen's once the cache file "
+                               "forgets them"));
+            return;
         }
+        replaceHeldFiles();
         return;
     }
     TBookFile &description = mBook.files[TBookFileType::Description];
@@ -90,6 +92,46 @@ void TBookStateMachine::advanceEdition()
         description.state = TBookState::CopyingToPen;
         sendCopyRequest(TBookFileType::Description, 2);
     }
+}
+
+void TBookStateMachine::replaceHeldFiles()
+{
+    log(QStringLiteral("New edition verified, replacing its files on the pen"));
+    for (TBookFileType type : {TBookFileType::Thumbnail, TBookFileType::Container, TBookFileType::Script}) {
+        TBookFile &file = mBook.files[type];
+        if (!file.held)
+            continue;
+        file.held = false;
+        file.state = TBookState::CopyingToPen;
+        sendCopyRequest(type);
+    }
+}
+
+TBookEffects TBookStateMachine::cacheWritten(const TFileOperation &operation)
+{
+    if (operation.success) {
+        const TFileOperationParameters &written = operation.parameters;
+        mBook.cacheOnPen = {written.cachedContainerMD5, written.cachedThumbMD5, written.cachedScriptMD5};
+    }
+    const bool awaited = mBook.keptEdition && mBook.awaitedCacheWrite != 0 &&
+                         operation.parameters.generation == mBook.awaitedCacheWrite;
+    if (awaited) {
+        mBook.awaitedCacheWrite = 0;
+        if (operation.success) {
+            replaceHeldFiles();
+        } else {
+            // The pen's files cannot be replaced safely; the pen keeps its edition.
+            abandonEdition(QStringLiteral("the cache file could not be written"));
+            check();
+            return take();
+        }
+        bookUpdated();
+        return take();
+    }
+    // The id is struck only once the book's files and its cache are durable on the pen.
+    if (operation.success && mBook.ready && mBook.wanted)
+        mEffects.strikeWanted();
+    return take();
 }
 
 void TBookStateMachine::abandonEdition(const QString &reason)
@@ -103,10 +145,40 @@ void TBookStateMachine::abandonEdition(const QString &reason)
     // Answers still on their way belong to the abandoned edition.
     for (TBookFile &file : mBook.files)
         file.generation = ++mGeneration;
+    restartWaitingFiles();
     mEffects.setText(mBook.name);
     if (mBook.files[TBookFileType::Thumbnail].state == TBookState::Ready)
         mEffects.setIcon(bookFolderFile(TBookFileType::Thumbnail));
     finishBookProgress();
+    mRecheck = true;
+}
+
+void TBookStateMachine::restartWaitingFiles()
+{
+    for (TBookFileType type : {TBookFileType::Thumbnail, TBookFileType::Container, TBookFileType::Script}) {
+        TBookFile &file = mBook.files[type];
+        switch (file.state) {
+        case TBookState::Requested:
+        case TBookState::CheckingExistingMD5:
+        case TBookState::CheckingDownloadedMD5:
+        case TBookState::WaitingServerMD5:
+        case TBookState::CopyingToPen:
+        case TBookState::CopyFailed:
+            break;
+        default:
+            continue;
+        }
+        // A file given up on before the edition came stays so.
+        if (file.givenUp)
+            continue;
+        // Its answer, if any comes, is stale now; its download (if it had one) was discarded
+        // when the edition asked for the file anew.
+        file.downloadPath.clear();
+        file.downloadIdentity.clear();
+        file.calculatedMD5.clear();
+        file.held = false;
+        file.state = isOnPen(file) ? TBookState::New : TBookState::Abscent;
+    }
 }
 
 void TBookStateMachine::finishEdition()
@@ -115,12 +187,7 @@ void TBookStateMachine::finishEdition()
     mBook.keptEdition.reset();
     // What the old edition had and the new one has not goes only now that the new one is
     // complete.
-    if (!kept->scriptMD5.isEmpty() && mBook.scriptMD5.isEmpty()) {
-        auto operation = std::make_shared<TFileOperation>(bookFolderFile(TBookFileType::Script),
-                                                          TFileOperationType::DeleteFile, 1);
-        operation->parameters.bookId = mId;
-        operation->parameters.generation = mGeneration;
-        mEffects.sendOperation(operation);
-    }
+    if (!kept->scriptMD5.isEmpty() && mBook.scriptMD5.isEmpty())
+        sendFileRemoval(TBookFileType::Script);
     log(QStringLiteral("New edition ") + mBook.bookVersion + QStringLiteral(" in place"));
 }

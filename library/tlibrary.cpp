@@ -210,6 +210,7 @@ void TLibrary::carryOut(int id, QStandardItem *item, const TBookEffects &effects
             emit sendNetworkRequest(effect.request);
             break;
         case Kind::SendOperation:
+            markOperation(*effect.operation);
             emit sendFileOperation(effect.operation);
             break;
         case Kind::SetText:
@@ -240,6 +241,19 @@ void TLibrary::carryOut(int id, QStandardItem *item, const TBookEffects &effects
             break;
         }
     }
+}
+
+void TLibrary::markOperation(TFileOperation &operation)
+{
+    if (!operation.parameters.bookId.has_value())
+        return;
+    std::shared_ptr<TBookDeleteMark> &mark = mDeleteMarks[operation.parameters.bookId.value_or(0)];
+    if (!mark)
+        mark = std::make_shared<TBookDeleteMark>();
+    if (operation.kind == TFileOperationType::DeleteBook)
+        mark->raise(operation.parameters.generation.value_or(0));
+    else
+        operation.parameters.deleteMark = mark;
 }
 
 void TLibrary::discardDownload(const QString &path)

@@ -6,6 +6,7 @@
 #include "library/tbookstatemachine.h"
 #include "network/tnetworkrequest.h"
 
+#include <QHash>
 #include <QObject>
 #include <memory>
 
@@ -72,6 +73,8 @@ private:
     void retryFailedCopies();
     // Removes a download of ours from the temporary folder once nothing needs it any more.
     void discardDownload(const QString &path);
+    // Raised by the book's deletion, carried by every other operation for the book.
+    void markOperation(TFileOperation &operation);
 
     TBookModelPublisher *mBooks;
     TLogger *mLogger;
@@ -80,4 +83,8 @@ private:
     int mRetryIntervalMs = 10000;
     // Never reset, so a result from before a reset cannot pass for a later request's.
     quint64 mNextGeneration = 0;
+    // Per book id, the mark the file manager reads while it works for the book; shared with
+    // every operation sent for the book and raised here when the book is deleted, so that a
+    // copy already running sees the delete before its file appears on the pen.
+    QHash<int, std::shared_ptr<TBookDeleteMark>> mDeleteMarks;
 };

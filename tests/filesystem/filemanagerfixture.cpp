@@ -37,6 +37,9 @@ void FileManagerFixture::cleanup()
 {
     mThread->quit();
     mThread->wait();
+    // A test's seams must not reach into the next test.
+    TPartialFile::setReadBackFilter({});
+    TPartialFile::setSyncObserver({});
     delete mManager;
     delete mThread;
     mProbe.reset();

@@ -227,6 +227,10 @@ private slots:
             << "alter" << true << "changed after it was verified";
         QTest::newRow("download replaced after its hash")
             << "replace" << true << "changed after it was verified";
+        // Altered ahead of the copy's reading: the pen and the download agree byte for byte,
+        // and only the download's identity, asked again before the rename, shows the change.
+        QTest::newRow("download altered while it is copied")
+            << "alter during copy" << true << "changed after it was verified";
         // Without the download's identity the read-back is hashed, and still catches the pen.
         QTest::newRow("hashed read-back, pen reads back other bytes") << "pen" << false << ": md5 ";
     }
@@ -259,6 +263,18 @@ private slots:
                 if (size > 1000)
                     bytes[size / 2] = char(bytes[size / 2] ^ 0x20);
             });
+        } else if (fault == "alter during copy") {
+            // On the file thread, after the first chunk: a byte of the second one changes.
+            connect(
+                mManager, &TFileManager::bookFileCopyProgress, mManager,
+                [source](int, qlonglong copied, qlonglong) {
+                    if (copied != TFileManager::CopyChunkSize)
+                        return;
+                    QFile file(source);
+                    if (file.open(QIODevice::ReadWrite) && file.seek(copied + 100))
+                        file.write("X");
+                },
+                Qt::DirectConnection);
         }
         start();
         auto op = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, 0);
@@ -325,8 +341,11 @@ private slots:
             << book << spanning << int(None) << false << "fa7ca0981145c00417b27e9abade54ed" << true;
         QTest::newRow("update file") << TFileOperationType::UpdateMD5 << spanning << int(None) << false
                                      << "fa7ca0981145c00417b27e9abade54ed" << true;
+        // No digest is a failure: an empty one would pass for a result the library waits on.
         QTest::newRow("missing file")
-            << book << QByteArray("x") << int(MissingSource) << false << QString() << true;
+            << book << QByteArray("x") << int(MissingSource) << false << QString() << false;
+        QTest::newRow("a folder in its place")
+            << book << QByteArray("x") << int(DestinationIsFolder) << false << QString() << false;
         QTest::newRow("stopped") << book << spanning << int(None) << true << QString() << false;
     }
 
@@ -340,8 +359,10 @@ private slots:
         QFETCH(bool, success);
 
         const QString path = writeSource("00007_en.ouf", data);
-        if (setup == MissingSource)
+        if (setup == MissingSource || setup == DestinationIsFolder)
             QVERIFY(QFile::remove(path));
+        if (setup == DestinationIsFolder)
+            QVERIFY(QDir().mkdir(path));
         mManager->setStopFlag(stop);
         QSignalSpy updateReady(mProbe.get(), &Probe::updateMD5Ready);
         start();
@@ -349,8 +370,10 @@ private slots:
         append(op);
         QVERIFY(waitReady() == op);
         QCOMPARE(op->success, success);
-        QVERIFY(op->parameters.md5.has_value());
+        QCOMPARE(op->parameters.md5.has_value(), success);
         QCOMPARE(op->parameters.md5.value_or(QString()), md5);
+        if (setup != None)
+            QVERIFY(logContains("Could not open file for md5 " + path));
         if (kind == TFileOperationType::UpdateMD5) {
             QCOMPARE(updateReady.size(), 1);
             QCOMPARE(mProbe->events.filter(QRegularExpression("^(ready|updateMD5Ready)")),
@@ -360,37 +383,6 @@ private slots:
         }
         if (success)
             QVERIFY(logContains("Successfully calculated md5 for " + path + " " + md5));
-    }
-
-    void deleteBookByPattern()
-    {
-        const QStringList removed = {"01234_de.txt", "01234_de.png", "01234_en.ouf"};
-        const QStringList kept = {"01235_de.txt", "1234_de.txt", "01234_DE.txt", "01234_de.txt.bak",
-                                  "tbd.txt"};
-        for (const QString &name : removed + kept)
-            QVERIFY(writeFile(QDir(mVolume->bookFolderPath()).filePath(name), "x"));
-        QSignalSpy complete(mProbe.get(), &Probe::deleteBookOperationComplete);
-        start();
-        post([m = mManager] { m->deleteBook(1234); });
-        OperationPtr op = waitReady();
-        QCOMPARE(op->kind, TFileOperationType::DeleteBook);
-        QVERIFY(op->success);
-        QCOMPARE(complete.size(), removed.size());
-        for (const QVariantList &args : complete)
-            QCOMPARE(args, QVariantList({1234, true}));
-        QDir folder(mVolume->bookFolderPath());
-        QStringList left = folder.entryList(QDir::Files);
-        left.sort();
-        QStringList expected = kept;
-        expected.sort();
-        QCOMPARE(left, expected);
-        QVERIFY(logContains("Deleting book file for id 1234"));
-        QVERIFY(logContains("Deleted 01234_en.ouf"));
-
-        // A book without files on the pen reports no file at all.
-        post([m = mManager] { m->deleteBook(999); });
-        QVERIFY(waitReady()->success);
-        QCOMPARE(complete.size(), removed.size());
     }
 
     void writeCache_data()

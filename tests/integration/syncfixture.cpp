@@ -84,7 +84,8 @@ TMainManagerConfig SyncFixture::shortConfig()
     return config;
 }
 
-void SyncFixture::startManager(const TMainManagerConfig &config)
+void SyncFixture::startManager(const TMainManagerConfig &config,
+                               const std::function<void(TMainManager *)> &beforeStart)
 {
     mManager = std::make_unique<TMainManager>(config);
     // The GUI thread's copy of the books, as the window keeps it.
@@ -92,6 +93,8 @@ void SyncFixture::startManager(const TMainManagerConfig &config)
     mMirror->attach(mManager->library()->publisher());
     connect(mManager->fileManager(), &TFileManager::fileOperationReady, this,
             [this](std::shared_ptr<TFileOperation> op) { operations << op; });
+    if (beforeStart)
+        beforeStart(mManager.get());
     mManager->start();
 }
 

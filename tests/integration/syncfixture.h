@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 // Shared set-up of the end-to-end tests: a local book server with a generated catalogue, a
@@ -31,7 +32,10 @@ public:
     bool setUpProcess(const QString &workFolder);
     // Per test: a fresh pen of the given size, TCore pointed at it.
     bool setUpPen(qint64 size = 64 * 1024 * 1024);
-    void startManager(const TMainManagerConfig &config = shortConfig());
+    // beforeStart runs once the workers exist and before their threads start, for connections
+    // that must not miss the first operation.
+    void startManager(const TMainManagerConfig &config = shortConfig(),
+                      const std::function<void(TMainManager *)> &beforeStart = {});
     void tearDown();
     // Ends the main manager (and its threads) as quitting the program does.
     void tearDownManager()

@@ -15,6 +15,8 @@ private slots:
     void description_data();
     void description();
     void descriptionMissingOrNotAFile();
+    void descriptionProblem_data();
+    void descriptionProblem();
     void cache_data();
     void cache();
 
@@ -218,6 +220,48 @@ void TestBookFiles::descriptionMissingOrNotAFile()
         QCOMPARE(book.files[TBookFileType::Container].serverMD5, QString("f"));
         QCOMPARE(book.files[TBookFileType::Script].serverMD5, QString(""));
     }
+}
+
+// What a downloaded description must be before it reaches the pen: anything else (a network's
+// login page, a cut or garbled file) is refused with the reason.
+void TestBookFiles::descriptionProblem_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problem");
+    const QByteArray md5a = QByteArray(32, 'a');
+    const QByteArray head = "Name: Seven\nBook Version: 1\nBook Area Code: en\n";
+    const QByteArray md5s = "ThumbMD5: " + md5a + "\nFileMD5: " + md5a + "\n";
+    QTest::newRow("whole description") << head + md5s + "ScriptMD5: " + md5a + "\n"
+                                       << "";
+    QTest::newRow("no script line") << head + md5s << "";
+    QTest::newRow("empty MD5 values, upper-case digits")
+        << head + "ThumbMD5:\nFileMD5: " + md5a.toUpper() + "\nScriptMD5:\n"
+        << "";
+    QTest::newRow("login page") << QByteArray("<html><body>Please log in</body></html>\n") << "no Name";
+    QTest::newRow("empty file") << QByteArray() << "no Name";
+    QTest::newRow("no version") << "Name: Seven\nBook Area Code: en\n" + md5s << "no Book Version";
+    QTest::newRow("empty area") << "Name: Seven\nBook Version: 1\nBook Area Code:\n" + md5s
+                                << "no Book Area Code";
+    QTest::newRow("cut before the container's MD5") << head + "ThumbMD5: " + md5a + "\n"
+                                                    << "no FileMD5";
+    QTest::newRow("thumbnail MD5 missing") << head + "FileMD5: " + md5a + "\n"
+                                           << "no ThumbMD5";
+    QTest::newRow("MD5 one digit short")
+        << head + "ThumbMD5: " + md5a + "\nFileMD5: " + QByteArray(31, 'a') + "\n"
+        << "no valid FileMD5";
+    QTest::newRow("MD5 not hexadecimal") << head + md5s + "ScriptMD5: " + QByteArray(32, 'g') + "\n"
+                                         << "no valid ScriptMD5";
+}
+
+void TestBookFiles::descriptionProblem()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+    const QString path = writeTemp(content);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(::descriptionProblem(path), problem);
+    if (problem.isEmpty())
+        QCOMPARE(::descriptionProblem(mDir.filePath("missing.txt")), QStringLiteral("cannot be read"));
 }
 
 void TestBookFiles::cache_data()

@@ -1,17 +1,7 @@
-// The book state machine on its own: one book's files in a given state, one event, and what
-// the machine sends and does (in order) and the states it leaves. No threads, server or pen.
-//
-// A row's start is a list of tokens applied in order to a fresh record of book 7 (area en):
-//   desc, desc:noscript    the description of edition 1 has been read (with or without script)
-//   X=State                X is D, T, C or S (description, thumbnail, container, script)
-//   X.pen, X.dl            the file lies in the book folder / was downloaded (run/5/<name>)
-//   X.cached=M, X.calc=M   cached / computed MD5 (T1, C1, S1, C2, S2 or Wrong)
-//   X.gen=N, X.count=N     the file's current request and its request count
-//   X.held, X.givenup      flags
-//   edition, edition:noscript   a new edition (2) is being fetched: the book so far is kept
-//   cacheonpen=C,T,S       what the pen's cache file holds; wanted, ready; nobook (no record)
-// Every effect is one line; every send starts with the request type or operation kind.
-#include "library/tbookstatemachine.h"
+// The book state machine table: the harness that builds each row's start, fires its event and
+// renders what the machine did (row format in bookstatemachinetest.h, rows in
+// bookstatemachinerows.cpp).
+#include "bookstatemachinetest.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,17 +10,6 @@
 
 namespace
 {
-
-const QString T1 = QString(32, QLatin1Char('a'));
-const QString C1 = QString(32, QLatin1Char('b'));
-const QString S1 = QString(32, QLatin1Char('c'));
-// Edition 2 shares the thumbnail with edition 1.
-const QString C2 = QString(32, QLatin1Char('e'));
-const QString S2 = QString(32, QLatin1Char('f'));
-const QString Wrong = QString(32, QLatin1Char('0'));
-
-const QString Broken = QStringLiteral("icon :/data/icons/broken_book.png");
-const QString Default = QStringLiteral("icon :/data/icons/Buch.png");
 
 QString md5Named(const QString &name)
 {
@@ -131,32 +110,24 @@ const char *const Edition2 = "Name: Seven II\nBook Version: 2\nBook Area Code: e
                              "FileMD5: eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee\n"
                              "ScriptMD5: ffffffffffffffffffffffffffffffff\n";
 const char *const NotADescription = "<html><body>Please log in to this network</body></html>\n";
+const char *const Edition1NoScript = "Name: Seven\nBook Version: 1\nBook Area Code: en\n"
+                                     "ThumbMD5: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
+                                     "FileMD5: bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n";
+
+// Writes a description body (ed1, ed2, noscript or junk) to path.
+bool writeBody(const QString &path, const QString &body)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(body == QLatin1String("ed1")        ? Edition1
+               : body == QLatin1String("ed2")      ? Edition2
+               : body == QLatin1String("noscript") ? Edition1NoScript
+                                                   : NotADescription);
+    return true;
+}
 
 } // namespace
-
-class TestBookStateMachine : public QObject
-{
-    Q_OBJECT
-private slots:
-    void initTestCase();
-    void transitions_data();
-    void transitions();
-
-private:
-    static void describe(TBook &book, int edition, bool script);
-    void applyStart(const QString &start, TBook &book, bool &noBook) const;
-    TBookEffects fire(TBookStateMachine &machine, const QString &event);
-    QString relative(QString text) const;
-    QStringList render(const TBookEffects &effects) const;
-    static QString states(TBook &book, const QHash<TBookFileType, quint64> &generations);
-    QString path(const QString &folder, TBookFileType type) const
-    {
-        return mRoot.filePath(folder + QLatin1Char('/') + bookFileName(7, QStringLiteral("en"), type));
-    }
-
-    QTemporaryDir mRoot;
-    TBookStateMachine::Environment mEnvironment;
-};
 
 void TestBookStateMachine::initTestCase()
 {
@@ -195,6 +166,8 @@ void TestBookStateMachine::applyStart(const QString &start, TBook &book, bool &n
             book.wanted = true;
         } else if (token == QLatin1String("ready")) {
             book.ready = true;
+        } else if (token.startsWith(QLatin1String("cachewait="))) {
+            book.awaitedCacheWrite = token.mid(10).toULongLong();
         } else if (token == QLatin1String("nobook")) {
             noBook = true;
         } else if (token.startsWith(QLatin1String("cacheonpen="))) {
@@ -211,6 +184,8 @@ void TestBookStateMachine::applyStart(const QString &start, TBook &book, bool &n
             const QString value = token.section(QLatin1Char('='), 1);
             if (field == QLatin1String("pen")) {
                 file.fileInfo = QFileInfo(path(QStringLiteral("pen"), type));
+                if (!value.isEmpty())
+                    QVERIFY(writeBody(file.fileInfo.filePath(), value));
             } else if (field == QLatin1String("dl")) {
                 file.downloadPath = path(QStringLiteral("run/5"), type);
                 file.downloadIdentity = QStringLiteral("ident");
@@ -235,10 +210,10 @@ void TestBookStateMachine::applyStart(const QString &start, TBook &book, bool &n
 
 // Events:
 //   check | spacefreed | delete
-//   md5 X <M|-> gN                        an MD5 result for file X
+//   md5 X <M|-|fail> gN                   an MD5 result for file X (fail: could not be read)
 //   copy X ok|fail gN [readback=M]        a copy result for file X
 //   answer <RequestType> <Status> gN|g- [body=ed1|ed2|junk] [digest=M]
-//   cache ok|fail                         the cache file written (C1, T1, S1)
+//   cache ok|fail [gN]                    the cache file written (C1, T1, S1)
 //   retry <RequestType> gN                a scheduled retry is due
 TBookEffects TestBookStateMachine::fire(TBookStateMachine &machine, const QString &event)
 {
@@ -264,8 +239,9 @@ TBookEffects TestBookStateMachine::fire(TBookStateMachine &machine, const QStrin
                 operation.parameters.md5 = md5Named(opts.value(QStringLiteral("readback")));
             return machine.copyResult(operation);
         }
-        operation.success = true;
-        operation.parameters.md5 = md5Named(words.value(2));
+        operation.success = words.value(2) != QLatin1String("fail");
+        if (operation.success)
+            operation.parameters.md5 = md5Named(words.value(2));
         return machine.md5Result(operation);
     }
     if (verb == QLatin1String("cache")) {
@@ -275,6 +251,7 @@ TBookEffects TestBookStateMachine::fire(TBookStateMachine &machine, const QStrin
         operation.parameters.cachedContainerMD5 = C1;
         operation.parameters.cachedThumbMD5 = T1;
         operation.parameters.cachedScriptMD5 = S1;
+        operation.parameters.generation = generationOf(opts);
         operation.success = words.value(1) == QLatin1String("ok");
         return machine.cacheWritten(operation);
     }
@@ -296,14 +273,8 @@ TBookEffects TestBookStateMachine::fire(TBookStateMachine &machine, const QStrin
     request->parameters.md5 = md5Named(requestOpts.value(QStringLiteral("digest")));
     const QString downloaded = path(QStringLiteral("run/6"), typeOfRequest(type));
     const QString body = requestOpts.value(QStringLiteral("body"));
-    if (!body.isEmpty()) {
-        QFile file(downloaded);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(downloaded));
-        file.write(body == QLatin1String("ed1")   ? Edition1
-                   : body == QLatin1String("ed2") ? Edition2
-                                                  : NotADescription);
-    }
+    if (!body.isEmpty() && !writeBody(downloaded, body))
+        qFatal("cannot write %s", qPrintable(downloaded));
     request->file = std::make_unique<QFile>(downloaded);
     return machine.networkResponse(request);
 }
@@ -418,6 +389,8 @@ QString TestBookStateMachine::states(TBook &book, const QHash<TBookFileType, qui
         parts << QStringLiteral("ready");
     if (book.keptEdition)
         parts << QStringLiteral("kept=") + book.keptEdition->bookVersion;
+    if (book.awaitedCacheWrite != 0)
+        parts << QStringLiteral("cachewait=%1").arg(book.awaitedCacheWrite);
     if (!book.cacheOnPen.isEmpty()) {
         QStringList names;
         for (const QString &md5 : std::as_const(book.cacheOnPen))
@@ -433,358 +406,8 @@ void TestBookStateMachine::transitions_data()
     QTest::addColumn<QString>("event");
     QTest::addColumn<QStringList>("effects");
     QTest::addColumn<QString>("after");
-
-    const QString onPen = QStringLiteral("desc D=New T=New C=New S=New D.pen T.pen C.pen S.pen ");
-    const QString readyOnPen =
-        QStringLiteral("desc D=Ready D.pen T=Ready T.pen T.cached=T1 C=Ready C.pen C.cached=C1 S=Ready "
-                       "S.pen S.cached=S1 ");
-    // Edition 2 is being fetched beside edition 1 on the pen (thumbnail shared, container and
-    // script new).
-    const QString fetching = readyOnPen + QStringLiteral("cacheonpen=C1,T1,S1 ready edition ");
-
-    // ---- the book check ----
-    QTest::newRow("wanted book: description, thumbnail, container requested; script waits")
-        << "D=Abscent T=Abscent C=Abscent S=Abscent wanted"
-        << "check"
-        << QStringList{"log Sending network request for Description",
-                       "BookDescription p2 g101 00007_en.txt want=-",
-                       "log Description absent, requested",
-                       Default,
-                       "log Sending network request for Thumbnail",
-                       "BookThumbnail p2 g102 00007_en.png want=-",
-                       "log Sending network request for Container",
-                       "BookContainer p1 g103 00007_en.ouf want=-",
-                       "updated"}
-        << "D=Requested#1@101 T=Requested#1@102 C=Requested#1@103 S=Abscent";
-    QTest::newRow("on the pen, cache matches: ready without MD5s, struck at once")
-        << onPen + "T.cached=T1 C.cached=C1 S.cached=S1 cacheonpen=C1,T1,S1 wanted"
-        << "check"
-        << QStringList{"text Seven",
-                       "log Description ready, version check requested",
-                       "log Sending network request for Description",
-                       "BookVersion p1 g101 00007_en.txt want=-",
-                       "log Thumbnail ready",
-                       "icon pen/00007_en.png",
-                       "log Container ready",
-                       "log Script ready",
-                       "log Book ready!",
-                       "strike",
-                       "progress 100",
-                       "updated"}
-        << "D=Ready#1@101 T=Ready C=Ready S=Ready ready cache=C1,T1,S1";
-    QTest::newRow("on the pen, cache file outdated: rewritten, strike waits for it")
-        << onPen + "T.cached=T1 C.cached=C1 S.cached=S1 wanted"
-        << "check"
-        << QStringList{"text Seven",
-                       "log Description ready, version check requested",
-                       "log Sending network request for Description",
-                       "BookVersion p1 g101 00007_en.txt want=-",
-                       "log Thumbnail ready",
-                       "icon pen/00007_en.png",
-                       "log Container ready",
-                       "log Script ready",
-                       "cache p1 g101 pen/00007_en.cache C=C1 T=T1 S=S1",
-                       "log Book ready!",
-                       "progress 100",
-                       "updated"}
-        << "D=Ready#1@101 T=Ready C=Ready S=Ready ready";
-    QTest::newRow("on the pen without cache: three MD5 checks")
-        << onPen << "check"
-        << QStringList{"text Seven",
-                       "log Description ready, version check requested",
-                       "log Sending network request for Description",
-                       "BookVersion p1 g101 00007_en.txt want=-",
-                       "log Sending md5 calculation request for Thumbnail",
-                       "md5 Thumbnail p2 g102 pen/00007_en.png",
-                       Default,
-                       "log Sending md5 calculation request for Container",
-                       "md5 Container p1 g103 pen/00007_en.ouf",
-                       "log Sending md5 calculation request for Script",
-                       "md5 Script p1 g104 pen/00007_en.script",
-                       "updated"}
-        << "D=Ready#1@101 T=CheckingExistingMD5@102 C=CheckingExistingMD5@103 S=CheckingExistingMD5@104";
-    QTest::newRow("cached MD5 differs, no script: downloaded again, script unneeded")
-        << "desc:noscript D=Ready D.pen T=Ready T.pen C=New C.pen C.cached=Wrong"
-        << "check"
-        << QStringList{"log Container cachedMD5 incorrect", "log Sending network request for Container",
-                       "BookContainer p1 g101 00007_en.ouf want=C1", "updated"}
-        << "D=Ready T=Ready C=Requested#1@101 S=Unneeded";
-    QTest::newRow("expected MD5 known now, pen file waited: ready in place")
-        << "desc D=Ready D.pen T=WaitingServerMD5 T.pen T.calc=T1 C=Requested S=Requested"
-        << "check"
-        << QStringList{"log MD5 verified and marked ready for Thumbnail", "icon pen/00007_en.png", "updated",
-                       "updated"}
-        << "D=Ready T=Ready C=Requested S=Requested";
-    QTest::newRow("expected MD5 known now, download waited: copied")
-        << "desc D=Ready D.pen T=WaitingServerMD5 T.dl T.calc=T1 T.gen=50 C=Requested S=Requested"
-        << "check"
-        << QStringList{"log MD5 verified, copying to pen Thumbnail",
-                       "copy Thumbnail p0 g50 run/5/00007_en.png want=T1 src=ident", "updated", Default,
-                       "updated"}
-        << "D=Ready T=CopyingToPen C=Requested S=Requested";
-    QTest::newRow("given-up book keeps its broken picture")
-        << "desc D=Ready T=Requested T.count=3 T.givenup C=Requested S=Requested"
-        << "check" << QStringList{"updated"} << "D=Ready T=Requested#3/givenup C=Requested S=Requested";
-
-    // ---- MD5 results ----
-    QTest::newRow("pen file's MD5 matches: ready in place, book complete")
-        << "desc D=Ready D.pen T=Ready T.pen T.cached=T1 S=Ready S.pen S.cached=S1 C=CheckingExistingMD5 "
-           "C.pen C.gen=50"
-        << "md5 C C1 g50"
-        << QStringList{"log MD5 verified and marked ready for Container",
-                       "updated",
-                       "cache p1 g100 pen/00007_en.cache C=C1 T=T1 S=S1",
-                       "log Book ready!",
-                       "progress 100",
-                       "updated"}
-        << "D=Ready T=Ready C=Ready S=Ready ready";
-    QTest::newRow("download's MD5 matches: copied")
-        << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=50"
-        << "md5 C C1 g50"
-        << QStringList{"log MD5 verified, copying to pen Container",
-                       "copy Container p0 g50 run/5/00007_en.ouf want=C1 src=ident", "updated", "updated"}
-        << "D=Ready T=Ready C=CopyingToPen S=Ready";
-    QTest::newRow("download's MD5 wrong: requested again")
-        << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=1"
-        << "md5 C Wrong g50"
-        << QStringList{"log MD5 verification failed, requesting Container",
-                       "discard run/5/00007_en.ouf",
-                       "log Sending network request for Container",
-                       "BookContainer p1 g101 00007_en.ouf want=C1",
-                       "updated",
-                       "updated"}
-        << "D=Ready T=Ready C=Requested#2@101 S=Ready";
-    QTest::newRow("download's MD5 wrong after three requests: given up")
-        << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=3"
-        << "md5 C Wrong g50"
-        << QStringList{"discard run/5/00007_en.ouf",
-                       "log MD5 verification failed, giving up on Container",
-                       Broken,
-                       "progress 100",
-                       "updated",
-                       "updated"}
-        << "D=Ready T=Ready C=Requested#3/givenup S=Ready";
-    QTest::newRow("MD5 before the description: waits for the expected MD5")
-        << "D=Requested T=CheckingExistingMD5 T.pen T.gen=50 C=Requested S=Abscent"
-        << "md5 T T1 g50" << QStringList{"updated", Default, "updated"}
-        << "D=Requested T=WaitingServerMD5 C=Requested S=Abscent";
-    QTest::newRow("unreadable file (empty MD5): stays in its check")
-        << "desc D=Ready T=Ready S=Ready C=CheckingExistingMD5 C.pen C.gen=50"
-        << "md5 C - g50" << QStringList{"updated"} << "D=Ready T=Ready C=CheckingExistingMD5 S=Ready";
-    QTest::newRow("MD5 of an earlier download: dropped")
-        << "desc D=Ready T=Ready S=Ready C=CheckingDownloadedMD5 C.dl C.gen=51"
-        << "md5 C C1 g50"
-        << QStringList{"log Dropping stale md5 result for Container", "discard run/5/00007_en.ouf"}
-        << "D=Ready T=Ready C=CheckingDownloadedMD5 S=Ready";
-
-    // ---- download answers ----
-    QTest::newRow("description downloaded: read and copied")
-        << "D=Requested D.gen=50 T=Requested C=Requested S=Abscent"
-        << "answer BookDescription Success g50 body=ed1"
-        << QStringList{"text Seven", "copy Description p0 g50 run/6/00007_en.txt want=-", "updated"}
-        << "D=CopyingToPen T=Requested C=Requested S=Abscent";
-    QTest::newRow("downloaded description is none: refused, retried")
-        << "D=Requested D.gen=50 D.count=1 T=Requested C=Requested S=Abscent"
-        << "answer BookDescription Success g50 body=junk"
-        << QStringList{"log Refusing downloaded description (no Name): run/6/00007_en.txt",
-                       "discard run/6/00007_en.txt", Broken, "retry BookDescription g50", "updated"}
-        << "D=Requested#2 T=Requested C=Requested S=Abscent";
-    QTest::newRow("thumbnail downloaded without digest: MD5 check")
-        << "desc D=Ready T=Requested T.gen=50 C=Requested S=Requested"
-        << "answer BookThumbnail Success g50"
-        << QStringList{"log Sending md5 calculation request for Thumbnail",
-                       "md5 Thumbnail p2 g50 run/6/00007_en.png", "updated"}
-        << "D=Ready T=CheckingDownloadedMD5 C=Requested S=Requested";
-    QTest::newRow("container downloaded with its digest: copied at once")
-        << "desc D=Ready T=Ready C=Requested C.gen=50 S=Ready"
-        << "answer BookContainer Success g50 digest=C1"
-        << QStringList{"log MD5 verified, copying to pen Container",
-                       "copy Container p0 g50 run/6/00007_en.ouf want=C1 src=ident2", "updated", "updated"}
-        << "D=Ready T=Ready C=CopyingToPen S=Ready";
-    QTest::newRow("file not on the server: unavailable")
-        << "desc D=Ready T=Ready C=Requested C.gen=50 C.count=1 S=Ready"
-        << "answer BookContainer NotFound g50" << QStringList{Broken, "progress 100", "updated"}
-        << "D=Ready T=Ready C=Unavailable#1/givenup S=Ready";
-    QTest::newRow("failed download: retried after the interval")
-        << "desc D=Ready T=Ready C=Requested C.gen=50 C.count=1 S=Ready"
-        << "answer BookContainer ConnectionFailed g50"
-        << QStringList{Broken, "retry BookContainer g50", "updated"}
-        << "D=Ready T=Ready C=Requested#2 S=Ready";
-    QTest::newRow("failed download after three requests: given up")
-        << "desc D=Ready T=Ready C=Requested C.gen=50 C.count=3 S=Ready"
-        << "answer BookContainer ConnectionFailed g50" << QStringList{Broken, "progress 100", "updated"}
-        << "D=Ready T=Ready C=Requested#3/givenup S=Ready";
-    QTest::newRow("version check unanswerable: description stays ready")
-        << readyOnPen + "D.gen=50 D.count=1 ready"
-        << "answer BookVersion NotFound g50" << QStringList{Broken, "progress 100", "updated"}
-        << "D=Ready#1/givenup T=Ready C=Ready S=Ready ready";
-    QTest::newRow("same version: verified")
-        << readyOnPen + "D.gen=50 ready"
-        << "answer BookVersion Success g50 body=ed1"
-        << QStringList{"text Seven", "log Book version verified", "discard run/6/00007_en.txt", "updated"}
-        << "D=Ready T=Ready C=Ready S=Ready ready";
-    QTest::newRow("answer to a request made before the book was deleted: dropped")
-        << "D=Abscent T=Abscent C=Abscent S=Abscent"
-        << "answer BookContainer Success g50"
-        << QStringList{"log Dropping stale response for Container", "discard run/6/00007_en.ouf"}
-        << "D=Abscent T=Abscent C=Abscent S=Abscent";
-    QTest::newRow("failure answered to a request made before a reset: dropped")
-        << onPen + "T.gen=102"
-        << "answer BookThumbnail ConnectionFailed g50"
-        << QStringList{"log Dropping stale response for Thumbnail"} << "D=New T=New C=New S=New";
-    QTest::newRow("answer without a request mark: dropped")
-        << "desc D=Ready T=Requested C=Requested S=Requested"
-        << "answer BookThumbnail Success g-"
-        << QStringList{"log Dropping stale response for Thumbnail", "discard run/6/00007_en.png"}
-        << "D=Ready T=Requested C=Requested S=Requested";
-
-    // ---- a new edition ----
-    QTest::newRow("new edition: the pen's kept, changed files fetched, shared file kept")
-        << readyOnPen + "D.gen=50 D.count=1 ready"
-        << "answer BookVersion Success g50 body=ed2"
-        << QStringList{"log Wrong book version, server 2 local 1",
-                       "text Seven II",
-                       "log Fetching new edition 2, the edition on the pen stays until it is verified",
-                       "log Sending network request for Container",
-                       "BookContainer p1 g101 00007_en.ouf want=C2",
-                       "log Sending network request for Script",
-                       "BookScript p1 g102 00007_en.script want=S2",
-                       "updated",
-                       "updated"}
-        << "D=CheckingDownloadedMD5#1/held T=Ready C=Requested#1@101 S=Requested#1@102 kept=1";
-    QTest::newRow("new edition: verified file held")
-        << fetching + "D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=1 "
-                      "S=Requested S.count=1"
-        << "md5 C C2 g50"
-        << QStringList{"log MD5 verified, held until the new edition is complete Container", "updated",
-                       "updated"}
-        << "D=CheckingDownloadedMD5/held T=Ready C=CheckingDownloadedMD5#1/held S=Requested#1 kept=1 "
-           "cache=C1,T1,S1";
-    QTest::newRow("new edition: last file verified, held files replace the pen's")
-        << fetching + "D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.held C.dl C.calc=C2 "
-                      "C.gen=49 S=CheckingDownloadedMD5 S.dl S.gen=50 S.count=1"
-        << "md5 S S2 g50"
-        << QStringList{"log MD5 verified, held until the new edition is complete Script",
-                       "updated",
-                       "cache p1 g100 pen/00007_en.cache C=- T=T1 S=-",
-                       "log New edition verified, replacing its files on the pen",
-                       "copy Container p0 g49 run/5/00007_en.ouf want=C2 src=ident",
-                       "copy Script p0 g50 run/5/00007_en.script want=S2 src=ident",
-                       "updated"}
-        << "D=CheckingDownloadedMD5/held T=Ready C=CopyingToPen S=CopyingToPen#1 kept=1 cache=C1,T1,S1";
-    QTest::newRow("new edition: files in place, description copied last")
-        << fetching + "D=CheckingDownloadedMD5 D.held D.dl D.gen=48 C=CopyingToPen C.dl C.gen=49 S=Ready"
-        << "copy C ok g49 readback=C2"
-        << QStringList{"log Copy to pen successful, marked ready Container", "discard run/5/00007_en.ouf",
-                       "copy Description p2 g48 run/5/00007_en.txt want=-", "updated"}
-        << "D=CopyingToPen T=Ready C=Ready S=Ready kept=1 cache=C1,T1,S1";
-    QTest::newRow("new edition complete: in place, the dropped script removed")
-        << readyOnPen + "cacheonpen=C1,T1,S1 ready edition:noscript D=CopyingToPen D.dl D.gen=48 C.calc=C2 "
-                        "S=Unneeded"
-        << "copy D ok g48"
-        << QStringList{"log Copy to pen successful, marked ready Description",
-                       "discard run/5/00007_en.txt",
-                       "cache p1 g100 pen/00007_en.cache C=C2 T=T1 S=-",
-                       "deletefile p1 g100 pen/00007_en.script",
-                       "log New edition 2 in place",
-                       "log Book ready!",
-                       "progress 100",
-                       "updated"}
-        << "D=Ready T=Ready C=Ready S=Unneeded ready cache=C1,T1,S1";
-    QTest::newRow("new edition's file not on the server: abandoned, the pen's kept")
-        << fetching + "D=CheckingDownloadedMD5 D.held D.dl C=Requested C.gen=50 C.count=1 "
-                      "S=CheckingDownloadedMD5 S.held S.dl"
-        << "answer BookContainer NotFound g50"
-        << QStringList{Broken,
-                       "progress 100",
-                       "log New edition 2 not available (Container is not on the server), keeping version 1",
-                       "discard run/5/00007_en.txt",
-                       "discard run/5/00007_en.script",
-                       "text Seven",
-                       "icon pen/00007_en.png",
-                       "progress 100",
-                       "updated"}
-        << "D=Ready@101 T=Ready@102 C=Ready@103 S=Ready@104 ready cache=C1,T1,S1";
-    QTest::newRow("new edition's file wrong three times: abandoned, the pen's kept")
-        << fetching + "D=CheckingDownloadedMD5 D.held D.dl C=CheckingDownloadedMD5 C.dl C.gen=50 C.count=3 "
-                      "S=CheckingDownloadedMD5 S.held S.dl"
-        << "md5 C Wrong g50"
-        << QStringList{"discard run/5/00007_en.ouf",
-                       "log MD5 verification failed, giving up on Container",
-                       Broken,
-                       "progress 100",
-                       "log New edition 2 not available (Container does not match its MD5), keeping version "
-                       "1",
-                       "discard run/5/00007_en.txt",
-                       "discard run/5/00007_en.script",
-                       "text Seven",
-                       "icon pen/00007_en.png",
-                       "progress 100",
-                       "updated",
-                       "log Book ready!",
-                       "progress 100",
-                       "updated"}
-        << "D=Ready@101 T=Ready@102 C=Ready@103 S=Ready@104 ready cache=C1,T1,S1";
-
-    // ---- copies, the cache file, freed space ----
-    QTest::newRow("thumbnail copied: picture shown, book complete, cache written")
-        << "desc wanted D=Ready D.pen C=Ready C.pen C.cached=C1 S=Ready S.pen S.cached=S1 T=CopyingToPen "
-           "T.dl "
-           "T.gen=50"
-        << "copy T ok g50 readback=T1"
-        << QStringList{"log Copy to pen successful, marked ready Thumbnail",
-                       "discard run/5/00007_en.png",
-                       "icon pen/00007_en.png",
-                       "cache p1 g100 pen/00007_en.cache C=C1 T=T1 S=S1",
-                       "log Book ready!",
-                       "progress 100",
-                       "updated"}
-        << "D=Ready T=Ready C=Ready S=Ready ready";
-    QTest::newRow("copy failed: waits for space")
-        << "desc D=Ready T=Ready C=CopyingToPen C.dl C.gen=50 S=Ready"
-        << "copy C fail g50" << QStringList{"log Copy to pen failed, book suspended Container"}
-        << "D=Ready T=Ready C=CopyFailed S=Ready";
-    QTest::newRow("copy of an earlier download: dropped")
-        << "desc D=Ready T=Ready C=CopyingToPen C.dl C.gen=51 S=Ready"
-        << "copy C ok g50 readback=C1"
-        << QStringList{"log Dropping stale copy result for Container", "discard run/5/00007_en.ouf"}
-        << "D=Ready T=Ready C=CopyingToPen S=Ready";
-    QTest::newRow("space freed: every failed copy tried again")
-        << "desc D=CopyFailed T=Ready C=CopyFailed C.dl C.gen=50 S=Ready"
-        << "spacefreed"
-        << QStringList{"log Space freed, retrying copying copying to pen Description",
-                       "copy Description p0 g0 run/00007_en.txt want=-",
-                       "log Space freed, retrying copying copying to pen Container",
-                       "copy Container p0 g50 run/5/00007_en.ouf want=C1 src=ident"}
-        << "D=CopyingToPen T=Ready C=CopyingToPen S=Ready";
-    QTest::newRow("cache file durable for a ready wanted book: struck")
-        << readyOnPen + "wanted ready"
-        << "cache ok" << QStringList{"strike"} << "D=Ready T=Ready C=Ready S=Ready ready cache=C1,T1,S1";
-    QTest::newRow("cache file not written: nothing")
-        << readyOnPen + "wanted ready"
-        << "cache fail" << QStringList{} << "D=Ready T=Ready C=Ready S=Ready ready";
-
-    // ---- retries and deletion ----
-    QTest::newRow("retry due: same request, naming the MD5 known by now")
-        << "desc D=Ready T=Requested T.gen=50 T.count=2 C=Ready S=Ready"
-        << "retry BookThumbnail g50"
-        << QStringList{"log Retrying network request for BookThumbnail",
-                       "BookThumbnail p2 g50 00007_en.png want=T1"}
-        << "D=Ready T=Requested#2 C=Ready S=Ready";
-    QTest::newRow("retry of a request since replaced: not sent")
-        << "desc D=Ready T=Requested T.gen=51 T.count=2 C=Ready S=Ready"
-        << "retry BookThumbnail g50" << QStringList{"log Dropping stale retry for Thumbnail"}
-        << "D=Ready T=Requested#2 C=Ready S=Ready";
-    QTest::newRow("delete with work in flight: downloads removed, earlier work marked stale")
-        << "desc D=Ready T=CheckingDownloadedMD5 T.dl C=CopyingToPen C.dl S=Requested"
-        << "delete"
-        << QStringList{"log Deleting book", "discard run/5/00007_en.png", "discard run/5/00007_en.ouf",
-                       "remove", "delete p2 g101 pen"}
-        << "D=Ready T=CheckingDownloadedMD5 C=CopyingToPen S=Requested";
-    QTest::newRow("delete of a book the library does not have")
-        << "nobook"
-        << "delete" << QStringList{"log Deleting book", "remove", "delete p2 g101 pen"}
-        << "D=Unknown T=Unknown C=Unknown S=Unknown";
+    addBookCheckRows();
+    addEditionRows();
 }
 
 void TestBookStateMachine::transitions()
@@ -794,6 +417,7 @@ void TestBookStateMachine::transitions()
     QFETCH(QStringList, effects);
     QFETCH(QString, after);
 
+    QFile::remove(path(QStringLiteral("pen"), TBookFileType::Description));
     TBook book;
     bool noBook = false;
     applyStart(start, book, noBook);
@@ -808,6 +432,9 @@ void TestBookStateMachine::transitions()
         TBookStateMachine machine(mEnvironment, generation, 7, QStringLiteral("en"), book);
         result = fire(machine, event);
     }
+    // Lists of different lengths compare without showing either: the effects show what ran.
+    if (render(result) != effects)
+        qInfo().noquote() << render(result).join(QLatin1Char('\n'));
     QCOMPARE(render(result), effects);
     QCOMPARE(states(book, generations), after);
     // Everything sent is the book's own.
@@ -820,4 +447,3 @@ void TestBookStateMachine::transitions()
 }
 
 QTEST_GUILESS_MAIN(TestBookStateMachine)
-#include "tst_bookstatemachine.moc"
