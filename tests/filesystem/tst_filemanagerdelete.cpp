@@ -59,7 +59,8 @@ private slots:
         const auto watch = std::make_shared<Watch>();
         TPartialFile::setSyncObserver([watch](TPartialFile::SyncKind kind, const QString &path) {
             QMutexLocker lock(&watch->mutex);
-            if (kind == TPartialFile::SyncKind::File)
+            // The book's files only: the settings store commits through partial files too.
+            if (kind == TPartialFile::SyncKind::File && QFileInfo(path).fileName().startsWith("00042_"))
                 watch->renamed << QFileInfo(path).fileName();
         });
 
