@@ -79,6 +79,18 @@ int runAdoptChild()
     return 0;
 }
 
+// Runs this executable as a child with env in folder; its standard output goes to output.
+void runChildProcess(const QProcessEnvironment &env, const QString &folder, QString *output)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(folder);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    *output = QString::fromUtf8(child.readAllStandardOutput());
+}
+
 } // namespace
 
 class TestHardwareInfo : public QObject
@@ -279,16 +291,13 @@ void TestHardwareInfo::caches()
         env.insert("MIVO_HW_SERIAL", settings.at(1));
     if (!secondScript.isEmpty())
         env.insert("MIVO_HW_SECOND_SCRIPT", secondScript);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setWorkingDirectory(run.path());
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
+    QString output;
+    runChildProcess(env, run.path(), &output);
+    if (QTest::currentTestFailed())
+        return;
 
     QHash<QString, QString> seen;
-    for (const QString &line :
-         QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+    for (const QString &line : output.split('\n', Qt::SkipEmptyParts))
         seen.insert(line.section('=', 0, 0), line.section('=', 1));
     QCOMPARE(seen.value("fw1"), expected.at(0));
     QCOMPARE(seen.value("fw2"), expected.at(0));
@@ -326,13 +335,10 @@ void TestHardwareInfo::readRunningWhenAnotherPenComes()
     env.insert("MIVO_HW_WORK", run.path());
     env.insert("XDG_DATA_HOME", run.filePath("data"));
     env.insert("TMPDIR", run.path());
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setWorkingDirectory(run.path());
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
-    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    QString out;
+    runChildProcess(env, run.path(), &out);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(out.contains("adopted=1\n"), qPrintable(out));
     QVERIFY2(out.contains("sn=00:00:00:00:02:0B\n"), qPrintable(out));
 }
