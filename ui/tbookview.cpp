@@ -87,7 +87,8 @@ void TBookView::showHeldChanges()
 void TBookView::doItemsLayout()
 {
     QListView::doItemsLayout();
-    // Rows inserted or sorted before the card's book move its cell.
+    // Rows inserted, removed or sorted before the card's book move its cell, maybe to where the
+    // card no longer fits on its side.
     placeInfocard();
     mRecycleTimer.start();
 }
@@ -209,7 +210,7 @@ void TBookView::changeEvent(QEvent *event)
 void TBookView::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
-    placeInfocard();
+    followInfocard();
     mRecycleTimer.start();
 }
 
