@@ -10,6 +10,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -21,6 +24,9 @@ private slots:
     void openUrl();
     void dropFromOutsideAddsNothing();
     void keyboard();
+    void arrowsFollowReadingDirection_data();
+    void arrowsFollowReadingDirection();
+    void cardControlsFollowTheGridInTabOrder();
     void cardControlsHaveNames();
 };
 
@@ -125,6 +131,74 @@ void TestBookViewInput::keyboard()
     QTest::keyClick(web, Qt::Key_Return);
     QCOMPARE(mCatcher.urls.size(), 1);
     QCOMPARE(mCatcher.urls.first().toString(), QStringLiteral("https://example.org/book/2"));
+}
+
+void TestBookViewInput::arrowsFollowReadingDirection_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+void TestBookViewInput::arrowsFollowReadingDirection()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    addBooks(4);
+    mView->setLayoutDirection(direction);
+    showView(1100, 600);
+    mView->setFocus();
+    QAbstractItemModel *model = mView->model();
+    mView->setCurrentIndex(model->index(1, 0));
+    // The arrow pointing the way lines run goes on to the next book, the other one back; each
+    // moves to the cell on the side it points to.
+    const Qt::Key onward = direction == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right;
+    const Qt::Key back = direction == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left;
+    const struct {
+        Qt::Key key;
+        int row;
+    } steps[] = {{onward, 2}, {onward, 3}, {back, 2}, {back, 1}, {back, 0}};
+    for (const auto &step : steps) {
+        const int before = mView->visualRect(mView->currentIndex()).center().x();
+        QTest::keyClick(mView.get(), step.key);
+        QCOMPARE(mView->currentIndex().row(), step.row);
+        const int after = mView->visualRect(mView->currentIndex()).center().x();
+        QVERIFY(step.key == Qt::Key_Right ? after > before : after < before);
+    }
+}
+
+void TestBookViewInput::cardControlsFollowTheGridInTabOrder()
+{
+    // The grid between two other controls, as in the window; the card is made after all of them.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("before"));
+    before->setObjectName(QStringLiteral("before"));
+    auto *after = new QPushButton(QStringLiteral("after"));
+    after->setObjectName(QStringLiteral("after"));
+    layout->addWidget(before);
+    layout->addWidget(mView.get());
+    layout->addWidget(after);
+    // The fixture deletes the grid itself.
+    const auto giveBack = qScopeGuard([this] { mView->setParent(nullptr); });
+    addBooks(3);
+    window.resize(1100, 700);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(mView->cellCount() > 0);
+
+    clickAt(*mView, mView->visualRect(mView->model()->index(0, 0)).center());
+    QVERIFY(mView->infocard());
+    QCOMPARE(QApplication::focusWidget(), mView.get());
+    const QStringList onward{"Close", "Web", "Delete", "after", "before", "mView"};
+    mView->setObjectName(QStringLiteral("mView"));
+    for (const QString &name : onward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), mView.get());
 }
 
 void TestBookViewInput::cardControlsHaveNames()
