@@ -37,7 +37,12 @@ void BookItem::setCellGeometry(QRect cell)
         mUi->icon->setFixedSize(w - 4, w - 4);
         mUi->progressBar->setFixedSize(w - 16, 8);
         mUi->label->setFixedWidth(w - 16);
-        mUi->label->setMaximumHeight(h - mUi->icon->height() - mUi->progressBar->height() - 16);
+        // All the height the container's column leaves between picture and bar: two lines of
+        // the program's font need it, descenders included.
+        const QMargins margins = mUi->verticalLayout->contentsMargins();
+        const int gaps = 2 * mUi->verticalLayout->spacing();
+        mUi->label->setMaximumHeight(h - mUi->icon->height() - mUi->progressBar->height() - margins.top() -
+                                     margins.bottom() - gaps);
         // The picture and the title depend on the cell's size.
         mHasIcon = false;
         mIconKey = 0;
