@@ -136,8 +136,10 @@ void BookInfocard::showValues()
     showValue(mUi->AuthorStr, mAuthor, elideToTwoLines(mAuthor, mUi->AuthorStr));
     showValue(mUi->PublisherStr, mPublisher, elideToTwoLines(mPublisher, mUi->PublisherStr));
     showValue(mUi->VersionStr, mVersion, elideToOneLine(mVersion, mUi->VersionStr));
-    // A screen reader reads what the book says, not what room left of it.
+    // A screen reader reads what the book says, not what room left of it; the card is named
+    // after its book.
     mUi->TitleStr->setAccessibleName(mTitle);
+    setAccessibleName(mTitle);
 }
 
 void BookInfocard::alignValues()

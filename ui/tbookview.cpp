@@ -1,6 +1,7 @@
 #include "ui/tbookview.h"
 
 #include "library/tbookmodel.h"
+#include "ui/accessiblebookview.h"
 #include "ui/bookitem.h"
 #include "ui/bookitemdelegate.h"
 #include "ui/popupdialog.h"
@@ -34,6 +35,7 @@ TBookView::TBookView(QWidget *parent) : QListView(parent)
     mChangeTimer.setInterval(ChangeIntervalMs);
     connect(&mChangeTimer, &QTimer::timeout, this, &TBookView::showHeldChanges);
     connect(TThumbnailLoader::instance(), &TThumbnailLoader::loaded, this, &TBookView::coverLoaded);
+    installAccessibleBookView();
 }
 
 TBookView::~TBookView() = default;
@@ -58,6 +60,10 @@ void TBookView::setModel(QAbstractItemModel *model)
 void TBookView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                             const QList<int> &roles)
 {
+    if (QAccessible::isActive() && (roles.isEmpty() || roles.contains(TBookModel::ProgressRole))) {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            announceBookProgress(this, topLeft.siblingAtRow(row));
+    }
     if (roles == QList<int>{TBookModel::BookRole} && !QAccessible::isActive())
         return;
     const bool stateOnly = !roles.isEmpty() && std::all_of(roles.cbegin(), roles.cend(), [](int role) {
