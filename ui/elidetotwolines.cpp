@@ -88,11 +88,14 @@ QString twoLines(const QString &text, const QFont &font, qreal width)
         return text;
     const QFontMetricsF metrics(font);
 
-    // Most titles: cut after whole words, dropping the last of the second line until the
-    // ellipsis fits behind the words kept.
+    // Most titles: cut after the whole words of the two lines, dropping the last ones until
+    // the ellipsis fits behind those kept.
     const Lines natural = layOut(text, font, width);
     if (!natural.tooWide) {
         QString kept = text.left(natural.secondEnd).trimmed();
+        if (natural.secondEnd < text.size() && text.at(natural.secondEnd - 1).isSpace() &&
+            fits(kept + WordEllipsis, font, width))
+            return kept + WordEllipsis;
         while (true) {
             const qsizetype space = kept.lastIndexOf(QLatin1Char(' '));
             if (space <= 0)

@@ -125,6 +125,8 @@ void TestBookItem::elision()
         QVERIFY(text.startsWith(kept));
         QCOMPARE(text.at(kept.size()), QLatin1Char(' '));
         QVERIFY(lineCount(text, &label) > 2);
+        // The second line holds words, not the ellipsis alone.
+        QCOMPARE(lineCount(kept, &label), 2);
         return;
     }
     case Cut::Letters:
