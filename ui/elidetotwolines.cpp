@@ -93,9 +93,11 @@ QString twoLines(const QString &text, const QFont &font, qreal width)
     const Lines natural = layOut(text, font, width);
     if (!natural.tooWide) {
         QString kept = text.left(natural.secondEnd).trimmed();
-        if (natural.secondEnd < text.size() && text.at(natural.secondEnd - 1).isSpace() &&
-            fits(kept + WordEllipsis, font, width))
-            return kept + WordEllipsis;
+        // After a hyphen the ellipsis follows at once.
+        const QString whole =
+            kept + (text.at(natural.secondEnd - 1).isSpace() ? WordEllipsis : QString(Ellipsis));
+        if (!kept.isEmpty() && fits(whole, font, width))
+            return whole;
         while (true) {
             const qsizetype space = kept.lastIndexOf(QLatin1Char(' '));
             if (space <= 0)
