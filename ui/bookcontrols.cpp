@@ -39,6 +39,11 @@ QWidget *BookControls::row(const QString &name) const
     return findChild<ButtonWidget *>(name);
 }
 
+QList<QWidget *> BookControls::rows() const
+{
+    return {mUi->Close, mUi->Web, mUi->Delete};
+}
+
 void BookControls::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)

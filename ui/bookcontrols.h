@@ -20,6 +20,8 @@ public:
 
     // The row widget named "Close", "Web" or "Delete".
     QWidget *row(const QString &name) const;
+    // The rows in their order on the panel, hidden ones too.
+    QList<QWidget *> rows() const;
 
 signals:
     void closeSignal();

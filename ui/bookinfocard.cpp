@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLayout>
 #include <QSignalBlocker>
 
@@ -28,6 +29,14 @@ qint64 entrySize(const TBook &book, TBookFileType type, bool onlyWhenReady)
     const QFileInfo fresh(path);
     return fresh.isFile() ? fresh.size() : 0;
 }
+// A value shortened to its label's room; the whole of it in a tooltip and for screen readers.
+void showValue(QLabel *label, const QString &value, const QString &shown)
+{
+    label->setText(shown);
+    label->setToolTip(shown == value ? QString() : value);
+    label->setAccessibleName(shown == value ? QString() : value);
+}
+
 } // namespace
 
 BookInfocard::BookInfocard(QPoint position, QWidget *parent)
@@ -42,6 +51,14 @@ BookInfocard::BookInfocard(QPoint position, QWidget *parent)
         setStyleSheet(QStringLiteral("QFrame#BookInfocard { background-color: %1; border: 2px solid %2;}")
                           .arg(style.panelBackground, style.panelBorder));
     }
+    // The values take the room the captions and the controls leave, whatever their length: they
+    // are cut to it, never widen their column at the controls' cost.
+    for (QLabel *value : {mUi->TitleStr, mUi->AuthorStr, mUi->PublisherStr, mUi->VersionStr, mUi->SizeStr}) {
+        QSizePolicy policy = value->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        value->setSizePolicy(policy);
+    }
+    mUi->gridLayout->setColumnStretch(1, 1);
     alignValues();
     connect(mUi->bookControls, &BookControls::closeSignal, this, &BookInfocard::closeSignal);
     connect(mUi->bookControls, &BookControls::deleteSignal, this, &BookInfocard::deleteSignal);
@@ -82,18 +99,6 @@ void BookInfocard::setBook(const QMap<int, QVariant> &itemData)
         itemData.value(TBookModel::BookRole).value<std::shared_ptr<TBook>>();
     // The library may hand the view a newer record at any time; the card reads its own copy.
     const TBook book = record ? *record : TBook();
-    // The title is cut to the width its column really gets: both layouts at work now, even
-    // before the card is shown.
-    for (QLayout *l : {layout(), mUi->InfoContainer->layout()}) {
-        l->invalidate();
-        l->activate();
-    }
-    mUi->AuthorStr->setText(book.author);
-    mUi->PublisherStr->setText(book.publisher);
-    mUi->TitleStr->setText(elideToTwoLines(book.name, mUi->TitleStr));
-    mUi->TitleStr->setToolTip(book.name);
-    mUi->VersionStr->setText(book.bookVersion);
-
     const qint64 bytes = entrySize(book, TBookFileType::Container, false) +
                          entrySize(book, TBookFileType::Thumbnail, false) +
                          entrySize(book, TBookFileType::Script, true);
@@ -109,6 +114,32 @@ void BookInfocard::setBook(const QMap<int, QVariant> &itemData)
                 Qt::UniqueConnection);
     }
     mUi->retranslateUi(this);
+    mTitle = book.name;
+    mAuthor = book.author;
+    mPublisher = book.publisher;
+    mVersion = book.bookVersion;
+    showValues();
+}
+
+void BookInfocard::showValues()
+{
+    // Cut to the width their column really gets, once the captions (which take what they need)
+    // and the controls are in place, and the style sheets have drawn the card's border: both
+    // layouts at work now, even before the card is shown.
+    ensurePolished();
+    for (QLayout *l : {layout(), mUi->InfoContainer->layout()}) {
+        l->invalidate();
+        l->activate();
+    }
+    mUi->TitleStr->setText(elideToTwoLines(mTitle, mUi->TitleStr));
+    mUi->TitleStr->setToolTip(mTitle);
+    showValue(mUi->AuthorStr, mAuthor, elideToTwoLines(mAuthor, mUi->AuthorStr));
+    showValue(mUi->PublisherStr, mPublisher, elideToTwoLines(mPublisher, mUi->PublisherStr));
+    showValue(mUi->VersionStr, mVersion, elideToOneLine(mVersion, mUi->VersionStr));
+    // A screen reader reads what the book says, not what room left of it; the card is named
+    // after its book.
+    mUi->TitleStr->setAccessibleName(mTitle);
+    setAccessibleName(mTitle);
 }
 
 void BookInfocard::alignValues()
@@ -129,6 +160,8 @@ void BookInfocard::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         mUi->retranslateUi(this);
+        // Captions of another length leave the values another width.
+        showValues();
         return;
     }
     if (event->type() == QEvent::LayoutDirectionChange)

@@ -49,7 +49,13 @@ protected:
 private:
     // The book's own texts start where the language's lines start, whatever their script.
     void alignValues();
+    // Shows the book's texts, each cut to the room of its label.
+    void showValues();
 
     std::unique_ptr<Ui::BookInfocard> mUi;
     QString mWebAddress;
+    QString mTitle;
+    QString mAuthor;
+    QString mPublisher;
+    QString mVersion;
 };

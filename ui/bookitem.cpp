@@ -1,11 +1,13 @@
 #include "ui/bookitem.h"
 
+#include "library/tlibraryconstants.h"
 #include "ui/elidetotwolines.h"
 #include "ui/tstyleconstants.h"
 #include "ui/tthumbnailloader.h"
 #include "ui_bookitem.h"
 
 #include <QSignalBlocker>
+#include <QStyle>
 
 BookItem::BookItem(QRect cell, QWidget *parent) : QWidget(parent), mUi(std::make_unique<Ui::BookItem>())
 {
@@ -35,7 +37,12 @@ void BookItem::setCellGeometry(QRect cell)
         mUi->icon->setFixedSize(w - 4, w - 4);
         mUi->progressBar->setFixedSize(w - 16, 8);
         mUi->label->setFixedWidth(w - 16);
-        mUi->label->setMaximumHeight(h - mUi->icon->height() - mUi->progressBar->height() - 16);
+        // All the height the container's column leaves between picture and bar: two lines of
+        // the program's font need it, descenders included.
+        const QMargins margins = mUi->verticalLayout->contentsMargins();
+        const int gaps = 2 * mUi->verticalLayout->spacing();
+        mUi->label->setMaximumHeight(h - mUi->icon->height() - mUi->progressBar->height() - margins.top() -
+                                     margins.bottom() - gaps);
         // The picture and the title depend on the cell's size.
         mHasIcon = false;
         mIconKey = 0;
@@ -108,8 +115,10 @@ void BookItem::setThumbnailFile(const QString &path, const QIcon &icon)
             mUi->icon->setPixmap(QPixmap());
         mIconPending = true;
     } else {
+        // A cover that cannot be decoded (damaged, or in a format Qt cannot read) shows the
+        // picture of a book without one, never an empty cell.
         if (result == TThumbnailLoader::Result::Failed)
-            picture = icon.pixmap(QSize(w, w), QIcon::Normal, QIcon::Off);
+            picture = defaultPicture().pixmap(QSize(w, w), QIcon::Normal, QIcon::Off);
         mUi->icon->setPixmap(picture);
         mIconPending = false;
     }
@@ -127,6 +136,23 @@ void BookItem::setTitle(const QString &text)
     mUi->label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // A title cut to two lines can still be read whole.
     setToolTip(text);
+}
+
+QRect BookItem::pictureRect() const
+{
+    const QLabel *label = mUi->icon;
+    const QRect area(label->mapTo(this, QPoint(0, 0)), label->size());
+    const QPixmap picture = label->pixmap();
+    if (picture.isNull() || area.isEmpty())
+        return area;
+    const QSize shown = picture.deviceIndependentSize().toSize().boundedTo(area.size());
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, shown, area);
+}
+
+QIcon BookItem::defaultPicture()
+{
+    static const QIcon picture(TLibraryConstants::DefaultBookIcon);
+    return picture;
 }
 
 QString BookItem::title() const

@@ -25,9 +25,16 @@ public:
     void setProgress(int value);
     void setThumbnail(const QIcon &icon);
     // The picture of a cover file, decoded off the GUI thread: the cell stays blank until the
-    // cover is ready and takes it at the next refresh. icon stands in when the file is unreadable.
+    // cover is ready and takes it at the next refresh. icon's cache key tells apart two files
+    // written to the same path; an unreadable file shows defaultPicture().
     void setThumbnailFile(const QString &path, const QIcon &icon);
     void setTitle(const QString &text);
+
+    // Where the picture shows, in the cell's coordinates: centred in its label, which it fills
+    // when there is none yet. Empty before the cell is laid out.
+    QRect pictureRect() const;
+    // What a book without a readable cover shows.
+    static QIcon defaultPicture();
 
     QString title() const;
     int progress() const;

@@ -3,7 +3,6 @@
 #include "ui/bookitem.h"
 #include "library/tbookmodel.h"
 #include "ui/tbookview.h"
-#include "library/tlibraryconstants.h"
 
 #include <QPainter>
 
@@ -23,7 +22,9 @@ void BookItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool onViewport = painter->device() == view->viewport();
     if (!onViewport || (view->isDraggingCells() && cell && cell->geometry() != option.rect)) {
         // A drag picture or a dragged copy: draw the cover where asked, leave the cell in place.
-        const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+        QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+        if (icon.isNull())
+            icon = BookItem::defaultPicture();
         const int w = option.rect.width();
         icon.paint(painter, QRect(option.rect.topLeft(), QSize(w, w)));
         painter->restore();
@@ -43,8 +44,7 @@ void BookItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     } else {
         // Cells serve one row after another: a row without a picture yet must not keep the
         // cover of the book the cell showed before.
-        static const QIcon defaultPicture(TLibraryConstants::DefaultBookIcon);
-        cell->setThumbnail(defaultPicture);
+        cell->setThumbnail(BookItem::defaultPicture());
     }
     cell->setTitle(index.data(Qt::DisplayRole).toString());
     painter->restore();

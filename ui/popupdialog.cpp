@@ -53,7 +53,9 @@ void PopupDialog::setDestructive(const QString &confirmText)
 {
     mUi->OKButton->setText(confirmText);
     mUi->OKButton->setDefault(false);
-    mUi->OKButton->setAutoDefault(false);
+    // Still an auto-default button: while it has the focus, Return presses it (the user went
+    // there on purpose); as soon as it loses the focus, Cancel is the default again.
+    mUi->OKButton->setAutoDefault(true);
     mUi->CancelButton->setDefault(true);
     mUi->CancelButton->setFocus();
 }

@@ -27,7 +27,8 @@ public:
     // Where a dialog of size goes: centred over window, kept inside the available area.
     static QRect centredOver(const QSize &size, const QRect &window, const QRect &available);
     // Turns OK into the button of an action that cannot be undone, captioned confirmText:
-    // Cancel becomes the default, so Return or Escape keep things as they are.
+    // Cancel takes the focus and is the default, so Return or Escape keep things as they are;
+    // Return on the confirming button, once the user has moved the focus there, presses it.
     void setDestructive(const QString &confirmText);
 
 public slots:

@@ -1,6 +1,7 @@
 #include "ui/tbookview.h"
 
 #include "library/tbookmodel.h"
+#include "ui/accessiblebookview.h"
 #include "ui/bookitem.h"
 #include "ui/bookitemdelegate.h"
 #include "ui/popupdialog.h"
@@ -34,6 +35,7 @@ TBookView::TBookView(QWidget *parent) : QListView(parent)
     mChangeTimer.setInterval(ChangeIntervalMs);
     connect(&mChangeTimer, &QTimer::timeout, this, &TBookView::showHeldChanges);
     connect(TThumbnailLoader::instance(), &TThumbnailLoader::loaded, this, &TBookView::coverLoaded);
+    installAccessibleBookView();
 }
 
 TBookView::~TBookView() = default;
@@ -58,6 +60,10 @@ void TBookView::setModel(QAbstractItemModel *model)
 void TBookView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                             const QList<int> &roles)
 {
+    if (QAccessible::isActive() && (roles.isEmpty() || roles.contains(TBookModel::ProgressRole))) {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            announceBookProgress(this, topLeft.siblingAtRow(row));
+    }
     if (roles == QList<int>{TBookModel::BookRole} && !QAccessible::isActive())
         return;
     const bool stateOnly = !roles.isEmpty() && std::all_of(roles.cbegin(), roles.cend(), [](int role) {
@@ -87,7 +93,8 @@ void TBookView::showHeldChanges()
 void TBookView::doItemsLayout()
 {
     QListView::doItemsLayout();
-    // Rows inserted or sorted before the card's book move its cell.
+    // Rows inserted, removed or sorted before the card's book move its cell, maybe to where the
+    // card no longer fits on its side.
     placeInfocard();
     mRecycleTimer.start();
 }
@@ -209,7 +216,7 @@ void TBookView::changeEvent(QEvent *event)
 void TBookView::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
-    placeInfocard();
+    followInfocard();
     mRecycleTimer.start();
 }
 

@@ -58,6 +58,7 @@ public slots:
     void modelReset();
 
 protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -75,15 +76,15 @@ protected slots:
 
 private:
     void askToDelete(const QModelIndex &index);
-    // Where the card of a cell goes, on the side where lines start (left in a left-to-right
-    // language) or on the side where they end.
-    QPoint cardPosition(const QRect &cell, bool onStartSide) const;
-    void openInfocard(const QModelIndex &index, QPoint position, bool onLeft);
-    // Where the card of index goes, beside its cell (onStartSide: before it in reading order);
-    // false when neither side has room.
-    bool cardPlace(const QModelIndex &index, QPoint *position, bool *onStartSide) const;
+    // Selects index and opens its card; every book has one (infocardplace.h says where).
+    void openInfocard(const QModelIndex &index);
     void removeInfocard();
+    // Places the open card anew for where its cell is now (after the grid's layout changed).
     void placeInfocard();
+    // Moves the open card along with its cell (after a scroll), keeping its place beside it.
+    void followInfocard();
+    // Puts the card at place, given in the viewport's coordinates.
+    void moveInfocard(QPoint place);
     void recycleCells();
     void coverLoaded(const QString &path);
     void recycleAllCells();
@@ -92,12 +93,8 @@ private:
     QPointer<QAbstractItemModel> mModel;
     QPersistentModelIndex mCardIndex;
     QPointer<BookInfocard> mCard;
-    // On the side where lines start: the left, or the right in a right-to-left language.
-    bool mCardOnLeft = false;
-    const int mCardWidth = 500;
-    const int mLeftOffset = 5;
-    const int mRightOffset = -2;
-    const int mVerticalOffset = 1;
+    // Where the open card stands from its cell's top-left corner.
+    QPoint mCardOffset;
 
     QHash<QPersistentModelIndex, BookItem *> mCells;
     QList<BookItem *> mSpareCells;

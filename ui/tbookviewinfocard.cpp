@@ -1,10 +1,13 @@
-// TBookView's infocard: opened beside a cell by a click or from the keyboard (where the grid's
-// other keys are handled too), kept beside its cell while the grid moves, and closed.
+// TBookView's infocard: opened for a cell by a click or from the keyboard (where the grid's
+// other keys are handled too), kept in place while the grid moves, and closed.
 #include "ui/tbookview.h"
 
 #include "app/core/tlogger.h"
+#include "ui/bookcontrols.h"
 #include "ui/bookinfocard.h"
+#include "ui/bookitem.h"
 #include "ui/focusring.h"
+#include "ui/infocardplace.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -41,31 +44,28 @@ void TBookView::mousePressEvent(QMouseEvent *event)
         QListView::mousePressEvent(event);
         return;
     }
-    QPoint position;
-    bool onStartSide = false;
-    if (!cardPlace(index, &position, &onStartSide)) {
-        event->accept();
-        return;
-    }
-    openInfocard(index, position, onStartSide);
+    // The base class makes the cell current (without scrolling, for a drag); a cell only partly
+    // in sight is then scrolled into it, so that its card opens whole beside it.
+    const QPersistentModelIndex pressed(index);
     QListView::mousePressEvent(event);
+    if (!pressed.isValid())
+        return;
+    scrollTo(pressed);
+    openInfocard(pressed);
 }
 
-bool TBookView::cardPlace(const QModelIndex &index, QPoint *position, bool *onStartSide) const
+QModelIndex TBookView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    // Measured from the edge where lines start, the same rule serves both directions.
-    const QRect cell = visualRect(index);
-    const bool rtl = isRightToLeft();
-    const int start = rtl ? width() - 1 - cell.right() : cell.left();
-    const int end = rtl ? width() - 1 - cell.left() : cell.right();
-    if (end + mCardWidth + 10 < width())
-        *onStartSide = false;
-    else if (start <= mCardWidth)
-        return false;
-    else
-        *onStartSide = true;
-    *position = cardPosition(cell, *onStartSide);
-    return true;
+    // Right to left the grid starts at the right edge, and the arrow pointing the way the eye
+    // reads (Left) goes on to the next book. QListView moves by its unmirrored layout, where
+    // Right is the next book in either direction.
+    if (isRightToLeft()) {
+        if (cursorAction == MoveLeft)
+            cursorAction = MoveRight;
+        else if (cursorAction == MoveRight)
+            cursorAction = MoveLeft;
+    }
+    return QListView::moveCursor(cursorAction, modifiers);
 }
 
 void TBookView::keyPressEvent(QKeyEvent *event)
@@ -82,17 +82,12 @@ void TBookView::keyPressEvent(QKeyEvent *event)
         event->accept();
         if (mCard && current == mCardIndex)
             return;
-        QPoint position;
-        bool onStartSide = false;
-        if (!cardPlace(current, &position, &onStartSide))
-            return;
-        openInfocard(current, position, onStartSide);
-        if (selectionModel())
-            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+        scrollTo(current);
+        openInfocard(current);
         // Opened from the keyboard: the card's first control takes the focus.
         for (QWidget *next = mCard->nextInFocusChain(); next && next != mCard;
              next = next->nextInFocusChain()) {
-            if (mCard->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus)) {
+            if (mCard->isAncestorOf(next) && next->isVisibleTo(mCard) && (next->focusPolicy() & Qt::TabFocus)) {
                 next->setFocus(Qt::TabFocusReason);
                 break;
             }
@@ -118,20 +113,28 @@ void TBookView::selectionChanged(const QItemSelection &selected, const QItemSele
         removeInfocard();
 }
 
-void TBookView::openInfocard(const QModelIndex &index, QPoint position, bool onLeft)
+void TBookView::openInfocard(const QModelIndex &index)
 {
     removeInfocard();
+    // Selected before the card exists: the card lives exactly as long as its book's selection.
     if (selectionModel())
-        selectionModel()->clearSelection();
-    auto *card = new BookInfocard(position, this);
+        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    auto *card = new BookInfocard(QPoint(), this);
     connect(card, &BookInfocard::closeSignal, this, &TBookView::deleteInfocard);
     connect(card, &BookInfocard::deleteSignal, this, &TBookView::deleteSelectedBook);
     connect(card, &BookInfocard::openWebSignal, this, &TBookView::openUrl);
     card->setBook(mModel ? mModel->itemData(index) : QMap<int, QVariant>());
-    card->show();
     mCard = card;
-    mCardOnLeft = onLeft;
     mCardIndex = index;
+    placeInfocard();
+    // A new widget goes last in the window's Tab order; the card's controls belong right after
+    // the grid, and Tab from the last of them goes on where Tab from the grid went before.
+    QWidget *previous = this;
+    for (QWidget *row : card->controls()->rows()) {
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+    }
+    card->show();
 }
 
 void TBookView::removeInfocard()
@@ -144,16 +147,6 @@ void TBookView::removeInfocard()
     mCardIndex = QPersistentModelIndex();
 }
 
-QPoint TBookView::cardPosition(const QRect &cell, bool onStartSide) const
-{
-    const bool rtl = isRightToLeft();
-    const int start = rtl ? width() - 1 - cell.right() : cell.left();
-    const int end = rtl ? width() - 1 - cell.left() : cell.right();
-    const int x = onStartSide ? start + mLeftOffset - mCardWidth : end + mRightOffset;
-    // Back from the start edge to the view's own x.
-    return QPoint(rtl ? width() - x - mCardWidth : x, cell.top() + mVerticalOffset);
-}
-
 void TBookView::placeInfocard()
 {
     if (!mCard)
@@ -162,7 +155,26 @@ void TBookView::placeInfocard()
         deleteInfocard();
         return;
     }
-    const QPoint position = cardPosition(visualRect(mCardIndex), mCardOnLeft);
+    const QRect cell = visualRect(mCardIndex);
+    // The picture the cell shows, where it has been painted; else all it may cover.
+    QRect cover = coverRect(cell);
+    if (const BookItem *item = cellWidget(mCardIndex); item && !item->pictureRect().isEmpty())
+        cover = item->pictureRect().translated(cell.topLeft());
+    const QPoint place = infocardPlace(cell, cover, mCard->size(), viewport()->size(), isRightToLeft());
+    mCardOffset = place - cell.topLeft();
+    moveInfocard(place);
+}
+
+void TBookView::followInfocard()
+{
+    if (mCard && mCardIndex.isValid())
+        moveInfocard(visualRect(mCardIndex).topLeft() + mCardOffset);
+}
+
+void TBookView::moveInfocard(QPoint place)
+{
+    // The card is the view's child (above the viewport, so the cells never paint over it).
+    const QPoint position = place + viewport()->pos();
     if (mCard->pos() != position)
         mCard->move(position);
 }

@@ -1,6 +1,7 @@
 #include "bookviewfixture.h"
 
 #include "testenv.h"
+#include "ui/bookinfocard.h"
 #include "ui/bookitem.h"
 #include "ui/popupdialog.h"
 
@@ -101,6 +102,12 @@ PopupDialog *BookViewFixture::deleteQuestion()
 {
     PopupDialog *question = mView->deleteQuestion();
     return question && question->isVisible() ? question : nullptr;
+}
+
+QRect BookViewFixture::cardInViewport() const
+{
+    BookInfocard *card = mView->infocard();
+    return card ? card->geometry().translated(-mView->viewport()->pos()) : QRect();
 }
 
 void BookViewFixture::checkVisibleCells()

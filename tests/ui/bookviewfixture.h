@@ -72,6 +72,8 @@ protected:
     void checkVisibleCells();
     // The question before deleting, while it is shown.
     PopupDialog *deleteQuestion();
+    // Where the open card is, in the viewport's coordinates (those of the cells' visualRect).
+    QRect cardInViewport() const;
 
     QTemporaryDir mHome;
     std::unique_ptr<TBookModelMirror> mMirror;

@@ -1,5 +1,6 @@
 // A book cell on its own: two-line elision of titles, the progress bar's showing and hiding,
 // geometry for the standard cell, and a thumbnail that is decoded only when shown.
+#include "ui/applicationfont.h"
 #include "ui/bookitem.h"
 #include "ui/elidetotwolines.h"
 #include "ui/tthumbnailiconengine.h"
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmapCache>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QtTest>
@@ -37,6 +39,7 @@ class TestBookItem : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void elision_data();
     void elision();
     void geometry();
@@ -44,41 +47,99 @@ private slots:
     void thumbnailDecodedWhenShown();
 };
 
+void TestBookItem::initTestCase()
+{
+    // Titles are measured in the font the program shows them in.
+    QVERIFY(applyApplicationFont());
+}
+
+namespace
+{
+enum class Cut {
+    None,    // shown as it is
+    Words,   // cut after a whole word, " …"
+    Letters, // a word too wide for a line, or a script without spaces: cut between letters, "…"
+    Broken,  // no cut, but a word too wide for a line broken between letters
+};
+
+QString withoutSpaces(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+} // namespace
+Q_DECLARE_METATYPE(Cut)
+
 void TestBookItem::elision_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("shortened");
-    QTest::newRow("fits") << "Short title" << false;
-    QTest::newRow("exactly empty") << "" << false;
+    QTest::addColumn<Cut>("cut");
+    QTest::newRow("fits") << "Short title" << Cut::None;
+    QTest::newRow("exactly empty") << "" << Cut::None;
+    QTest::newRow("two lines, descenders on the second") << "Piggy and the Jolly Gypsy Queen" << Cut::None;
     QTest::newRow("long")
         << "The adventures of a small dragon who wanted to read every book in the great library of the north"
-        << true;
+        << Cut::Words;
     QTest::newRow("long, second line ends inside a word")
         << "Supercalifragilistic expialidocious extraordinarily incomprehensible characteristically "
            "unbelievable"
-        << true;
+        << Cut::Words;
+    QTest::newRow("German compound")
+        << "Donaudampfschifffahrtsgesellschaftskapitänsmützenabzeichen" << Cut::Letters;
+    QTest::newRow("German compound after a short word")
+        << "Die Donaudampfschifffahrtsgesellschaftskapitänsmützenabzeichen" << Cut::Letters;
+    QTest::newRow("German compound that fits two lines") << "Donaudampfschifffahrtsgesellschaft" << Cut::Broken;
+    QTest::newRow("Chinese") << "小熊和他的朋友们在大森林里的奇妙冒险故事全集第一卷" << Cut::Letters;
+    QTest::newRow("Chinese, short") << "小熊的冒险故事" << Cut::None;
+    QTest::newRow("Arabic") << "مغامرات الدب الصغير الذي أراد أن يقرأ كل الكتب في المكتبة الكبيرة" << Cut::Words;
+    QTest::newRow("Russian") << "Необыкновенные приключения маленького медвежонка в большом заснеженном лесу"
+                             << Cut::Words;
 }
 
 void TestBookItem::elision()
 {
     QFETCH(QString, text);
-    QFETCH(bool, shortened);
+    QFETCH(Cut, cut);
     QLabel label;
     label.setWordWrap(true);
+    label.setTextFormat(Qt::PlainText);
     label.setFixedWidth(176);
     const QString result = elideToTwoLines(text, &label);
-    if (!shortened) {
+    // The label shows it on at most two lines, none wider than itself.
+    label.setText(result);
+    QVERIFY2(label.heightForWidth(176) <= 2 * label.fontMetrics().lineSpacing(), qPrintable(result));
+    const QRect lines = label.fontMetrics().boundingRect(QRect(0, 0, 176, 10000), Qt::TextWordWrap, result);
+    QVERIFY2(lines.width() <= 176, qPrintable(result));
+    QVERIFY(lineCount(result, &label) <= 2);
+
+    const QString wordEllipsis = QStringLiteral(" \u2026");
+    switch (cut) {
+    case Cut::None:
         QCOMPARE(result, text);
         return;
+    case Cut::Words: {
+        QVERIFY2(result.endsWith(wordEllipsis), qPrintable(result));
+        const QString kept = result.chopped(2);
+        // Cut after a whole word: what is kept is a prefix followed by a space in the original.
+        QVERIFY(!kept.isEmpty());
+        QVERIFY(text.startsWith(kept));
+        QCOMPARE(text.at(kept.size()), QLatin1Char(' '));
+        QVERIFY(lineCount(text, &label) > 2);
+        // The second line holds words, not the ellipsis alone.
+        QCOMPARE(lineCount(kept, &label), 2);
+        return;
     }
-    QVERIFY2(result.endsWith(QStringLiteral(" \u2026")), qPrintable(result));
-    const QString kept = result.chopped(2);
-    // Cut after a whole word: what is kept is a prefix followed by a space in the original.
-    QVERIFY(!kept.isEmpty());
-    QVERIFY(text.startsWith(kept));
-    QCOMPARE(text.at(kept.size()), QLatin1Char(' '));
-    QVERIFY(lineCount(result, &label) <= 2);
-    QVERIFY(lineCount(text, &label) > 2);
+    case Cut::Letters:
+        QVERIFY2(result.endsWith(QChar(0x2026)) && !result.endsWith(wordEllipsis), qPrintable(result));
+        QVERIFY2(withoutSpaces(text).startsWith(withoutSpaces(result.chopped(1))), qPrintable(result));
+        // Both lines are used.
+        QVERIFY2(label.heightForWidth(176) > label.fontMetrics().lineSpacing(), qPrintable(result));
+        return;
+    case Cut::Broken:
+        QVERIFY2(result.contains(QLatin1Char('\n')), qPrintable(result));
+        QCOMPARE(withoutSpaces(result), withoutSpaces(text));
+        return;
+    }
 }
 
 void TestBookItem::geometry()
@@ -89,7 +150,10 @@ void TestBookItem::geometry()
     QCOMPARE(cell.findChild<QLabel *>("icon")->size(), QSize(188, 188));
     QCOMPARE(cell.findChild<QWidget *>("progressBar")->size(), QSize(176, 8));
     QCOMPARE(cell.findChild<QLabel *>("label")->width(), 176);
-    QCOMPARE(cell.findChild<QLabel *>("label")->maximumHeight(), 44);
+    // All the room between picture and bar (256 - 2 - 188 - 2 - 2 - 8 - 2): two lines of the
+    // program's font, descenders included.
+    QCOMPARE(cell.findChild<QLabel *>("label")->maximumHeight(), 52);
+    QVERIFY(cell.findChild<QLabel *>("label")->maximumHeight() >= 2 * cell.fontMetrics().lineSpacing());
     QCOMPARE(cell.findChild<QLabel *>("label")->textFormat(), Qt::PlainText);
 }
 

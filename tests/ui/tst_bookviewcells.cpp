@@ -85,7 +85,15 @@ void TestBookViewCells::coversArriveWithoutBlocking()
         mMirror->addBook(id, "en", QString::number(id));
         mMirror->setBookIcon(id, dir.filePath(QStringLiteral("%1.png").arg(id)));
     }
+    // Covers that cannot be shown: a file gone, and one whose bytes are no picture Qt can
+    // decode (its MD5 matched what the server announced, so the library keeps it).
     mMirror->setBookIcon(2, dir.filePath("missing.png"));
+    QFile garbage(dir.filePath("3.png"));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    QVERIFY(garbage.write(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(4000, 'x')) > 0);
+    garbage.close();
+    mMirror->addBook(3, "en", "3");
+    mMirror->setBookIcon(3, garbage.fileName());
     showView(1100, 600);
     auto picture = [this](int id) {
         BookItem *cell = mView->cellWidget(indexOfBook(mView->model(), id));
@@ -95,9 +103,11 @@ void TestBookViewCells::coversArriveWithoutBlocking()
     QTRY_VERIFY(!picture(1).isNull());
     QCOMPARE(picture(1).size(), QSize(144, 192));
     QCOMPARE(picture(1).pixelColor(72, 96), QColor(Qt::darkCyan));
-    // An unreadable file leaves the cell without a picture rather than waiting forever.
-    QTest::qWait(200);
-    QVERIFY(picture(2).isNull());
+    // Unreadable covers show the picture of a book without one, not an empty cell.
+    const QImage fallback = BookItem::defaultPicture().pixmap(QSize(192, 192)).toImage();
+    QVERIFY(!fallback.isNull());
+    QTRY_COMPARE(picture(2), fallback);
+    QTRY_COMPARE(picture(3), fallback);
 
     // A new cover for the same path (a newer book version) replaces the old one.
     QImage cover(300, 400, QImage::Format_RGB32);

@@ -66,6 +66,8 @@ void TestBookViewDelete::deleteAsksOnce_data()
         QTest::addRow("%s, cancelled", how) << byKey << "cancel" << false;
         QTest::addRow("%s, Escape", how) << byKey << "escape" << false;
         QTest::addRow("%s, Return", how) << byKey << "return" << false;
+        QTest::addRow("%s, Return on the focused Delete", how) << byKey << "return on delete" << true;
+        QTest::addRow("%s, Space on the focused Delete", how) << byKey << "space on delete" << true;
     }
 }
 
@@ -101,12 +103,22 @@ void TestBookViewDelete::deleteAsksOnce()
     QTest::keyClick(mView.get(), Qt::Key_Delete);
     QCOMPARE(mView->findChildren<PopupDialog *>().size(), 1);
 
-    if (answer == "confirm")
+    // Keys go where the focus is: Cancel at first.
+    QCOMPARE(question->focusWidget(), cancel);
+    if (answer == "confirm") {
         QTest::mouseClick(ok, Qt::LeftButton);
-    else if (answer == "cancel")
+    } else if (answer == "cancel") {
         QTest::mouseClick(cancel, Qt::LeftButton);
-    else
-        QTest::keyClick(question, answer == "escape" ? Qt::Key_Escape : Qt::Key_Return);
+    } else if (answer.endsWith("on delete")) {
+        // Shift+Tab takes the focus from Cancel to Delete.
+        question->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(question));
+        QTest::keyClick(cancel, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(question->focusWidget(), ok);
+        QTest::keyClick(ok, answer.startsWith("return") ? Qt::Key_Return : Qt::Key_Space);
+    } else {
+        QTest::keyClick(cancel, answer == "escape" ? Qt::Key_Escape : Qt::Key_Return);
+    }
     QTRY_VERIFY(!deleteQuestion());
     QCOMPARE(deleted.count(), deletes ? 1 : 0);
     if (deletes) {

@@ -8,8 +8,14 @@
 #include "ui/buttonwidget.h"
 
 #include <QAccessible>
+#include <QLabel>
+#include <functional>
 #include <QApplication>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTranslator>
+#include <QVBoxLayout>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -21,6 +27,9 @@ private slots:
     void openUrl();
     void dropFromOutsideAddsNothing();
     void keyboard();
+    void arrowsFollowReadingDirection_data();
+    void arrowsFollowReadingDirection();
+    void cardControlsFollowTheGridInTabOrder();
     void cardControlsHaveNames();
 };
 
@@ -127,31 +136,165 @@ void TestBookViewInput::keyboard()
     QCOMPARE(mCatcher.urls.first().toString(), QStringLiteral("https://example.org/book/2"));
 }
 
+void TestBookViewInput::arrowsFollowReadingDirection_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+void TestBookViewInput::arrowsFollowReadingDirection()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    addBooks(4);
+    mView->setLayoutDirection(direction);
+    showView(1100, 600);
+    mView->setFocus();
+    QAbstractItemModel *model = mView->model();
+    mView->setCurrentIndex(model->index(1, 0));
+    // The arrow pointing the way lines run goes on to the next book, the other one back; each
+    // moves to the cell on the side it points to.
+    const Qt::Key onward = direction == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right;
+    const Qt::Key back = direction == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left;
+    const struct {
+        Qt::Key key;
+        int row;
+    } steps[] = {{onward, 2}, {onward, 3}, {back, 2}, {back, 1}, {back, 0}};
+    for (const auto &step : steps) {
+        const int before = mView->visualRect(mView->currentIndex()).center().x();
+        QTest::keyClick(mView.get(), step.key);
+        QCOMPARE(mView->currentIndex().row(), step.row);
+        const int after = mView->visualRect(mView->currentIndex()).center().x();
+        QVERIFY(step.key == Qt::Key_Right ? after > before : after < before);
+    }
+}
+
+void TestBookViewInput::cardControlsFollowTheGridInTabOrder()
+{
+    // The grid between two other controls, as in the window; the card is made after all of them.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("before"));
+    before->setObjectName(QStringLiteral("before"));
+    auto *after = new QPushButton(QStringLiteral("after"));
+    after->setObjectName(QStringLiteral("after"));
+    layout->addWidget(before);
+    layout->addWidget(mView.get());
+    layout->addWidget(after);
+    // The fixture deletes the grid itself.
+    const auto giveBack = qScopeGuard([this] { mView->setParent(nullptr); });
+    addBooks(3);
+    window.resize(1100, 700);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(mView->cellCount() > 0);
+
+    clickAt(*mView, mView->visualRect(mView->model()->index(0, 0)).center());
+    QVERIFY(mView->infocard());
+    QCOMPARE(QApplication::focusWidget(), mView.get());
+    const QStringList onward{"Close", "Web", "Delete", "after", "before", "mView"};
+    mView->setObjectName(QStringLiteral("mView"));
+    for (const QString &name : onward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), mView.get());
+}
+
 void TestBookViewInput::cardControlsHaveNames()
 {
+    QTranslator english;
+    QVERIFY(english.load(qEnvironmentVariable("MIVO_BIN_DIR") + QStringLiteral("/translations/mivo_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto removeEnglish = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
     addBooks(3);
+    auto record = std::make_shared<TBook>();
+    record->name = QStringLiteral("Book 1");
+    record->author = QStringLiteral("Ann Author");
+    record->url = QStringLiteral("https://example.org/book/1");
+    mMirror->setBookRecord(1, record);
+    mMirror->setBookProgress(2, 40);
     showView(1100, 600);
+    mView->setAccessibleName("Books"); // as the main window names it
     const QModelIndex index = mView->model()->index(0, 0);
     clickAt(*mView, mView->visualRect(index).center());
     QVERIFY(mView->infocard());
-    mView->setAccessibleName("Books"); // as the main window names it
+    const QString size = mView->infocard()->findChild<QLabel *>("SizeStr")->text();
+
+    // Walked from the grid, as a screen reader does: nothing that takes input is unnamed, and
+    // the books, a book's progress and the open card with its texts and controls are all there.
     int visited = 0;
-    QStringList unnamed = AccessibilityWalk::unnamedControls(mView.get(), &visited);
+    const QStringList unnamed = AccessibilityWalk::unnamedControls(mView.get(), &visited);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
-    QCOMPARE(visited, 4); // the grid and its three books
-    // The card is not one of the grid's items: a screen reader reaches it as a child widget.
-    unnamed = AccessibilityWalk::unnamedControls(mView->infocard(), &visited);
-    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
-    QVERIFY2(visited > 5, qPrintable(QString::number(visited)));
-    // The card's rows are buttons named by their captions; the cells by their titles.
-    auto *close = QAccessible::queryAccessibleInterface(mView->infocard()->findChild<QWidget *>("Close"));
-    QCOMPARE(close->role(), QAccessible::Button);
-    QVERIFY(!close->text(QAccessible::Name).isEmpty());
+    QStringList seen;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        QString entry = QStringLiteral("%1:%2").arg(int(node->role()), 0, 16).arg(node->text(QAccessible::Name));
+        if (QAccessibleValueInterface *value = node->valueInterface())
+            entry += QStringLiteral("=%1").arg(value->currentValue().toInt());
+        seen << entry;
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface *child = node->child(i);
+            QVERIFY(child);
+            // Each element knows where it sits, so a reader can walk back up.
+            QCOMPARE(child->parent(), node);
+            QCOMPARE(node->indexOfChild(child), i);
+            walk(child);
+        }
+    };
     QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(mView.get());
-    bool titled = false;
-    for (int i = 0; i < grid->childCount(); ++i)
-        titled |= grid->child(i)->text(QAccessible::Name) == QStringLiteral("Book 1");
-    QVERIFY(titled);
+    walk(grid);
+    const auto role = [](QAccessible::Role r) { return QString::number(int(r), 16) + u':'; };
+    const QStringList expected{
+        role(QAccessible::List) + "Books",
+        role(QAccessible::ListItem) + "Book 1",
+        role(QAccessible::ListItem) + "Book 2",
+        role(QAccessible::ProgressBar) + "Book 2=40",
+        role(QAccessible::ListItem) + "Book 3",
+        role(QAccessible::Grouping) + "Book 1",
+        role(QAccessible::StaticText) + "Book 1",
+        role(QAccessible::StaticText) + "Ann Author",
+        role(QAccessible::StaticText) + size,
+        role(QAccessible::Button) + "Close",
+        role(QAccessible::Button) + "Website",
+        role(QAccessible::Button) + "Delete",
+    };
+    for (const QString &item : expected)
+        QVERIFY2(seen.contains(item), qPrintable(item + "\n in \n" + seen.join('\n')));
+    QCOMPARE(visited, seen.size());
+    // The card comes after the books.
+    QCOMPARE(grid->childCount(), 4);
+    QCOMPARE(grid->child(3)->object(), mView->infocard());
+
+    // The grid tells where the focus is: on the current book, or on the card's control.
+    mView->setFocus();
+    QCOMPARE(grid->focusChild()->text(QAccessible::Name), QStringLiteral("Book 1"));
+    QWidget *close = mView->infocard()->findChild<QWidget *>("Close");
+    close->setFocus();
+    QCOMPARE(grid->focusChild()->object(), close);
+
+    // Pressing a book by the reader's action opens its card.
+    QAccessibleInterface *third = grid->child(2);
+    QVERIFY(third->actionInterface());
+    third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(mView->infocard());
+    QCOMPARE(mView->infocardIndex().data().toString(), QStringLiteral("Book 3"));
+
+    // A book whose download finishes loses its progress bar; one removed leaves the list.
+    mMirror->setBookProgress(2, 100);
+    QTRY_COMPARE(grid->child(1)->childCount(), 0);
+    mMirror->removeBook(1);
+    QCOMPARE(grid->childCount(), 2 + 1);
+    QCOMPARE(grid->child(0)->text(QAccessible::Name), QStringLiteral("Book 2"));
+    // An element a reader holds never turns into another book when the books move.
+    const QAccessible::Id held = QAccessible::uniqueId(grid->child(1));
+    QCOMPARE(QAccessible::accessibleInterface(held)->text(QAccessible::Name), QStringLiteral("Book 3"));
+    mView->sort(0, Qt::DescendingOrder);
+    QCOMPARE(grid->child(1)->text(QAccessible::Name), QStringLiteral("Book 2"));
+    QAccessibleInterface *after = QAccessible::accessibleInterface(held);
+    QVERIFY(!after || after->text(QAccessible::Name) == QStringLiteral("Book 3"));
 }
 
 QTEST_MAIN(TestBookViewInput)

@@ -3,6 +3,7 @@
 // in the program's font on the smallest screen the window is made for.
 #include "app/core/tcore.h"
 #include "mainwidgetfixture.h"
+#include "textfit.h"
 #include "ui/aboutdialog.h"
 #include "ui/languagemenu.h"
 #include "ui/languagemenuaction.h"
@@ -28,74 +29,6 @@ private slots:
     void everyTextFits_data();
     void everyTextFits();
 };
-
-namespace
-{
-
-// Every visible text under root that does not fit the room its widget gives it, or that a
-// widget between it and root (or its window) cuts off. Each text looked at goes into seen.
-void findClippedTexts(QWidget *root, QStringList *problems, QStringList *seen)
-{
-    QList<QWidget *> widgets = root->findChildren<QWidget *>();
-    widgets.prepend(root);
-    for (QWidget *w : std::as_const(widgets)) {
-        if (!w->isVisible())
-            continue;
-        QString text;
-        QRect textRect;
-        if (auto *label = qobject_cast<QLabel *>(w)) {
-            text = label->text();
-            if (text.isEmpty())
-                continue;
-            const int m = label->margin();
-            const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
-            if (label->wordWrap()) {
-                const int needed = label->heightForWidth(label->width());
-                if (needed > label->height())
-                    problems->append(QStringLiteral("%1 \"%2\": %3 of %4 px high")
-                                         .arg(w->objectName(), text)
-                                         .arg(needed)
-                                         .arg(label->height()));
-                textRect = room;
-            } else {
-                const QSize needed = label->fontMetrics().size(0, text);
-                if (needed.width() > room.width() || needed.height() > room.height())
-                    problems->append(QStringLiteral("%1 \"%2\": %3×%4 in %5×%6")
-                                         .arg(w->objectName(), text)
-                                         .arg(needed.width())
-                                         .arg(needed.height())
-                                         .arg(room.width())
-                                         .arg(room.height()));
-                const Qt::Alignment align =
-                    QStyle::visualAlignment(label->layoutDirection(), label->alignment());
-                textRect = QStyle::alignedRect(Qt::LeftToRight, align, needed.boundedTo(room.size()), room);
-            }
-        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
-            text = button->text();
-            if (text.isEmpty())
-                continue;
-            if (button->sizeHint().width() > button->width())
-                problems->append(QStringLiteral("%1 \"%2\": %3 of %4 px wide")
-                                     .arg(w->objectName(), text)
-                                     .arg(button->sizeHint().width())
-                                     .arg(button->width()));
-            textRect = button->rect();
-        } else {
-            continue;
-        }
-        seen->append(text);
-        for (QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
-            const QRect inA(w->mapTo(a, textRect.topLeft()), textRect.size());
-            if (!a->rect().contains(inA))
-                problems->append(
-                    QStringLiteral("%1 \"%2\" cut off by %3").arg(w->objectName(), text, a->objectName()));
-            if (a->isWindow() || a == root)
-                break;
-        }
-    }
-}
-
-} // namespace
 
 void TestMainWidgetTexts::everyTextFits_data()
 {
@@ -133,7 +66,7 @@ void TestMainWidgetTexts::everyTextFits()
         badge->setSynchronizing(synchronising);
         badge->repaint();
         settle();
-        findClippedTexts(mWindow.get(), &problems, &seen);
+        TextFit::findClippedTexts(mWindow.get(), &problems, &seen);
     }
     manager.blockSignals(false);
 
@@ -143,7 +76,7 @@ void TestMainWidgetTexts::everyTextFits()
     about->offerAppUpdate(QStringLiteral("3.1.0"));
     about->offerPenUpdate(QStringLiteral("3.6"));
     settle();
-    findClippedTexts(about, &problems, &seen);
+    TextFit::findClippedTexts(about, &problems, &seen);
     about->accept();
     for (TVersionKind kind : {TVersionKind::Program, TVersionKind::CDFSImage}) {
         TVersionInfo offer;
@@ -155,7 +88,7 @@ void TestMainWidgetTexts::everyTextFits()
         QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openUpdateDialog", Q_ARG(TVersionInfo, offer)));
         UpdateDialog *update = mWindow->updateDialog();
         settle();
-        findClippedTexts(update, &problems, &seen);
+        TextFit::findClippedTexts(update, &problems, &seen);
         seen.append(update->findChild<QTextEdit *>("FeatureText")->toPlainText());
         update->accept();
     }
@@ -168,13 +101,13 @@ void TestMainWidgetTexts::everyTextFits()
         QObject::tr("&Could not find Mivo pen. \nIf it is already connected, try to reconnect."));
     settle();
     for (PopupDialog *popup : visiblePopups()) {
-        findClippedTexts(popup, &problems, &seen);
+        TextFit::findClippedTexts(popup, &problems, &seen);
         popup->close();
     }
     emit manager.suspendApp(true, QObject::tr("&Error"),
                             QObject::tr("&Mivo pen has been disconnected, reconnect it to continue."));
     settle();
-    findClippedTexts(mWindow->suspendPopup(), &problems, &seen);
+    TextFit::findClippedTexts(mWindow->suspendPopup(), &problems, &seen);
     emit manager.suspendApp(false, QString(), QString());
     for (const QString &message :
          {QObject::tr("&Mivo is loading") + QLatin1Char('\n') + QObject::tr("&Please wait"),
@@ -184,7 +117,7 @@ void TestMainWidgetTexts::everyTextFits()
         popup.setTexts(QObject::tr("&Error"), message);
         popup.show(0);
         settle();
-        findClippedTexts(&popup, &problems, &seen);
+        TextFit::findClippedTexts(&popup, &problems, &seen);
     }
 
     // A book's card, opened in the window's grid, and the question before deleting it.
@@ -204,11 +137,11 @@ void TestMainWidgetTexts::everyTextFits()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QVERIFY(view->infocard());
     settle();
-    findClippedTexts(view->infocard(), &problems, &seen);
+    TextFit::findClippedTexts(view->infocard(), &problems, &seen);
     QTest::keyClick(view, Qt::Key_Delete);
     QVERIFY(view->deleteQuestion());
     settle();
-    findClippedTexts(view->deleteQuestion(), &problems, &seen);
+    TextFit::findClippedTexts(view->deleteQuestion(), &problems, &seen);
     view->deleteQuestion()->reject();
     view->setModel(&mWindow->bookMirror().proxyModel());
 
@@ -220,7 +153,7 @@ void TestMainWidgetTexts::everyTextFits()
     settle();
     // (Each entry on its own: the test's small screen may leave the menu itself scrolling.)
     for (QWidget *entry : menu->findChildren<LanguageMenuAction *>())
-        findClippedTexts(entry, &problems, &seen);
+        TextFit::findClippedTexts(entry, &problems, &seen);
     QTest::mousePress(selector, Qt::LeftButton);
     QTRY_VERIFY(menu.isNull());
     emit manager.connectionStatus(TServerStatus::Online);
