@@ -29,6 +29,7 @@ qint64 entrySize(const TBook &book, TBookFileType type, bool onlyWhenReady)
     const QFileInfo fresh(path);
     return fresh.isFile() ? fresh.size() : 0;
 }
+
 // A value shortened to its label's room; the whole of it in a tooltip and for screen readers.
 void showValue(QLabel *label, const QString &value, const QString &shown)
 {
