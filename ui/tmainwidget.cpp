@@ -308,7 +308,7 @@ void TMainWidget::notification(TMainManagerNotificationType type, QString text)
     case TMainManagerNotificationType::PenUpdateComplete:
         title = tr("&Success");
         message = tr("&Pen update complete") + QStringLiteral("\n\n") +
-                  tr("Please reconnect the pen and restart at your earliest convenience");
+                  tr("&Please reconnect the pen and restart at your earliest convenience");
         break;
     default:
         return;
