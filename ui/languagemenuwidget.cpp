@@ -27,7 +27,8 @@ void LanguageMenuWidget::keepOnScreen(QWidget *menu) const
         return;
     // A short screen or a window near its top edge would push the menu off the top.
     const QRect available = screen->availableGeometry();
-    const QSize size = menu->sizeHint();
+    // The menu's own size once shown: it lays its entries out for the screen only then.
+    const QSize size = menu->isVisible() ? menu->size() : menu->sizeHint();
     QPoint corner = menu->pos();
     corner.setX(
         qBound(available.left(), corner.x(), qMax(available.left(), available.right() - size.width() + 1)));
@@ -43,6 +44,15 @@ TLanguage LanguageMenuWidget::languageInEffect()
     if (!current.name.isEmpty())
         return current;
     return core->languageByLocale(TCore::settingDefault(TSettingKey::Locale));
+}
+
+QString LanguageMenuWidget::displayName(const TLanguage &language)
+{
+    if (language.locale == QLatin1String("fr_FR"))
+        return QStringLiteral("Français");
+    if (language.locale == QLatin1String("uk_UA"))
+        return QStringLiteral("Українська");
+    return language.name;
 }
 
 void LanguageMenuWidget::menuClosed()
@@ -116,6 +126,7 @@ void LanguageMenuWidget::toggleMenu()
     menu->move(corner - QPoint(0, int(languages.size()) * EntryHeight + 10));
     keepOnScreen(menu);
     menu->show();
+    keepOnScreen(menu);
     // From the keyboard the arrows start at the language in effect.
     const TLanguage current = languageInEffect();
     for (QAction *action : menu->actions()) {
