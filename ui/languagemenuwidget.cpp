@@ -27,8 +27,7 @@ void LanguageMenuWidget::keepOnScreen(QWidget *menu) const
         return;
     // A short screen or a window near its top edge would push the menu off the top.
     const QRect available = screen->availableGeometry();
-    // The menu's own size once shown: it lays its entries out for the screen only then.
-    const QSize size = menu->isVisible() ? menu->size() : menu->sizeHint();
+    const QSize size = menu->sizeHint();
     QPoint corner = menu->pos();
     corner.setX(
         qBound(available.left(), corner.x(), qMax(available.left(), available.right() - size.width() + 1)));
@@ -126,7 +125,6 @@ void LanguageMenuWidget::toggleMenu()
     menu->move(corner - QPoint(0, int(languages.size()) * EntryHeight + 10));
     keepOnScreen(menu);
     menu->show();
-    keepOnScreen(menu);
     // From the keyboard the arrows start at the language in effect.
     const TLanguage current = languageInEffect();
     for (QAction *action : menu->actions()) {
