@@ -215,7 +215,7 @@ If it is already connected, try to reconnect.</source>
         <translation>اكتمل تحديث القلم</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>يرجى إعادة توصيل القلم وإعادة تشغيل البرنامج في أقرب وقت ممكن</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ If it is already connected, try to reconnect.</source>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>مربع حوار</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>تحديث</translation>

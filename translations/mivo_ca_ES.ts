@@ -215,7 +215,7 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
         <translation>Actualització del llapis completada</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>Torneu a connectar el llapis i reinicieu el programa tan aviat com pugueu</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Diàleg</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>Actualitza</translation>

@@ -215,7 +215,7 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
         <translation>Stift-Update abgeschlossen</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>Bitte schließen Sie den Stift erneut an und starten Sie das Programm bei nächster Gelegenheit neu</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Dialog</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>Aktualisieren</translation>

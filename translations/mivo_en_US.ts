@@ -215,7 +215,7 @@ If it is already connected, try to reconnect.</translation>
         <translation>Pen update complete</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>Please reconnect the pen and restart at your earliest convenience</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ If it is already connected, try to reconnect.</translation>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Dialog</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>Update</translation>

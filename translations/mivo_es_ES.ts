@@ -215,7 +215,7 @@ Si ya está conectado, intente volver a conectarlo.</translation>
         <translation>Actualización del lápiz completada</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>Vuelva a conectar el lápiz y reinicie el programa lo antes posible</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ Si ya está conectado, intente volver a conectarlo.</translation>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Diálogo</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>Actualizar</translation>

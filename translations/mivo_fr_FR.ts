@@ -215,7 +215,7 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
         <translation>Mise à jour du stylo terminée</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>Veuillez reconnecter le stylo et redémarrer le programme dès que possible</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Dialogue</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>Mettre à jour</translation>

@@ -215,7 +215,7 @@ Se è già collegata, prova a ricollegarla.</translation>
         <translation>Aggiornamento della penna completato</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>Ricollega la penna e riavvia il programma appena possibile</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ Se è già collegata, prova a ricollegarla.</translation>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Finestra di dialogo</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>Aggiorna</translation>

@@ -215,7 +215,7 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
         <translation>Aktualizacja pióra zakończona</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>Podłącz ponownie pióro i uruchom ponownie program przy najbliższej okazji</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Okno dialogowe</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>Aktualizuj</translation>

@@ -215,7 +215,7 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
         <translation>Atualização da caneta concluída</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>Reconecte a caneta e reinicie o programa assim que possível</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Diálogo</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>Atualizar</translation>

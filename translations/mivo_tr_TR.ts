@@ -215,7 +215,7 @@ Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
         <translation>Kalem güncellemesi tamamlandı</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>Lütfen kalemi yeniden bağlayın ve ilk fırsatta programı yeniden başlatın</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>İletişim kutusu</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>Güncelle</translation>

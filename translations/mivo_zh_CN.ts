@@ -215,7 +215,7 @@ If it is already connected, try to reconnect.</source>
         <translation>点读笔更新完成</translation>
     </message>
     <message>
-        <source>Please reconnect the pen and restart at your earliest convenience</source>
+        <source>&amp;Please reconnect the pen and restart at your earliest convenience</source>
         <translation>请重新连接点读笔，并尽快重新启动程序</translation>
     </message>
     <message>
@@ -269,10 +269,6 @@ If it is already connected, try to reconnect.</source>
 </context>
 <context>
     <name>UpdateDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>对话框</translation>
-    </message>
     <message>
         <source>&amp;Update</source>
         <translation>更新</translation>

@@ -4,6 +4,7 @@
 #include "ui/languagemenuwidgetaction.h"
 #include "app/core/tcore.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -40,7 +41,7 @@ void LanguageMenu::choose(QAction *chosen)
     core->setLanguage(action->languageRecord());
     if (mSelector) {
         if (auto *label = mSelector->findChild<QLabel *>(QStringLiteral("languageLabel")))
-            label->setText(LanguageMenuWidget::languageInEffect().name);
+            label->setText(LanguageMenuWidget::displayName(LanguageMenuWidget::languageInEffect()));
     }
 }
 
@@ -48,4 +49,32 @@ void LanguageMenu::mousePressEvent(QMouseEvent *event)
 {
     choose(actionAt(event->position().toPoint()));
     close();
+}
+
+void LanguageMenu::keyPressEvent(QKeyEvent *event)
+{
+    // Home and End (and the page keys) reach the first and the last language at once.
+    const QList<QAction *> all = actions();
+    if (!all.isEmpty()) {
+        QAction *target = nullptr;
+        switch (event->key()) {
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+            target = all.first();
+            break;
+        case Qt::Key_End:
+        case Qt::Key_PageDown:
+            target = all.last();
+            break;
+        default:
+            break;
+        }
+        if (target) {
+            event->accept();
+            setActiveAction(target);
+            highlight(target);
+            return;
+        }
+    }
+    QMenu::keyPressEvent(event);
 }

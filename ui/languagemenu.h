@@ -19,6 +19,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Switches to the language of action (a LanguageMenuWidgetAction; other actions do nothing).

@@ -45,6 +45,15 @@ TLanguage LanguageMenuWidget::languageInEffect()
     return core->languageByLocale(TCore::settingDefault(TSettingKey::Locale));
 }
 
+QString LanguageMenuWidget::displayName(const TLanguage &language)
+{
+    if (language.locale == QLatin1String("fr_FR"))
+        return QStringLiteral("Français");
+    if (language.locale == QLatin1String("uk_UA"))
+        return QStringLiteral("Українська");
+    return language.name;
+}
+
 void LanguageMenuWidget::menuClosed()
 {
     // Queued after the menu hid: a press on the selector that closed it has seen it open.

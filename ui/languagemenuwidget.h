@@ -19,6 +19,9 @@ public:
     // The language the interface speaks: the current language, or English, whose catalogue is
     // the fallback, while the settings name none.
     static TLanguage languageInEffect();
+    // The name the owner reads for a language. The stored name (the "language" setting, which
+    // pens already hold and older versions read) keeps its old spelling where that was wrong.
+    static QString displayName(const TLanguage &language);
 
 public slots:
     void menuClosed();

@@ -1,5 +1,7 @@
 #include "ui/languagemenuwidgetaction.h"
 
+#include "ui/languagemenuwidget.h"
+
 LanguageMenuWidgetAction::LanguageMenuWidgetAction(QObject *parent) : QWidgetAction(parent) {}
 
 QWidget *LanguageMenuWidgetAction::createWidget(QWidget *parent)
@@ -12,7 +14,8 @@ void LanguageMenuWidgetAction::setLanguageRecord(const TLanguage &language)
 {
     mLanguage = language;
     // The menu item's name for screen readers; the entry widget draws the visible text.
-    setText(language.name);
+    const QString name = LanguageMenuWidget::displayName(language);
+    setText(name);
     if (mEntry)
-        mEntry->setTexts(language.language.toUpper(), language.name);
+        mEntry->setTexts(language.language.toUpper(), name);
 }

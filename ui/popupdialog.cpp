@@ -3,7 +3,9 @@
 #include "ui_popupdialog.h"
 #include "ui/windowdragger.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -58,6 +60,31 @@ void PopupDialog::setDestructive(const QString &confirmText)
     mUi->OKButton->setAutoDefault(true);
     mUi->CancelButton->setDefault(true);
     mUi->CancelButton->setFocus();
+}
+
+QString PopupDialog::isolate(const QString &text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+// A notice without buttons tells why the window is locked; only its owner (or its timer) ends
+// it. Escape or the window manager's close would leave a locked window without a word.
+void PopupDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (mMode == NoButtons && event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void PopupDialog::closeEvent(QCloseEvent *event)
+{
+    if (mMode == NoButtons && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void PopupDialog::startTimer(int time)

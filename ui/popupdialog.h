@@ -7,6 +7,8 @@ namespace Ui
 {
 class PopupDialog;
 }
+class QCloseEvent;
+class QKeyEvent;
 class QTimer;
 
 // Frameless message box with a title, a message and OK / OK+Cancel / no buttons, which can
@@ -30,10 +32,17 @@ public:
     // Cancel takes the focus and is the default, so Return or Escape keep things as they are;
     // Return on the confirming button, once the user has moved the focus there, presses it.
     void setDestructive(const QString &confirmText);
+    // text set apart from the sentence around it for the reading direction (a first-strong
+    // isolate): a Latin book title keeps an Arabic sentence in order, and the other way round.
+    static QString isolate(const QString &text);
 
 public slots:
     void show(int time);
     int exec(int time);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void startTimer(int time);

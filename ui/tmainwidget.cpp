@@ -2,8 +2,10 @@
 
 #include "library/tbookproxymodel.h"
 #include "library/tlibrary.h"
+#include "network/tnetworkmanager.h"
 #include "ui/aboutdialog.h"
 #include "ui/accessiblecontrols.h"
+#include "ui/focusring.h"
 #include "ui/hardwareinforeader.h"
 #include "ui/languagemenuwidget.h"
 #include "ui/popupdialog.h"
@@ -87,6 +89,10 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     setTabOrder(mUi->RestartIcon, mUi->AboutIcon);
     setTabOrder(mUi->AboutIcon, mBookView);
     setTabOrder(mBookView, mUi->Language);
+    // The owner looks at the books: the keyboard starts there, not on the first title-bar icon
+    // (where Space or Enter would open an update offer). Rings show once the keyboard is used.
+    trackFocusVisibility();
+    mBookView->setFocus(Qt::OtherFocusReason);
 
     mCapacityReader = new TCapacityReader(this);
     connect(mCapacityReader, &TCapacityReader::figures, this, &TMainWidget::showCapacity);
@@ -103,13 +109,24 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
 
     emit startMainManager();
     updateControlPanel();
-    mUi->languageLabel->setText(language.name);
+    mUi->languageLabel->setText(LanguageMenuWidget::displayName(language));
 }
 
 TMainWidget::~TMainWidget()
 {
     if (mShown)
         mPlace.save();
+    // The main manager goes before the window's children and waits for its threads: a
+    // hardware-info program that one of them runs (the library's, for the serial number) is
+    // ended now, and one it would start from here on gives up at once.
+    for (QObject *worker : {static_cast<QObject *>(mMainManager.library()),
+                            static_cast<QObject *>(mMainManager.networkManager())}) {
+        if (worker && worker->thread() != thread())
+            worker->thread()->requestInterruption();
+    }
+    TCore::instance()->abortHardwareInfo();
+    delete mHardwareReader;
+    mHardwareReader = nullptr;
 }
 
 void TMainWidget::closeEvent(QCloseEvent *event)
@@ -289,14 +306,14 @@ void TMainWidget::notification(TMainManagerNotificationType type, QString text)
     switch (type) {
     case TMainManagerNotificationType::OutOfSpace:
         title = tr("&Not enough space");
-        message = tr("&Not enough free space to copy book ") + text + QStringLiteral("\n\n") +
+        message = tr("&Not enough free space to copy book ") + PopupDialog::isolate(text) + QStringLiteral("\n\n") +
                   tr("&Please delete some books by selecting them and pressing Delete");
         break;
     case TMainManagerNotificationType::FileNotWritable:
-        message = tr("&File %1 can not be written.").arg(text);
+        message = tr("&File %1 can not be written.").arg(PopupDialog::isolate(text));
         break;
     case TMainManagerNotificationType::DeleteFailed:
-        message = tr("&Could not remove files for book ") + text + QStringLiteral("\n\n") +
+        message = tr("&Could not remove files for book ") + PopupDialog::isolate(text) + QStringLiteral("\n\n") +
                   tr("&Please try again later");
         break;
     case TMainManagerNotificationType::AppUpdateFailed:
@@ -308,7 +325,7 @@ void TMainWidget::notification(TMainManagerNotificationType type, QString text)
     case TMainManagerNotificationType::PenUpdateComplete:
         title = tr("&Success");
         message = tr("&Pen update complete") + QStringLiteral("\n\n") +
-                  tr("Please reconnect the pen and restart at your earliest convenience");
+                  tr("&Please reconnect the pen and restart at your earliest convenience");
         break;
     default:
         return;
@@ -335,6 +352,14 @@ void TMainWidget::suspend(bool on, QString messageTitle, QString message)
         mSuspendPopup = nullptr;
     }
     if (on) {
+        // A question asked inside the window (delete this book?) would be locked with it and,
+        // being modal, lock the owner out until the pen returns: it is answered "Cancel".
+        for (QWidget *content : {mUi->TitleBar, static_cast<QWidget *>(mBookView), mUi->infoBar}) {
+            for (PopupDialog *question : content->findChildren<PopupDialog *>()) {
+                if (question->isVisible())
+                    question->reject();
+            }
+        }
         mSuspendPopup = new PopupDialog(this);
         mSuspendPopup->setMode(PopupDialog::NoButtons);
         mSuspendPopup->setTexts(messageTitle, message);

@@ -60,9 +60,15 @@ void TWindowPlace::restore()
     const QRect saved = settings.value(GeometryKey).toRect();
     const QString screenName = settings.value(ScreenKey).toString();
     QScreen *savedScreen = nullptr;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        if (screen->name() == screenName) // some platforms name no screen: "" matches ""
-            savedScreen = screen;
+    // Some platforms name no screen: a nameless screen is not taken for another nameless one,
+    // the screen that holds the saved place is.
+    if (!screenName.isEmpty()) {
+        for (QScreen *screen : QGuiApplication::screens()) {
+            if (screen->name() == screenName)
+                savedScreen = screen;
+        }
+    } else if (saved.isValid()) {
+        savedScreen = QGuiApplication::screenAt(saved.center());
     }
     // The least size is what the contents need, as the layout reckons it for the language in
     // effect: every text keeps its room, and the form's fixed 600 pixels of height do not push
@@ -80,8 +86,15 @@ void TWindowPlace::restore()
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
                                 saved.size().expandedTo(least).boundedTo(primary->availableGeometry().size()),
                                 primary->availableGeometry());
-    mWindow->resize(place.size());
-    mWindow->move(place.topLeft());
+    if (!saved.isValid()) {
+        // The first place is the frame's.
+        mWindow->resize(place.size());
+        mWindow->move(place.topLeft());
+    } else {
+        // A kept place is the window's inside: a maximised window knows only its inside's
+        // normal place, and moving the frame there would lower the window by its title bar.
+        mWindow->setGeometry(place);
+    }
     if (saved.isValid() && settings.value(MaximizedKey).toBool())
         mWindow->setWindowState(mWindow->windowState() | Qt::WindowMaximized);
 }
@@ -89,9 +102,9 @@ void TWindowPlace::restore()
 void TWindowPlace::save() const
 {
     QSettings settings = windowSettings();
-    // The place to come back to from a maximised window is its normal geometry.
-    const QRect place =
-        mWindow->isMaximized() ? mWindow->normalGeometry() : QRect(mWindow->pos(), mWindow->size());
+    // The window's inside, without the frame: the normal place of a maximised window is known
+    // only that way, and both states are kept alike.
+    const QRect place = mWindow->isMaximized() ? mWindow->normalGeometry() : mWindow->geometry();
     if (place.isValid())
         settings.setValue(GeometryKey, place);
     settings.setValue(ScreenKey, mWindow->screen() ? mWindow->screen()->name() : QString());

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 using namespace TCorePrivate;
 
@@ -24,7 +25,8 @@ WaitResult waitInSteps(QProcess &process, bool forStart, int timeoutMs, const st
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (generation.load() != startGeneration)
+        // A worker thread asked to end (the program closing) waits no longer either.
+        if (generation.load() != startGeneration || QThread::currentThread()->isInterruptionRequested())
             return WaitResult::Aborted;
         if (forStart ? process.waitForStarted(StepMs) : process.waitForFinished(StepMs))
             return WaitResult::Done;
@@ -111,7 +113,7 @@ QString TCore::cachedHardwareValue(QString &cache, TSettingKey key, const QStrin
         value = (hw && !hw->value(hwKey).isEmpty()) ? hw->value(hwKey) : def;
     }
     QMutexLocker lock(&mMutex);
-    if (mHardwareGeneration.load() != generation)
+    if (mHardwareGeneration.load() != generation || QThread::currentThread()->isInterruptionRequested())
         return def; // abandoned (exit, or another pen): a later read asks again
     if (cache.isEmpty())
         cache = value;

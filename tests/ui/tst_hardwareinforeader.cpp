@@ -4,9 +4,11 @@
 #include "fakehardwarehelper.h"
 #include "isolatedprocess.h"
 #include "testenv.h"
+#include "app/core/tcore.h"
 #include "ui/hardwareinforeader.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
 
@@ -16,6 +18,7 @@ class TestHardwareInfoReader : public QObject
 private slots:
     void initTestCase();
     void closingEndsTheProgram();
+    void workerThreadAskedToEnd();
     void laterReadAsksAgain();
 
 private:
@@ -49,6 +52,28 @@ void TestHardwareInfoReader::closingEndsTheProgram()
     QCOMPARE(::kill(pid, 0), -1);
     QCOMPARE(errno, ESRCH);
     QCOMPARE(read.count(), 0);
+}
+
+void TestHardwareInfoReader::workerThreadAskedToEnd()
+{
+    // A worker thread (the library's, reading the serial number for a request) that the closing
+    // window asks to end ends the program and returns, instead of waiting out its time-out.
+    const QString pidFile = mWork.filePath("pid-worker");
+    TestSupport::writeScript(mWork.filePath("MivoHWA"), "echo $$ > '" + pidFile + "'\nexec sleep 60\n");
+    QString serial;
+    std::unique_ptr<QThread> worker(QThread::create([&serial] { serial = TCore::instance()->serialNumber(); }));
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 10000);
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const pid_t pid = file.readAll().trimmed().toInt();
+    QVERIFY(pid > 0);
+
+    worker->requestInterruption();
+    // Well under the program's 3-second time-out.
+    QVERIFY(worker->wait(1500));
+    QCOMPARE(::kill(pid, 0), -1);
+    QCOMPARE(serial, TCore::settingDefault(TSettingKey::Serial));
 }
 
 void TestHardwareInfoReader::laterReadAsksAgain()

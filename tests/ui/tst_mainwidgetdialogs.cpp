@@ -53,16 +53,17 @@ void TestMainWidgetDialogs::notifications_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
+    // What the main manager passes is set apart for the reading direction (U+2068 … U+2069).
     QTest::newRow("0 out of space") << 0 << "12"
                                     << "Not enough space"
-                                    << "Not enough free space to copy book 12\n\nPlease delete some books by "
-                                       "selecting them and pressing Delete";
+                                    << "Not enough free space to copy book \u206812\u2069\n\nPlease delete "
+                                       "some books by selecting them and pressing Delete";
     QTest::newRow("1 file not writable") << 1 << "a.mp3"
                                          << "Error"
-                                         << "File a.mp3 can not be written.";
+                                         << "File \u2068a.mp3\u2069 can not be written.";
     QTest::newRow("2 delete failed") << 2 << "7"
                                      << "Error"
-                                     << "Could not remove files for book 7\n\nPlease try again later";
+                                     << "Could not remove files for book \u20687\u2069\n\nPlease try again later";
     QTest::newRow("3 app update failed") << 3 << ""
                                          << "Error"
                                          << "Update installation failed";
@@ -230,9 +231,19 @@ void TestMainWidgetDialogs::suspendAndResume()
     emit mWindow->mainManager().notification(TMainManagerNotificationType::FileNotWritable, "a.mp3");
     QPointer<PopupDialog> error = visiblePopups().value(0);
     QVERIFY(error);
+    // A question asked inside the grid (delete this book?) is answered "Cancel": locked with
+    // the grid, it could not be answered until the pen returns.
+    QPointer<PopupDialog> question = new PopupDialog(child<QWidget>("mBookView"));
+    question->setMode(PopupDialog::OkCancel);
+    question->show(0);
+    QSignalSpy accepted(question.data(), &QDialog::accepted);
+    QSignalSpy rejected(question.data(), &QDialog::rejected);
     emit mWindow->mainManager().suspendApp(true, "Error", "Gone");
     for (const char *name : {"TitleBar", "mBookView", "infoBar"})
         QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
+    QVERIFY(question.isNull() || !question->isVisible());
+    QCOMPARE(rejected.count(), 1);
+    QCOMPARE(accepted.count(), 0);
     QVERIFY(error->isEnabled());
     QTest::mouseClick(error->findChild<QPushButton *>("OKButton"), Qt::LeftButton);
     QVERIFY(error.isNull() || !error->isVisible());
@@ -241,6 +252,9 @@ void TestMainWidgetDialogs::suspendAndResume()
     QVERIFY(first && first->isVisible());
     QCOMPARE(first->mode(), 2);
     QCOMPARE(first->findChild<QLabel *>("Textbox")->text(), QStringLiteral("Gone"));
+    // Escape does not take the notice away from a locked window.
+    QTest::keyClick(first, Qt::Key_Escape);
+    QVERIFY(first && first->isVisible());
     QTest::mouseClick(aboutIcon, Qt::LeftButton);
     QCOMPARE(clicked.count(), 0);
     QVERIFY(!mWindow->aboutDialog());

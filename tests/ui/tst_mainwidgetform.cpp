@@ -96,12 +96,18 @@ void TestMainWidgetForm::rememberedPlace()
     QCOMPARE(QRect(mWindow->pos(), mWindow->size()), place);
     QVERIFY(!mWindow->isMaximized());
 
-    // A maximised window comes back maximised.
-    mWindow->showMaximized();
-    QTRY_VERIFY(mWindow->isMaximized());
-    mWindow->close();
-    reopenWindow();
-    QVERIFY(mWindow->isMaximized());
+    // A maximised window comes back maximised, and twice in a row still to its normal place:
+    // it does not creep down by its frame's height at each start.
+    for (int start = 0; start < 2; ++start) {
+        mWindow->showMaximized();
+        QTRY_VERIFY(mWindow->isMaximized());
+        mWindow->close();
+        reopenWindow();
+        QVERIFY(mWindow->isMaximized());
+    }
+    mWindow->showNormal();
+    QTRY_VERIFY(!mWindow->isMaximized());
+    QTRY_COMPARE(QRect(mWindow->pos(), mWindow->size()), place);
 }
 
 void TestMainWidgetForm::placeOfVanishedScreen()

@@ -23,10 +23,59 @@ class TestMainWidgetKeyboard : public MainWidgetFixture
 {
     Q_OBJECT
 private slots:
+    void focusAtStart();
     void keyboardWalk();
     void languageMenuByKeyboard();
     void everyControlHasAName();
 };
+
+namespace
+{
+// Whether a lilac focus ring is drawn at the left edge of the widget.
+bool showsRing(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    for (int x = 0; x < 4; ++x) {
+        const QColor c = image.pixelColor(x, image.height() / 2);
+        if (qAbs(c.red() - 103) < 30 && qAbs(c.green() - 102) < 30 && qAbs(c.blue() - 142) < 30)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void TestMainWidgetKeyboard::focusAtStart()
+{
+    // The keyboard starts in the grid, not on an icon that Space would press.
+    mWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
+    auto *grid = child<TBookView>("mBookView");
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+    const QString shots = qEnvironmentVariable("MIVO_SHOT_DIR");
+    if (!shots.isEmpty())
+        mWindow->grab().save(shots + "/window-at-start.png");
+
+    // Rings only once the keyboard is used: none after a mouse press, one after Tab; a
+    // modifier key alone does not count.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    auto *selector = child<QWidget>("Language");
+    selector->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(selector, Qt::Key_Shift);
+    QVERIFY(!showsRing(selector));
+    auto *about = child<ClickableLabel>("AboutIcon");
+    about->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(about, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), selector);
+    QVERIFY(showsRing(selector));
+    if (!shots.isEmpty())
+        mWindow->grab().save(shots + "/window-after-tab.png");
+    // A click hides it again.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    selector->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!showsRing(selector));
+}
 
 void TestMainWidgetKeyboard::keyboardWalk()
 {

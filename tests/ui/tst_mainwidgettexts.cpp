@@ -167,7 +167,7 @@ void TestMainWidgetTexts::everyTextFits()
     QByteArray context;
     const QStringList roomless{
         "TMainWidget/&Pen update available", "TMainWidget/&App update available", "TMainWidget/&Restart",
-        "TMainWidget/&About", "AboutDialog/&About", "AboutDialog/&Open the log folder", "UpdateDialog/Dialog",
+        "TMainWidget/&About", "AboutDialog/&About", "AboutDialog/&Open the log folder",
         // read by screen readers, never shown
         "TMainWidget/&Books", "TMainWidget/&Language", "TMainWidget/&Server connection",
         "TMainWidget/&Pen storage", "TMainWidget/&%1 used of %2, %3 free"};
