@@ -174,7 +174,7 @@ void TBookView::askToDelete(const QModelIndex &index)
     auto *question = new PopupDialog(this);
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setMode(PopupDialog::OkCancel);
-    question->setTexts(tr("&Delete book"), tr("&Delete “%1” from the pen?").arg(name));
+    question->setTexts(tr("&Delete book"), tr("&Delete “%1” from the pen?").arg(PopupDialog::isolate(name)));
     question->setDestructive(tr("&Delete"));
     connect(question, &QDialog::accepted, this, [this, row, id] {
         // The book may have gone, or moved, while the question was open.
