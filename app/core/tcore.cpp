@@ -130,7 +130,6 @@ void TCore::openSettings(const QString &filePath)
         mBookFolder.has_value() && QFileInfo(mSettingsPath).absolutePath() == mBookFolder->absolutePath();
     mStoreDevice = mSettingsOnPen ? mPenDevice : 0;
     mStorePen = mSettingsOnPen ? penIdentity(penRootPath()) : QString();
-    mSettingsHeldBack = false;
     mSettings = std::make_unique<TSettingsStore>(mSettingsPath);
     // The hardware facts came from the old file (or its pen); a read still running for them
     // must not fill the caches afterwards.
@@ -167,11 +166,9 @@ void TCore::saveFromEventLoop()
         mSaveScheduled = false;
         if (!mSettings || !mSettings->hasChanges())
             return;
-        if (!settingsWritable()) {
-            // The pen is away: the values wait in memory until it is back.
-            mSettingsHeldBack = true;
+        // The pen is away: the values wait in memory until it is back.
+        if (!settingsWritable())
             return;
-        }
         if (!mSettings->save())
             failed = mSettingsPath;
     }
@@ -186,11 +183,7 @@ bool TCore::saveSettings()
         return false;
     if (!mSettings->hasChanges())
         return true;
-    if (!settingsWritable()) {
-        mSettingsHeldBack = true;
-        return false;
-    }
-    return mSettings->save();
+    return settingsWritable() && mSettings->save();
 }
 
 void TCore::closeSettings()
@@ -208,15 +201,6 @@ void TCore::closeSettings()
     }
     if (hadChanges && !saved)
         TLogger::instance()->core(QStringLiteral("Could not write settings: ") + path);
-}
-
-void TCore::flushPendingSettings()
-{
-    QMutexLocker lock(&mMutex);
-    if (!mSettings || !mSettingsHeldBack || !settingsWritable())
-        return;
-    if (mSettings->save())
-        mSettingsHeldBack = false;
 }
 
 QString TCore::penIdentity(const QString &rootPath)
@@ -257,9 +241,7 @@ bool TCore::adoptPenSettings()
             mSettings = std::make_unique<TSettingsStore>(onPen);
             for (auto it = unwritten.cbegin(); it != unwritten.cend(); ++it)
                 mSettings->setValue(it.key(), it.value());
-            if (mSettings->save())
-                mSettingsHeldBack = false;
-            else
+            if (!mSettings->save())
                 log << QStringLiteral("Could not write settings: ") + onPen;
         } else {
             if (mSettings && mSettingsOnPen && mSettings->hasChanges()) {

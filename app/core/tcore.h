@@ -67,8 +67,6 @@ public:
     void openSettings(const QString &filePath = QString());
     QString settingsFilePath() const;
     bool hasSettings() const;
-    // Writes settings held back while the pen was away; called when the pen is back.
-    void flushPendingSettings();
     // Writes what changed now and makes it durable (file and folder synced); true when the
     // file holds every value. False when it could not be written (the pen is away, another
     // pen is in its place, or the volume refuses the write).
@@ -163,7 +161,6 @@ private:
     // Device id of the pen's volume at the last successful detection; 0 while no pen.
     quint64 mPenDevice = 0;
     bool mSettingsOnPen = false;
-    bool mSettingsHeldBack = false;
     bool mSaveScheduled = false;
     // The volume the store was opened on, and the identity of the pen it belongs to.
     quint64 mStoreDevice = 0;
