@@ -12,6 +12,10 @@
 namespace
 {
 constexpr int EntryHeight = 40;
+// The entries' labels are 30 px high; a row keeps a pixel above and below them.
+constexpr int LeastEntryHeight = 32;
+// The menu's frame above and below its entries.
+constexpr int MenuFrame = 4;
 }
 
 LanguageMenuWidget::LanguageMenuWidget(QWidget *parent) : QWidget(parent)
@@ -109,9 +113,18 @@ void LanguageMenuWidget::toggleMenu()
 
     menu->clear();
     const QList<TLanguage> languages = TCore::instance()->languages();
+    // On a short screen (1024 x 600 with a panel) fourteen rows of 40 px do not fit: the rows
+    // give up some of their height so that every language stays in one column on screen.
+    int rowHeight = EntryHeight;
+    if (QScreen *screen = this->screen()) {
+        const int room = screen->availableGeometry().height() - MenuFrame;
+        if (!languages.isEmpty() && int(languages.size()) * EntryHeight > room)
+            rowHeight = qMax(LeastEntryHeight, room / int(languages.size()));
+    }
     for (const TLanguage &language : languages) {
         // Owned by the menu, so that the entries go with it.
         auto *action = new LanguageMenuWidgetAction(menu);
+        action->setRowHeight(rowHeight);
         menu->addAction(action);
         action->setLanguageRecord(language);
     }
@@ -122,9 +135,11 @@ void LanguageMenuWidget::toggleMenu()
     QPoint corner = infoBar->mapToGlobal(QPoint(0, 0));
     if (isRightToLeft())
         corner.rx() += infoBar->width() - menu->sizeHint().width();
-    menu->move(corner - QPoint(0, int(languages.size()) * EntryHeight + 10));
+    menu->move(corner - QPoint(0, menu->sizeHint().height() + 6));
     keepOnScreen(menu);
-    menu->show();
+    // popup(), not show(): show() lets QMenu cut a menu that is placed near the screen's top
+    // down to the room it guesses, hiding the last languages.
+    menu->popup(menu->pos());
     // From the keyboard the arrows start at the language in effect.
     const TLanguage current = languageInEffect();
     for (QAction *action : menu->actions()) {

@@ -7,6 +7,8 @@ LanguageMenuWidgetAction::LanguageMenuWidgetAction(QObject *parent) : QWidgetAct
 QWidget *LanguageMenuWidgetAction::createWidget(QWidget *parent)
 {
     mEntry = new LanguageMenuAction(parent);
+    if (mRowHeight > 0)
+        mEntry->setFixedHeight(mRowHeight);
     return mEntry;
 }
 

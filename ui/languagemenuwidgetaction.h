@@ -17,6 +17,8 @@ public:
     void setLanguageRecord(const TLanguage &language);
     TLanguage languageRecord() const { return mLanguage; }
     LanguageMenuAction *entryWidget() const { return mEntry; }
+    // The entry's height; set before the action is added to the menu, which makes the entry.
+    void setRowHeight(int height) { mRowHeight = height; }
 
 protected:
     QWidget *createWidget(QWidget *parent) override;
@@ -24,4 +26,5 @@ protected:
 private:
     TLanguage mLanguage;
     QPointer<LanguageMenuAction> mEntry;
+    int mRowHeight = 0; // 0: the form's own height
 };

@@ -60,7 +60,6 @@ void TestSmallScreens::everyEntryOnScreen()
         mWindow->grab().save(shots + "/window-1024x600.png");
         menu->grab().save(shots + "/languagemenu-1024x600.png");
     }
-    QSKIP("the menu is not yet laid out in columns that fit a short screen");
     const QRect available = mWindow->screen()->availableGeometry();
     QVERIFY(available.contains(menu->geometry()));
     const QList<QAction *> actions = menu->actions();
