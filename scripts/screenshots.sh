@@ -148,8 +148,8 @@ shot about-dialog-de.png
 click OkButton
 
 click Language
-wait_for Language "Française"
-click Language "Française"
+wait_for Language "Français"
+click Language "Français"
 wait_for mCapacityLabel "Utilisé"
 open_card
 shot main-window-fr.png
