@@ -17,6 +17,8 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QTranslator>
+#include <cstdio>
+#include <cstring>
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -44,6 +46,51 @@ QPalette applicationPalette()
     return palette;
 }
 
+// The program's own options. Everything else on the command line goes to Qt unchanged.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool quietIfRunning = false; // started by the pen's arrival: another run already serves it
+};
+
+CommandLine readCommandLine(int argc, char *argv[])
+{
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+            line.help = true;
+        else if (!std::strcmp(argv[i], "--version"))
+            line.version = true;
+        else if (!std::strcmp(argv[i], "--quiet-if-running"))
+            line.quietIfRunning = true;
+    }
+    return line;
+}
+
+void printHelp()
+{
+    std::fputs("Usage: mivo [--help] [--version] [--quiet-if-running] [Qt options]\n"
+               "\n"
+               "The desktop companion of the Mivo reading pen: plug the pen in over USB and mivo\n"
+               "downloads the books it wants, checks them and copies them onto it.\n"
+               "\n"
+               "  -h, --help            print this help and exit\n"
+               "  --version             print the program's version and exit\n"
+               "  --quiet-if-running    exit without a message when mivo already runs\n"
+               "                        (how the start with the pen calls it)\n"
+               "\n"
+               "Qt's own options (such as -platform or -reverse) are passed on to Qt.\n"
+               "The log is written to $XDG_DATA_HOME/mivo/log.txt (~/.local/share/mivo/log.txt).\n",
+               stdout);
+}
+
+// Said on standard error as well as in the popup, so that a start from a terminal or a
+// service manager's journal says why it ended.
+void sayAlreadyRunning()
+{
+    std::fputs("mivo is already running\n", stderr);
+}
+
 int showStartupError(PopupDialog *loading, const char *message, int code)
 {
     if (loading)
@@ -61,6 +108,17 @@ int showStartupError(PopupDialog *loading, const char *message, int code)
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application object: neither needs a display, nor touches the pen.
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.help) {
+        printHelp();
+        return 0;
+    }
+    if (commandLine.version) {
+        std::printf("mivo %s\n", qPrintable(TCore::appVersion()));
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(applicationPalette());
@@ -74,6 +132,9 @@ int main(int argc, char *argv[])
     if (!instanceLock.tryLock(0)) {
         if (instanceLock.error() != QLockFile::LockFailedError)
             return showStartupError(nullptr, QT_TRANSLATE_NOOP("QObject", "&Internal Mivo error"), 7);
+        sayAlreadyRunning();
+        if (commandLine.quietIfRunning)
+            return 6;
         QTranslator peek;
         (void)peek.load(QCoreApplication::applicationDirPath() +
                         QStringLiteral("/translations/mivo_%1.qm").arg(TCore::peekPenLocale()));
@@ -94,8 +155,12 @@ int main(int argc, char *argv[])
 
     QLocalSocket socket;
     socket.connectToServer(InstanceName, QIODevice::ReadWrite);
-    if (socket.waitForConnected(100))
+    if (socket.waitForConnected(100)) {
+        sayAlreadyRunning();
+        if (commandLine.quietIfRunning)
+            return 6;
         return showStartupError(&loading, QT_TRANSLATE_NOOP("QObject", "&Mivo is already running"), 6);
+    }
 
     QLocalServer::removeServer(InstanceName);
     QLocalServer server;
@@ -112,7 +177,10 @@ int main(int argc, char *argv[])
 
     TLogger::instance();
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    TLogger::instance()->core(QStringLiteral("Starting main on ") + QSysInfo::prettyProductName());
+    // The version rides on the start line, so that a log sent with a problem report says which
+    // program wrote it.
+    TLogger::instance()->core(QStringLiteral("Starting main on ") + QSysInfo::prettyProductName() +
+                              QStringLiteral(" (mivo %1)").arg(TCore::appVersion()));
 
     TCore::instance()->buildLanguageList();
     TCore::instance()->setLanguage(TCore::instance()->currentLanguage());

@@ -38,6 +38,9 @@ endif()
 # The pen's SCSI generic node goes to the user at the seat (systemd's uaccess), so that
 # MivoHWA and the pen libraries can send the pen's commands without root or a group.
 install(FILES "${pkg_src}/70-mivo-pen.rules" DESTINATION lib/udev/rules.d)
+# The rule's second part asks the seat user's service manager to start this unit when the
+# pen's volume appears.
+install(FILES "${pkg_src}/mivo-pen.service" DESTINATION lib/systemd/user)
 
 # A relative link, so the program also starts from a package unpacked anywhere; the program
 # finds its folder through the resolved path of its executable.

@@ -12,7 +12,9 @@
 #   container-size  size of each book's container (default 4M; K, M, G suffixes)
 #   --rate          the server's speed over all downloads (default 4M; 0 = unlimited)
 #   --exit-when-done  quit mivo once every book is complete, and exit 0 (MIVO_DEMO_EXIT_WHEN_DONE=1
-#                   does the same); otherwise the window stays open until it is closed
+#                   does the same); the default where there is no display, since nobody can see
+#                   or close the window there. With a display the window stays open until it
+#                   is closed (or Ctrl-C is pressed in the terminal).
 #   --timeout       give up after this many seconds without every book complete (default 600;
 #                   only with --exit-when-done)
 #
@@ -23,7 +25,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; }
 
-exit_when_done="${MIVO_DEMO_EXIT_WHEN_DONE:-0}"
+exit_when_done="${MIVO_DEMO_EXIT_WHEN_DONE:-}"
 rate="4M"
 timeout=600
 positional=()
@@ -135,7 +137,17 @@ printf '%s\r\n' "${wanted[@]}" >"$pen_stage/tbd.txt"
 echo "demo: ${#wanted[@]} books to download at ${rate}B/s, ${#present[@]} already on the pen (${present[*]}), plus book 0"
 
 display=()
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then display=(xvfb-run -a); fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  display=(xvfb-run -a)
+  # A window on a virtual screen cannot be closed by anyone: end once the books are there.
+  exit_when_done="${exit_when_done:-1}"
+fi
+exit_when_done="${exit_when_done:-0}"
+if [ "$exit_when_done" = 1 ]; then
+  echo "demo: mivo quits by itself once every book is complete (at most $timeout s)"
+else
+  echo "demo: the window stays open when the books are complete; close it, or press Ctrl-C here, to end the demo"
+fi
 
 # Inside the namespace: mount the pen, start mivo, and watch the pen until every book of the
 # catalogue has its cache file (written when a book is complete) and the wanted list is empty.

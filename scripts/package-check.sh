@@ -6,6 +6,7 @@
 #   scripts/package-check.sh [--install] [package.deb]
 #   scripts/package-check.sh --files-only package.deb   only unpacks it and checks the file list
 #   scripts/package-check.sh --udev-rule FILE           only checks a udev rules file
+#   scripts/package-check.sh --user-unit FILE           only checks the systemd user unit
 # With --install (as root, on a machine where mivo is not installed) it also installs the package
 # with dpkg -i, starts /usr/bin/mivo without a pen and checks that it loads its translation
 # catalogue, and removes the package again with dpkg -r, checking that nothing stays behind.
@@ -17,7 +18,7 @@ build="${MIVO_BUILD_DIR:-$root/build}"
 # A udev rules file: every rule made of KEY op "value" pairs that udev knows, at least one
 # match and one assignment each, and the rule that gives the pen's sg node to the seat's user.
 check_udev_rule() {
-  local file="$1" line number=0 rest pair op matches assigns unreadable errors=0 found=0
+  local file="$1" line number=0 rest pair op matches assigns unreadable errors=0 found=0 wants=0
   if command -v udevadm >/dev/null && udevadm verify --help >/dev/null 2>&1; then
     udevadm verify --resolve-names=never "$file" >&2 || errors=1
   fi
@@ -50,8 +51,42 @@ check_udev_rule() {
       "$line" == *'ATTRS{idProduct}=="1fff"'* && "$line" == *'TAG+="uaccess"'* ]]; then
       found=1
     fi
+    if [[ "$line" == *'ACTION=="add"'* && "$line" == *'SUBSYSTEM=="block"'* && "$line" == *'ATTRS{idVendor}=="1b3f"'* &&
+      "$line" == *'ATTRS{idProduct}=="1fff"'* && "$line" == *'ENV{SYSTEMD_USER_WANTS}+="mivo-pen.service"'* &&
+      "$line" == *'TAG+="systemd"'* ]]; then
+      wants=1
+    fi
   done <"$file"
   [ "$found" -eq 1 ] || { echo "udev rule: no rule tags the pen's sg node (1b3f:1fff) uaccess" >&2; errors=1; }
+  [ "$wants" -eq 1 ] || { echo "udev rule: no rule asks for mivo-pen.service when the pen's volume is added" >&2; errors=1; }
+  return "$errors"
+}
+
+# The systemd user unit that the udev rule asks for: systemd-analyze verify has nothing to say
+# about it (it warns on unknown keys and bad values, and exits 0 all the same), and it starts
+# mivo quietly, counting "already running" (6) as success. ROOT is where /usr/bin/mivo is.
+check_user_unit() {
+  local file="$1" root="${2:-}" copy out errors=0
+  copy="$(mktemp -d)"
+  # Verified where the program really is: the unpacked package's link, or a stand-in.
+  if [ -n "$root" ]; then
+    sed "s#^ExecStart=/usr/bin/mivo#ExecStart=$root/usr/bin/mivo#" "$file" >"$copy/mivo-pen.service"
+  else
+    printf '#!/bin/sh\n' >"$copy/mivo" && chmod +x "$copy/mivo"
+    sed "s#^ExecStart=/usr/bin/mivo#ExecStart=$copy/mivo#" "$file" >"$copy/mivo-pen.service"
+  fi
+  if command -v systemd-analyze >/dev/null; then
+    out="$(systemd-analyze --man=no verify "$copy/mivo-pen.service" 2>&1)" || errors=1
+    [ -z "$out" ] || { echo "$out" >&2; errors=1; }
+  else
+    echo "user unit: systemd-analyze not found (scripts/setup.sh installs systemd)" >&2
+    errors=1
+  fi
+  rm -rf "$copy"
+  grep -qx 'ExecStart=/usr/bin/mivo --quiet-if-running' "$file" ||
+    { echo "user unit: ExecStart is not \"/usr/bin/mivo --quiet-if-running\"" >&2; errors=1; }
+  grep -qx 'SuccessExitStatus=6' "$file" ||
+    { echo "user unit: a start while mivo runs (exit 6) would count as a failure" >&2; errors=1; }
   return "$errors"
 }
 
@@ -64,6 +99,11 @@ case "${1:-}" in
     [ -f "${2:-}" ] || { echo "package-check: --udev-rule needs a file" >&2; exit 2; }
     check_udev_rule "$2" && echo "package-check: udev rule $2 OK" && exit 0
     echo "package-check: udev rule $2 FAILED" >&2
+    exit 1 ;;
+  --user-unit)
+    [ -f "${2:-}" ] || { echo "package-check: --user-unit needs a file" >&2; exit 2; }
+    check_user_unit "$2" && echo "package-check: user unit $2 OK" && exit 0
+    echo "package-check: user unit $2 FAILED" >&2
     exit 1 ;;
 esac
 package="${1:-$(ls "$build"/mivo_*_amd64.deb 2>/dev/null | head -n 1)}"
@@ -96,6 +136,7 @@ expected="$scratch/expected"
   echo "/usr/lib/mivo/MivoHWA"
   echo "/usr/lib/mivo/libpen_firmware.so"
   echo "/usr/lib/mivo/libpen_storage.so"
+  echo "/usr/lib/systemd/user/mivo-pen.service"
   echo "/usr/lib/udev/rules.d/70-mivo-pen.rules"
   for locale in en_US ar_EG bg_BG ca_ES zh_CN de_DE fr_FR it_IT pl_PL pt_BR ru_RU es_ES tr_TR uk_UA; do
     echo "/usr/lib/mivo/translations/mivo_$locale.qm"
@@ -143,6 +184,7 @@ grep -Eq 'libqt6core6 \(>= 6\.' <<<"$depends" || fail "Depends names no Qt versi
 [ "$(dpkg-deb -f "$package" Architecture)" = amd64 ] || fail "architecture is not amd64"
 
 check_udev_rule "$scratch/root/usr/lib/udev/rules.d/70-mivo-pen.rules" || fail "the udev rule is broken"
+check_user_unit "$scratch/root/usr/lib/systemd/user/mivo-pen.service" "$scratch/root" || fail "the user unit is broken"
 
 desktop-file-validate "$scratch/root/usr/share/applications/com.mivo_pen.mivo.desktop" || fail "desktop-file-validate failed"
 appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/com.mivo_pen.mivo.metainfo.xml" ||

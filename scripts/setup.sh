@@ -8,7 +8,7 @@ PACKAGES=(
   xvfb xauth ninja-build cmake g++ g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   util-linux curl time imagemagick xdotool fonts-wqy-microhei
   dpkg-dev file lintian desktop-file-utils appstream clang libclang-rt-14-dev
-  ccache dbus-daemon
+  ccache dbus-daemon systemd
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,9 +2,12 @@
 
 #include "ui/sharppixmap.h"
 #include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 #include "ui_aboutdialog.h"
 #include "ui/windowdragger.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLayout>
 #include <QPixmap>
 #include <QPushButton>
@@ -29,6 +32,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), mUi(std::make_uniqu
     connect(mUi->UpdateMivo, &QPushButton::clicked, this, &AboutDialog::updateMivoClicked);
     connect(mUi->UpdateCDFS, &QPushButton::clicked, this, &AboutDialog::updateCDFSClicked);
     connect(mUi->LogIcon, &ClickableLabel::clicked, this, &AboutDialog::openLogClicked);
+    showLogFolder();
     connect(mUi->OkButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -83,6 +87,28 @@ void AboutDialog::setHardwareInfo(const QString &firmwareVersion, const QString 
     mSerialNumber = serialNumber;
     mUi->penFWVersion->setText(firmwareVersion);
     mUi->serialNumber->setText(serialNumber);
+}
+
+void AboutDialog::showLogFolder()
+{
+    // Written out beside the button, so that an owner asked for the log can name or copy its
+    // folder even where no file browser opens.
+    TLogger *logger = TLogger::instance();
+    if (!logger->isOpen()) {
+        mUi->LogFolder->clear();
+        mUi->LogFolder->setToolTip(QString());
+        return;
+    }
+    const QString folder = QDir::toNativeSeparators(QFileInfo(logger->filePath()).absolutePath());
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    QString shown = folder;
+    if (!home.isEmpty() && home != QStringLiteral("/") && folder.startsWith(home + QDir::separator()))
+        shown = QStringLiteral("~") + folder.mid(home.size());
+    // A long path keeps both its ends; the whole one is in the tooltip.
+    mUi->LogFolder->setText(
+        mUi->LogFolder->fontMetrics().elidedText(shown, Qt::ElideMiddle, LogFolderWidth));
+    mUi->LogFolder->setToolTip(folder);
+    mUi->LogFolder->setAccessibleName(folder);
 }
 
 void AboutDialog::fitButtons()

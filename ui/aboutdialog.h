@@ -39,6 +39,9 @@ signals:
 private:
     QString offerNote(const QString &local, const QString &version);
     void fitButtons();
+    // The log folder as text beside its button; nothing when no log is open.
+    void showLogFolder();
+    static constexpr int LogFolderWidth = 260;
 
     std::unique_ptr<Ui::AboutDialog> mUi;
     bool mHardwareKnown = false;

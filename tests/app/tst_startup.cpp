@@ -1,6 +1,7 @@
 // Start-up of the real mivo binary: window without a pen, single instance, endpoint failure.
 #include "logview.h"
 #include "testenv.h"
+#include "widgetprobefile.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -17,6 +18,10 @@ private slots:
     void startsWithoutPen();
     void secondInstanceExitsWith6_data();
     void secondInstanceExitsWith6();
+    void quietStartWhileRunning_data();
+    void quietStartWhileRunning();
+    void commandLineAnswersWithoutWindow_data();
+    void commandLineAnswersWithoutWindow();
     void blockedEndpointExitsWith7();
     void simultaneousStartsLeaveOne();
     void foldersOfKilledRunsRemoved();
@@ -97,6 +102,74 @@ void TestStartup::secondInstanceExitsWith6()
     QCOMPARE(QDir(mEnv->filePath("second")).entryList(QDir::Files), QStringList());
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(mLog.count("Starting main on"), 1);
+}
+
+void TestStartup::quietStartWhileRunning_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("popup");
+    QTest::newRow("from the desktop: a popup says so") << QStringList() << true;
+    QTest::newRow("with the pen: no window at all") << QStringList{"--quiet-if-running"} << false;
+}
+
+void TestStartup::quietStartWhileRunning()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, popup);
+    auto *first = new QProcess;
+    mRunning << first;
+    startMivo(*first);
+    QTRY_VERIFY_WITH_TIMEOUT(mLog.contains("Starting main on"), 10000);
+    // The start line names the version, for problem reports.
+    QVERIFY(mLog.contains(" (mivo 3.0.0)"));
+
+    QProcess second;
+    QVERIFY(TestSupport::prepareMivoRun(second, mEnv->path(), "127.0.0.1:9", "second"));
+    const TestSupport::WidgetProbeFile probe(mEnv->filePath("probe.txt"));
+    probe.attachTo(second);
+    second.setArguments(arguments);
+    second.start();
+    bool popupSeen = false;
+    QDeadlineTimer deadline(15000);
+    while (!second.waitForFinished(100) && !deadline.hasExpired())
+        popupSeen = popupSeen || probe.widget("PopupDialog").visible;
+    QCOMPARE(second.state(), QProcess::NotRunning);
+    QCOMPARE(second.exitCode(), 6);
+    QCOMPARE(popupSeen, popup);
+    QVERIFY(second.readAllStandardError().contains("mivo is already running\n"));
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void TestStartup::commandLineAnswersWithoutWindow_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("--help") << "--help" << "Usage: mivo [--help] [--version]";
+    QTest::newRow("-h") << "-h" << "Usage: mivo";
+    QTest::newRow("--version") << "--version" << "mivo 3.0.0\n";
+}
+
+void TestStartup::commandLineAnswersWithoutWindow()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, printed);
+    QProcess process;
+    QVERIFY(TestSupport::prepareMivoRun(process, mEnv->path(), "127.0.0.1:9", "work"));
+    // A display that does not exist: creating the application object would abort.
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", ":97");
+    env.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(env);
+    process.setArguments({argument});
+    process.start();
+    QVERIFY(process.waitForFinished(15000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(process.readAllStandardOutput().startsWith(printed.toUtf8()), qPrintable(argument));
+    // Neither the pen's settings nor the log were touched.
+    QCOMPARE(QDir(mEnv->filePath("work")).entryList(QDir::Files), QStringList());
+    QVERIFY(!mLog.contains("Starting main on"));
 }
 
 void TestStartup::blockedEndpointExitsWith7()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The udev rule check of scripts/package-check.sh: the shipped rule passes, and rules that
-# udev would not read, or that no longer give the pen's sg node to the seat's user, fail.
+# udev would not read, that no longer give the pen's sg node to the seat's user, or that no
+# longer ask for the user unit when the pen's volume appears, fail.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$root/scripts/package-check.sh"
@@ -27,4 +28,6 @@ broken "unknown key" 's/SUBSYSTEMS==/SUBSYSTEMZ==/'
 broken "missing comma" 's/"1fff", TAG/"1fff" TAG/'
 broken "no uaccess tag" 's/, TAG+="uaccess"//'
 broken "another product" 's/"1fff"/"1ffe"/'
+broken "no start with the pen" 's/, ENV{SYSTEMD_USER_WANTS}+="mivo-pen.service"//'
+broken "another unit asked for" 's/SYSTEMD_USER_WANTS}+="mivo-pen.service"/SYSTEMD_USER_WANTS}+="mivo.service"/'
 exit $status

@@ -1,6 +1,7 @@
 // The about and update dialogs on their own: texts, offers, hardware placeholders, progress
 // and the update button's guard. The real English catalogue translates them.
 #include "app/core/tcore.h"
+#include "app/core/tlogger.h"
 #include "ui/aboutdialog.h"
 #include "ui/baseprogressbar.h"
 #include "ui/updatedialog.h"
@@ -23,6 +24,7 @@ private slots:
     void updateButtonGuard();
     void aboutOffers();
     void aboutHardwarePlaceholder();
+    void aboutShowsLogFolder();
 
 private:
     QTemporaryDir mWork;
@@ -191,6 +193,26 @@ void TestDialogs::aboutHardwarePlaceholder()
     QCOMPARE(serial->text(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
     dialog.refreshVersions();
     QCOMPARE(firmware->text(), QStringLiteral("2.5.1"));
+}
+
+void TestDialogs::aboutShowsLogFolder()
+{
+    // The folder a problem report asks for, written out: the whole path in the tooltip, and in
+    // the label with the home folder shortened to ~.
+    QVERIFY(TLogger::instance()->isOpen());
+    const QString folder = QFileInfo(TLogger::instance()->filePath()).absolutePath();
+    AboutDialog dialog;
+    auto *label = dialog.findChild<QLabel *>("LogFolder");
+    QVERIFY(label);
+    QCOMPARE(label->toolTip(), folder);
+    QString expected = folder;
+    if (folder.startsWith(QDir::homePath() + '/'))
+        expected = '~' + folder.mid(QDir::homePath().size());
+    if (label->fontMetrics().horizontalAdvance(expected) <= 260)
+        QCOMPARE(label->text(), expected);
+    else
+        QVERIFY(label->text().contains(QChar(0x2026)));
+    QVERIFY(!label->text().isEmpty());
 }
 
 QTEST_MAIN(TestDialogs)

@@ -3,10 +3,12 @@
 
 #include "bookserver.h"
 #include "cataloguegenerator.h"
+#include "cataloguelayout.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +21,32 @@ void say(const QString &text)
 {
     std::fprintf(stdout, "%s\n", qPrintable(text));
     std::fflush(stdout);
+}
+
+// What to put on a pen to have it fetch the catalogue's books: the wanted list holds ids, and
+// mivo asks for them in area "en".
+void sayWantedList(const QString &catalogue)
+{
+    static const QRegularExpression name(QStringLiteral("^(\\d{5})_([a-z]{2})\\.txt$"));
+    QStringList wanted;
+    QStringList elsewhere;
+    const QDir books(QDir(catalogue).filePath(CatalogueLayout::booksFolder()));
+    for (const QString &file : books.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch match = name.match(file);
+        if (!match.hasMatch() || match.captured(1).toInt() == 0)
+            continue;
+        const QString id = QString::number(match.captured(1).toInt());
+        if (match.captured(2) == QLatin1String("en"))
+            wanted << id;
+        else
+            elsewhere << match.captured(1) + QLatin1Char('_') + match.captured(2);
+    }
+    if (!wanted.isEmpty())
+        say(QStringLiteral("Books a pen can want (ids for its $mivo/tbd.txt, one per line): ") +
+            wanted.join(QLatin1Char(' ')));
+    if (!elsewhere.isEmpty())
+        say(QStringLiteral("Books of other areas, fetched only when their files are on the pen: ") +
+            elsewhere.join(QLatin1Char(' ')));
 }
 
 int failWith(const QString &text)
@@ -113,8 +141,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption booksOption("books", "Sample books to generate.", "N", "12");
     const QCommandLineOption sizeOption(
         "container-size", "Container size of each sample book (K, M, G suffixes).", "BYTES", "1M");
+    // "en" by default: mivo asks for the books of a pen's wanted list in area "en", so a book
+    // generated in another area is fetched only when its files are on the pen already.
     const QCommandLineOption areasOption("areas", "Comma-separated area codes the sample books take in turn.",
-                                         "LIST", CatalogueGenerator::defaultAreas().join(','));
+                                         "LIST", QStringLiteral("en"));
     const QCommandLineOption bookZeroOption(
         "book-zero", "Also generate book 0 in this area (the area of the pen's language).", "AREA");
     const QCommandLineOption failOption("fail",
@@ -242,6 +272,7 @@ int main(int argc, char *argv[])
         QObject::connect(&server, &BookServer::connectionAccepted, &server,
                          [](int count) { say(QStringLiteral("connections: %1").arg(count)); });
     }
+    sayWantedList(catalogue);
     say(QStringLiteral("Serving %1 at %2").arg(catalogue, server.baseUrl().toString()));
     say(QStringLiteral("Point mivo at it with MIVO_SERVER=%1").arg(server.authority()));
     return app->exec();
