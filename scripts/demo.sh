@@ -50,22 +50,9 @@ if ! [[ "$books" =~ ^[0-9]+$ && "$timeout" =~ ^[0-9]+$ ]]; then
 fi
 
 # The simulated pen is a tmpfs, mounted in a mount namespace of the demo's own.
-if [ "$(id -u)" -eq 0 ]; then
-  namespace=(unshare --mount --propagation private)
-elif unshare --user --map-root-user --mount true 2>/dev/null; then
-  namespace=(unshare --user --map-root-user --mount --propagation private)
-else
-  cat >&2 <<'EOF'
-demo: cannot create a private mount namespace for the simulated pen.
-The demo mounts a small tmpfs as the pen, which needs either root or unprivileged user
-namespaces. Either run it as root:
-    sudo ./scripts/demo.sh
-or allow unprivileged user namespaces and run it again:
-    sudo sysctl -w kernel.unprivileged_userns_clone=1                 (Debian)
-    sudo sysctl -w kernel.apparmor_restrict_unprivileged_userns=0     (Ubuntu 23.10 and later)
-EOF
-  exit 1
-fi
+me=demo
+. "$root/scripts/simulated-pen.sh"
+choose_namespace || exit 1
 
 "$root/scripts/setup.sh"
 MIVO_BUILD_TARGETS="mivo mivo-bookserver" "$root/scripts/build.sh"
@@ -95,30 +82,14 @@ for ((i = 0; i < books + ${#others[@]}; i++)); do
   fi
 done
 catalogue="$work/catalogue"
-XDG_RUNTIME_DIR="$work/tmp" "$bin/mivo-bookserver" --catalogue "$catalogue" --generate --books "${#areas[@]}" \
-  --container-size "$size" --areas "$(IFS=,; echo "${areas[*]}")" --book-zero en \
-  --rate "$rate" --port 0 --verbose >"$work/bookserver.log" 2>&1 &
-server_pid=$!
-authority=""
-for _ in $(seq 600); do
-  authority="$(sed -n 's/^Point mivo at it with MIVO_SERVER=//p' "$work/bookserver.log")"
-  [ -n "$authority" ] && break
-  if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
-  sleep 0.1
-done
-if [ -z "$authority" ]; then
-  echo "demo: the book server did not start:" >&2
-  cat "$work/bookserver.log" >&2
-  exit 1
-fi
+XDG_RUNTIME_DIR="$work/tmp" start_bookserver "$bin" "$work/bookserver.log" --catalogue "$catalogue" --generate \
+  --books "${#areas[@]}" --container-size "$size" --areas "$(IFS=,; echo "${areas[*]}")" --book-zero en \
+  --rate "$rate" || exit 1
 
 # The pen as it is before mivo starts: English settings (so book 0, which the program keeps in
 # the pen's language, is fetched in "en"), the books of other areas, and the wanted list.
 pen_stage="$work/stage/\$mivo"
-{
-  printf '\xfe\xff'
-  printf 'language=English\r\nlocale=en_US\r\n\r\n' | iconv -f UTF-8 -t UTF-16BE
-} >"$pen_stage/settings.ini"
+write_pen_settings "$pen_stage/settings.ini"
 wanted=()
 present=()
 for description in "$catalogue"/books/*.txt; do

@@ -42,14 +42,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "try: there is no display to show the window on; scripts/demo.sh runs without one" >&2
   exit 1
 fi
-if [ "$(id -u)" -eq 0 ]; then
-  namespace=(unshare --mount --propagation private)
-elif unshare --user --map-root-user --mount true 2>/dev/null; then
-  namespace=(unshare --user --map-root-user --mount --propagation private)
-else
-  echo "try: needs root or unprivileged user namespaces for the simulated pen (see scripts/demo.sh)" >&2
-  exit 1
-fi
+me=try
+. "$root/scripts/simulated-pen.sh"
+choose_namespace || exit 1
 
 "$root/scripts/setup.sh"
 MIVO_BUILD_TARGETS="mivo mivo-bookserver" "$root/scripts/build.sh"
@@ -64,27 +59,15 @@ generate=()
 [ -d "$work/catalogue/books" ] || generate=(--generate --books "$books" --container-size "$size" --book-zero en)
 server_pid=""
 trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true' EXIT
-"$bin/mivo-bookserver" --catalogue "$work/catalogue" "${generate[@]}" --rate "$rate" --port 0 --verbose \
-  >"$work/bookserver.log" 2>&1 &
-server_pid=$!
-authority=""
-for _ in $(seq 600); do
-  authority="$(sed -n 's/^Point mivo at it with MIVO_SERVER=//p' "$work/bookserver.log")"
-  [ -n "$authority" ] && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$authority" ] || { cat "$work/bookserver.log" >&2; echo "try: the book server did not start" >&2; exit 1; }
+start_bookserver "$bin" "$work/bookserver.log" --catalogue "$work/catalogue" "${generate[@]}" --rate "$rate" ||
+  exit 1
 
 # A fresh pen wants every book the server prints as wanted-list material.
 folder="$work/pen/\$mivo"
 if [ ! -f "$folder/tbd.txt" ]; then
   sed -n 's/^Books a pen can want (ids for its $mivo\/tbd.txt, one per line): //p' "$work/bookserver.log" |
     tr ' ' '\n' | sed '/^$/d; s/$/\r/' >"$folder/tbd.txt"
-  {
-    printf '\xfe\xff'
-    printf 'language=English\r\nlocale=en_US\r\n\r\n' | iconv -f UTF-8 -t UTF-16BE
-  } >"$folder/settings.ini"
+  write_pen_settings "$folder/settings.ini"
 fi
 
 cat >"$work/inner.sh" <<'INNER'
