@@ -100,8 +100,7 @@ void TMainWidget::setupPenInfo()
     penLayout->addWidget(connected);
     auto *penRow = new QHBoxLayout;
     penRow->setContentsMargins(9, 0, 9, 0);
-    mPenStateLabel =
-        smallLabel(penColumn, QStringLiteral("mPenStateLabel"), Qt::AlignLeading | Qt::AlignVCenter, 10);
+    mPenStateLabel = smallLabel(penColumn, QStringLiteral("mPenStateLabel"), Qt::AlignCenter, 11);
     mEjectButton = new ClickableLabel(penColumn);
     mEjectButton->setObjectName(QStringLiteral("mEjectButton"));
     mEjectButton->setFixedSize(26, 26);
