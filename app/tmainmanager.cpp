@@ -3,6 +3,7 @@
 #include "app/core/tcore.h"
 #include "app/core/tlogger.h"
 #include "filesystem/tfilemanager.h"
+#include "filesystem/tpartialfile.h"
 #include "library/tbookmodelpublisher.h"
 #include "library/tlibrary.h"
 
@@ -14,6 +15,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 void registerMivoMetaTypes()
 {
@@ -43,10 +49,17 @@ TMainManager::TMainManager(const Config &config) : mConfig(config)
     mDrivePoll.setSingleShot(true);
     connect(&mDrivePoll, &QTimer::timeout, this, &TMainManager::pollDrive);
     connectWorkers();
+    // Every write to the pen goes through TPartialFile, on whichever thread: its count comes
+    // here as a value, queued onto this thread.
+    TPartialFile::setWriteObserver([this](int writes) {
+        QMetaObject::invokeMethod(
+            this, [this, writes] { emit penWritesInProgress(writes); }, Qt::QueuedConnection);
+    });
 }
 
 TMainManager::~TMainManager()
 {
+    TPartialFile::setWriteObserver({});
     // A copy, MD5 or read-back under way ends after its current chunk instead of running to
     // its end while the program waits to quit; the partial file is removed as it stops.
     mFileManager->setStopFlag(true);
@@ -115,6 +128,45 @@ void TMainManager::connectWorkers()
     connect(this, &TMainManager::suspendManagers, files, &TFileManager::suspend);
     connect(files, &TFileManager::deleteBookOperationComplete, this, &TMainManager::deleteBookFinished);
     connect(files, &TFileManager::outOfSpace, this, &TMainManager::outOfSpace);
+    connect(files, &TFileManager::penWorkPending, this, &TMainManager::penWorkPending);
+    connect(network, &TNetworkManager::bookDataReceived, this, &TMainManager::bookDataReceived);
+}
+
+void TMainManager::quietPen()
+{
+    if (mQuietWaits > 0)
+        return;
+    mQuietWaits = 2;
+    emit suspendManagers();
+    // Queued behind the suspension on each writer's thread: it runs once the file that
+    // worker is writing now is complete, and nothing new starts after it.
+    for (QObject *worker : {static_cast<QObject *>(mFileManager), static_cast<QObject *>(mLibrary)}) {
+        QMetaObject::invokeMethod(
+            worker,
+            [this] { QMetaObject::invokeMethod(this, &TMainManager::workerQuiet, Qt::QueuedConnection); },
+            Qt::QueuedConnection);
+    }
+}
+
+void TMainManager::workerQuiet()
+{
+    if (mQuietWaits == 0 || --mQuietWaits > 0)
+        return;
+    TCore *core = TCore::instance();
+    if (!core->saveSettings())
+        TLogger::instance()->core(QStringLiteral("Could not write settings before ejecting the pen"));
+#ifdef Q_OS_UNIX
+    // Whatever the system still holds for the pen's volume goes to it now.
+    const QByteArray root = QFile::encodeName(core->penRootPath());
+    if (!root.isEmpty()) {
+        const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+    }
+#endif
+    emit penQuiet();
 }
 
 void TMainManager::start()

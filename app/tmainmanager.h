@@ -65,6 +65,10 @@ public:
 
     void pollDrive();
     void resetManagers();
+    // Before the pen is ejected: stops the queues, lets the file being written complete, writes
+    // what the settings hold and flushes the pen's volume; then penQuiet(). The workers stay
+    // suspended until the pen goes (or resetManagers() when it stays).
+    void quietPen();
     // Whether the server's version (digits and dots) is newer than the local one.
     static bool isNewerVersion(const QString &local, const QString &server);
 
@@ -88,6 +92,14 @@ signals:
     void checkVersion();
     void downloadUpdate(TVersionInfo info);
     void suspendManagers();
+    // Files open for writing on the pen, as their count changes (from any worker's thread).
+    void penWritesInProgress(int writes);
+    // Whether the file manager has work that writes to the pen queued or under way.
+    void penWorkPending(bool pending);
+    // A book file's download progress, for the window's sync figures.
+    void bookDataReceived(int id, qlonglong received, qlonglong total);
+    // quietPen() is done: nothing is being written and the volume is flushed.
+    void penQuiet();
 
 public slots:
     void start();
@@ -108,6 +120,7 @@ private:
     void connectWorkers();
     void removeOldInstallers();
     void finishResetIfDone();
+    void workerQuiet();
 
     Config mConfig;
     QThread *mLibraryThread = nullptr;
@@ -117,6 +130,7 @@ private:
     TFileManager *mFileManager = nullptr;
     QThread *mFileThread = nullptr;
     QTimer mDrivePoll;
+    int mQuietWaits = 0; // workers still to answer quietPen()
 };
 
 // Registers every type that travels between the program's threads.

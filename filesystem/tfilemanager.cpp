@@ -46,7 +46,31 @@ void TFileManager::appendOperation(std::shared_ptr<TFileOperation> operation)
             [this](const std::shared_ptr<TFileOperation> &op) { return supersededByDelete(*op); });
     }
     queue(std::move(operation));
+    reportPenWork();
     emit wake();
+}
+
+bool TFileManager::writesToPen(const TFileOperation &operation)
+{
+    switch (operation.kind) {
+    case TFileOperationType::BookFileMD5:
+    case TFileOperationType::UpdateMD5:
+    case TFileOperationType::CheckSystemFiles:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void TFileManager::reportPenWork()
+{
+    const bool pending =
+        (mCurrent && writesToPen(*mCurrent)) ||
+        mQueue.anyOf([](const std::shared_ptr<TFileOperation> &op) { return writesToPen(*op); });
+    if (pending == mPenWorkPending)
+        return;
+    mPenWorkPending = pending;
+    emit penWorkPending(pending);
 }
 
 bool TFileManager::supersededByDelete(const TFileOperation &operation)
@@ -90,6 +114,7 @@ void TFileManager::copyCDFSUpdate(QString path, QString md5)
     if (!md5.isEmpty())
         operation->parameters.expectedMD5 = md5;
     queue(std::move(operation));
+    reportPenWork();
     emit wake();
 }
 
@@ -100,6 +125,7 @@ void TFileManager::deleteBook(int id)
                                                       TFileOperationType::DeleteBook, 2);
     operation->parameters.bookId = id;
     queue(std::move(operation));
+    reportPenWork();
     emit wake();
 }
 
@@ -112,6 +138,7 @@ void TFileManager::suspend()
 void TFileManager::reset()
 {
     mQueue.clear();
+    reportPenWork();
     mLogger->fileSystem(QStringLiteral("Reset!"));
     mPaused = true;
     mLeftoversPending = true;
@@ -169,6 +196,7 @@ void TFileManager::checkQueue()
         emit updateMD5Ready(operation);
     emit fileOperationReady(operation);
     mCurrent.reset();
+    reportPenWork();
     emit finished();
 }
 

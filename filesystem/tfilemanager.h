@@ -72,6 +72,9 @@ signals:
     void isBusy(bool isBusy);
     void deleteBookOperationComplete(int id, bool successful);
     void outOfSpace(int id = -1);
+    // Whether work that writes to the pen (a copy, a cache file, a deletion) is queued or under
+    // way; sent when that changes. Hashing and checking do not count.
+    void penWorkPending(bool pending);
 
 private slots:
     void checkQueue();
@@ -95,6 +98,8 @@ private:
     void checkSystemFileList(TFileOperation &operation);
     void removeLeftovers();
     void queue(std::shared_ptr<TFileOperation> operation);
+    static bool writesToPen(const TFileOperation &operation);
+    void reportPenWork();
 
     TPriorityQueue<std::shared_ptr<TFileOperation>> mQueue;
     // Per book id, the library's mark at its last deletion: operations made before it are
@@ -107,4 +112,5 @@ private:
     // Temporary files of interrupted copies are removed at thread start and after a reset,
     // before new work is taken.
     bool mLeftoversPending = true;
+    bool mPenWorkPending = false; // as last reported
 };

@@ -41,6 +41,27 @@ TPartialFile::ReadBackFilter &readBackFilter()
     return filter;
 }
 
+TPartialFile::WriteObserver &writeObserver()
+{
+    static TPartialFile::WriteObserver observer;
+    return observer;
+}
+
+std::atomic<int> &writeCount()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+// Under the observer's lock, so that the counts reach the observer in the order they happened.
+void changeWriteCount(int delta)
+{
+    QMutexLocker lock(&observerMutex());
+    const int now = writeCount().fetch_add(delta) + delta;
+    if (writeObserver())
+        writeObserver()(now);
+}
+
 void filterReadBack(char *data, qint64 size)
 {
     QMutexLocker lock(&observerMutex());
@@ -135,6 +156,25 @@ void TPartialFile::setSyncObserver(SyncObserver observer)
     syncObserver() = std::move(observer);
 }
 
+int TPartialFile::writesInProgress()
+{
+    return writeCount().load();
+}
+
+void TPartialFile::setWriteObserver(WriteObserver observer)
+{
+    QMutexLocker lock(&observerMutex());
+    writeObserver() = std::move(observer);
+}
+
+void TPartialFile::endWrite()
+{
+    if (!mCounted)
+        return;
+    mCounted = false;
+    changeWriteCount(-1);
+}
+
 bool TPartialFile::syncFolder(const QString &folder)
 {
     if (folder.isEmpty())
@@ -170,6 +210,8 @@ bool TPartialFile::open(const QString &folder, QIODevice::OpenMode extraMode)
         mFile.setFileName(dir.filePath(PartialFilePrefix + unique));
         if (mFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered | extraMode)) {
             mOpen = true;
+            mCounted = true;
+            changeWriteCount(1);
             return true;
         }
         if (!QFileInfo::exists(mFile.fileName()))
@@ -190,7 +232,9 @@ bool TPartialFile::commit(const QString &destination)
     }
     mOpen = false;
     reportSync(SyncKind::File, QFileInfo(destination).absoluteFilePath());
-    return syncFolder(QFileInfo(destination).absolutePath());
+    const bool durable = syncFolder(QFileInfo(destination).absolutePath());
+    endWrite();
+    return durable;
 }
 
 TPartialFile::Verdict TPartialFile::commitVerified(const QString &destination, const QByteArray &md5Hex,
@@ -329,16 +373,19 @@ TPartialFile::Verdict TPartialFile::placeAt(const QString &destination)
     reportSync(SyncKind::File, QFileInfo(destination).absoluteFilePath());
     // The file is in place; should the folder's sync fail, the caller does not count it as
     // durable and the next check finds it by its content.
-    return syncFolder(QFileInfo(destination).absolutePath()) ? Verdict::Committed : Verdict::SyncFailed;
+    const bool durable = syncFolder(QFileInfo(destination).absolutePath());
+    endWrite();
+    return durable ? Verdict::Committed : Verdict::SyncFailed;
 }
 
 void TPartialFile::discard()
 {
-    if (!mOpen)
-        return;
-    mFile.close();
-    mFile.remove(); // also after commitVerified closed it
-    mOpen = false;
+    if (mOpen) {
+        mFile.close();
+        mFile.remove(); // also after commitVerified closed it
+        mOpen = false;
+    }
+    endWrite();
 }
 
 bool TPartialFile::isPartialFileName(const QString &fileName)

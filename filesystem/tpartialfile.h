@@ -75,6 +75,14 @@ public:
     using SyncObserver = std::function<void(SyncKind kind, const QString &path)>;
     static void setSyncObserver(SyncObserver observer);
 
+    // Writes in progress in this process: files opened and neither committed (renamed, file
+    // and folder synced) nor discarded yet. While it is above 0 the pen must not be pulled.
+    static int writesInProgress();
+    // Called with the new count whenever it changes, on the writing thread; may be called
+    // from any thread. Lets the window say when the pen is being written and when it is safe.
+    using WriteObserver = std::function<void(int writesInProgress)>;
+    static void setWriteObserver(WriteObserver observer);
+
     static bool isPartialFileName(const QString &fileName);
     // Removes every leftover temporary file directly inside folder and returns the paths
     // removed; failures are returned in failed.
@@ -88,9 +96,12 @@ private:
     Verdict placeAt(const QString &destination);
     // The rename itself, through the guard: Committed, Withdrawn or RenameFailed.
     Verdict renameOnto(const QString &destination);
+    // The write is over (durable or given up): counted out of writesInProgress once.
+    void endWrite();
 
     QFile mFile;
     bool mOpen = false;
+    bool mCounted = false;
     bool mWithdrawn = false;
     RenameGuard mGuard;
 };

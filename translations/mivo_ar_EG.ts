@@ -266,6 +266,82 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 مستخدم من %2، %3 متاح</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>جارٍ الكتابة على القلم…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>يمكن فصل القلم بأمان</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>جارٍ إخراج القلم…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>إخراج القلم</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>يمكنك الآن فصل القلم.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>تعذر إخراج القلم.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>المتبقي للتنزيل: %1</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>أقل من دقيقة متبقية</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 من %2 كتاب</numerusform>
+            <numerusform>%1 من %2 كتاب</numerusform>
+            <numerusform>%1 من %2 كتابين</numerusform>
+            <numerusform>%1 من %2 كتب</numerusform>
+            <numerusform>%1 من %2 كتابًا</numerusform>
+            <numerusform>%1 من %2 كتاب</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>متبقٍ نحو %1 دقيقة</numerusform>
+            <numerusform>متبقٍ نحو %1 دقيقة</numerusform>
+            <numerusform>متبقٍ نحو %1 دقيقة</numerusform>
+            <numerusform>متبقٍ نحو %1 دقائق</numerusform>
+            <numerusform>متبقٍ نحو %1 دقيقة</numerusform>
+            <numerusform>متبقٍ نحو %1 دقيقة</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>متبقٍ نحو %1 ساعة</numerusform>
+            <numerusform>متبقٍ نحو %1 ساعة</numerusform>
+            <numerusform>متبقٍ نحو %1 ساعة</numerusform>
+            <numerusform>متبقٍ نحو %1 ساعات</numerusform>
+            <numerusform>متبقٍ نحو %1 ساعة</numerusform>
+            <numerusform>متبقٍ نحو %1 ساعة</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>على القلم %1 كتاب.</numerusform>
+            <numerusform>على القلم %1 كتاب.</numerusform>
+            <numerusform>على القلم %1 كتاب.</numerusform>
+            <numerusform>على القلم %1 كتب.</numerusform>
+            <numerusform>على القلم %1 كتابًا.</numerusform>
+            <numerusform>على القلم %1 كتاب.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +364,29 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>إصدار تطبيق Mivo</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>خدمة الأقراص في النظام غير متاحة.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>لا تعرف خدمة الأقراص في النظام محرك القلم.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>لم يسمح النظام لهذا المستخدم بإخراج القلم.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>لا يزال برنامج آخر يستخدم القلم.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>أجابت خدمة الأقراص في النظام: %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,66 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>Заети %1 от %2, свободни %3</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Записване на писалката…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Може да се извади безопасно</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Изваждане на писалката…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Изваждане на писалката</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Писалката вече може да бъде извадена.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Писалката не можа да бъде извадена.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>още %1</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>под минута</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 от %2 книга</numerusform>
+            <numerusform>%1 от %2 книги</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>още около %1 мин</numerusform>
+            <numerusform>още около %1 мин</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>още около %1 ч</numerusform>
+            <numerusform>още около %1 ч</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>На писалката има %1 книга.</numerusform>
+            <numerusform>На писалката има %1 книги.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +348,29 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Версия на приложението Mivo</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>Дисковата услуга на системата не е достъпна.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>Дисковата услуга на системата не познава устройството на писалката.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>Системата не разреши на този потребител да извади писалката.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Друга програма все още използва писалката.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>Дисковата услуга на системата отговори: %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,66 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 utilitzats de %2, %3 lliures</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>S'està escrivint al llapis…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Es pot desconnectar amb seguretat</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>S'està expulsant el llapis…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Expulsa el llapis</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Ara ja podeu desconnectar el llapis.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>No s'ha pogut expulsar el llapis.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>%1 per baixar</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>queda menys d'un minut</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 de %2 llibre</numerusform>
+            <numerusform>%1 de %2 llibres</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>falta %1 min aprox.</numerusform>
+            <numerusform>falten %1 min aprox.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>falta %1 h aprox.</numerusform>
+            <numerusform>falten %1 h aprox.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>Hi ha %1 llibre al llapis.</numerusform>
+            <numerusform>Hi ha %1 llibres al llapis.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +348,29 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Versió de l'aplicació Mivo</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>El servei de discs del sistema no està disponible.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>El servei de discs del sistema no reconeix la unitat del llapis.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>El sistema no ha permès a aquest usuari expulsar el llapis.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Un altre programa encara fa servir el llapis.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>El servei de discs del sistema ha respost: %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,66 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 von %2 belegt, %3 frei</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Wird auf den Stift geschrieben…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Kann sicher entfernt werden</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Stift wird ausgeworfen…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Stift auswerfen</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Der Stift kann jetzt abgezogen werden.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Der Stift konnte nicht ausgeworfen werden.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>noch %1</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>unter einer Minute</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1/%2 Buch</numerusform>
+            <numerusform>%1/%2 Bücher</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>noch etwa %1 Min.</numerusform>
+            <numerusform>noch etwa %1 Min.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>noch etwa %1 Std.</numerusform>
+            <numerusform>noch etwa %1 Std.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>%1 Buch ist auf dem Stift.</numerusform>
+            <numerusform>%1 Bücher sind auf dem Stift.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +348,29 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Mivo-App-Version</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>Der Datenträgerdienst des Systems ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>Der Datenträgerdienst des Systems kennt das Laufwerk des Stifts nicht.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>Das System hat diesem Benutzer das Auswerfen des Stifts nicht erlaubt.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Ein anderes Programm verwendet den Stift noch.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>Der Datenträgerdienst des Systems antwortete: %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,66 @@ If it is already connected, try to reconnect.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 used of %2, %3 free</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Writing to the pen…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Safe to unplug</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Ejecting the pen…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Eject the pen</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>The pen can be unplugged now.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>The pen could not be ejected.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>%1 to fetch</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>less than a minute left</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 of %2 book</numerusform>
+            <numerusform>%1 of %2 books</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>about %1 min left</numerusform>
+            <numerusform>about %1 min left</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>about %1 h left</numerusform>
+            <numerusform>about %1 h left</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>%1 book is on the pen.</numerusform>
+            <numerusform>%1 books are on the pen.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +348,29 @@ If it is already connected, try to reconnect.</translation>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Mivo App Version</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>The system's disk service is not available.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>The system's disk service does not know the pen's drive.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>The system did not allow this user to eject the pen.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Another program is still using the pen.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>The system's disk service answered: %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,66 @@ Si ya está conectado, intente volver a conectarlo.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 usados de %2, %3 libres</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Escribiendo en el lápiz…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Ya se puede desconectar</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Expulsando el lápiz…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Expulsar el lápiz</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Ya puede desconectar el lápiz.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>No se ha podido expulsar el lápiz.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>faltan %1</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>menos de un minuto</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 de %2 libro</numerusform>
+            <numerusform>%1 de %2 libros</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>queda %1 min aprox.</numerusform>
+            <numerusform>quedan %1 min aprox.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>queda %1 h aprox.</numerusform>
+            <numerusform>quedan %1 h aprox.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>Hay %1 libro en el lápiz.</numerusform>
+            <numerusform>Hay %1 libros en el lápiz.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +348,29 @@ Si ya está conectado, intente volver a conectarlo.</translation>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Versión de la aplicación Mivo</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>El servicio de discos del sistema no está disponible.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>El servicio de discos del sistema no reconoce la unidad del lápiz.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>El sistema no ha permitido a este usuario expulsar el lápiz.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Otro programa todavía está usando el lápiz.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>El servicio de discos del sistema respondió: %1</translation>
     </message>
 </context>
 </TS>

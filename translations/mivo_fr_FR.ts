@@ -266,6 +266,66 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 utilisés sur %2, %3 libres</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Écriture sur le stylo…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Débranchement sans risque</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Éjection du stylo…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Éjecter le stylo</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Vous pouvez maintenant débrancher le stylo.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Le stylo n'a pas pu être éjecté.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>%1 à télécharger</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>moins d'une minute</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 sur %2 livre</numerusform>
+            <numerusform>%1 sur %2 livres</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>environ %1 min restante</numerusform>
+            <numerusform>environ %1 min restantes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>environ %1 h restante</numerusform>
+            <numerusform>environ %1 h restantes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>%1 livre est sur le stylo.</numerusform>
+            <numerusform>%1 livres sont sur le stylo.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +348,29 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Version de l'application Mivo</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>Le service de disques du système n'est pas disponible.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>Le service de disques du système ne connaît pas le lecteur du stylo.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>Le système n'a pas autorisé cet utilisateur à éjecter le stylo.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Un autre programme utilise encore le stylo.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>Le service de disques du système a répondu : %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,66 @@ Se è già collegata, prova a ricollegarla.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 usati su %2, %3 liberi</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Scrittura sulla penna…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Scollegabile in sicurezza</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Espulsione della penna…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Espelli la penna</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Ora puoi scollegare la penna.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Impossibile espellere la penna.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>%1 da scaricare</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>meno di un minuto</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 di %2 libro</numerusform>
+            <numerusform>%1 di %2 libri</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>circa %1 min rimanente</numerusform>
+            <numerusform>circa %1 min rimanenti</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>circa %1 ora rimanente</numerusform>
+            <numerusform>circa %1 ore rimanenti</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>Sulla penna c'è %1 libro.</numerusform>
+            <numerusform>Sulla penna ci sono %1 libri.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +348,29 @@ Se è già collegata, prova a ricollegarla.</translation>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Versione app Mivo</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>Il servizio dei dischi del sistema non è disponibile.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>Il servizio dei dischi del sistema non riconosce l'unità della penna.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>Il sistema non ha consentito a questo utente di espellere la penna.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Un altro programma sta ancora usando la penna.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>Il servizio dei dischi del sistema ha risposto: %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,70 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>Zajęte %1 z %2, wolne %3</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Zapisywanie na piórze…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Można bezpiecznie odłączyć</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Wysuwanie pióra…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Wysuń pióro</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Teraz można odłączyć pióro.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Nie udało się wysunąć pióra.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>%1 do pobrania</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>niecała minuta do końca</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 z %2 książki</numerusform>
+            <numerusform>%1 z %2 książek</numerusform>
+            <numerusform>%1 z %2 książek</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>jeszcze ok. %1 min</numerusform>
+            <numerusform>jeszcze ok. %1 min</numerusform>
+            <numerusform>jeszcze ok. %1 min</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>jeszcze ok. %1 godz.</numerusform>
+            <numerusform>jeszcze ok. %1 godz.</numerusform>
+            <numerusform>jeszcze ok. %1 godz.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>Na piórze jest %1 książka.</numerusform>
+            <numerusform>Na piórze są %1 książki.</numerusform>
+            <numerusform>Na piórze jest %1 książek.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +352,29 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Wersja aplikacji Mivo</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>Usługa dysków systemu jest niedostępna.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>Usługa dysków systemu nie rozpoznaje napędu pióra.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>System nie zezwolił temu użytkownikowi na wysunięcie pióra.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Inny program nadal używa pióra.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>Usługa dysków systemu odpowiedziała: %1</translation>
     </message>
 </context>
 </TS>

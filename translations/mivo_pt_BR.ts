@@ -266,6 +266,66 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 usados de %2, %3 livres</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Gravando na caneta…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Pode desconectar com segurança</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Ejetando a caneta…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Ejetar a caneta</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Agora você pode desconectar a caneta.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Não foi possível ejetar a caneta.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>%1 a baixar</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>menos de um minuto</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 de %2 livro</numerusform>
+            <numerusform>%1 de %2 livros</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>falta cerca de %1 min</numerusform>
+            <numerusform>faltam cerca de %1 min</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>falta cerca de %1 h</numerusform>
+            <numerusform>faltam cerca de %1 h</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>Há %1 livro na caneta.</numerusform>
+            <numerusform>Há %1 livros na caneta.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +348,29 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Versão do aplicativo Mivo</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>O serviço de discos do sistema não está disponível.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>O serviço de discos do sistema não reconhece a unidade da caneta.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>O sistema não permitiu que este usuário ejetasse a caneta.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Outro programa ainda está usando a caneta.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>O serviço de discos do sistema respondeu: %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,70 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>Занято %1 из %2, свободно %3</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Запись на ручку…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Можно безопасно отключить</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Извлечение ручки…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Извлечь ручку</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Теперь ручку можно отключить.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Не удалось извлечь ручку.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>%1 к загрузке</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>меньше минуты</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 из %2 книги</numerusform>
+            <numerusform>%1 из %2 книг</numerusform>
+            <numerusform>%1 из %2 книг</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>осталось около %1 мин</numerusform>
+            <numerusform>осталось около %1 мин</numerusform>
+            <numerusform>осталось около %1 мин</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>осталось около %1 ч</numerusform>
+            <numerusform>осталось около %1 ч</numerusform>
+            <numerusform>осталось около %1 ч</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>На ручке %1 книга.</numerusform>
+            <numerusform>На ручке %1 книги.</numerusform>
+            <numerusform>На ручке %1 книг.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +352,29 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Версия приложения Mivo</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>Служба дисков системы недоступна.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>Служба дисков системы не знает накопитель ручки.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>Система не разрешила этому пользователю извлечь ручку.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Другая программа всё ещё использует ручку.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>Служба дисков системы ответила: %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,62 @@ Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%2 alanın %1 kadarı kullanılıyor, %3 boş</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Kaleme yazılıyor…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Güvenle çıkarılabilir</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Kalem çıkarılıyor…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Kalemi çıkar</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Kalemi şimdi çıkarabilirsiniz.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Kalem çıkarılamadı.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>%1 indirilecek</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>bir dakikadan az kaldı</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1/%2 kitap</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>yaklaşık %1 dk kaldı</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>yaklaşık %1 sa kaldı</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>Kalemde %1 kitap var.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +344,29 @@ Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Mivo uygulama sürümü</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>Sistemin disk hizmeti kullanılamıyor.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>Sistemin disk hizmeti kalemin sürücüsünü tanımıyor.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>Sistem bu kullanıcının kalemi çıkarmasına izin vermedi.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Başka bir program hâlâ kalemi kullanıyor.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>Sistemin disk hizmeti yanıt verdi: %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,70 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>Зайнято %1 з %2, вільно %3</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>Запис на ручку…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>Можна безпечно від’єднати</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>Вилучення ручки…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>Вилучити ручку</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>Тепер ручку можна від’єднати.</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Не вдалося вилучити ручку.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>ще %1</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>менше хвилини</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1 з %2 книги</numerusform>
+            <numerusform>%1 з %2 книг</numerusform>
+            <numerusform>%1 з %2 книг</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>ще близько %1 хв</numerusform>
+            <numerusform>ще близько %1 хв</numerusform>
+            <numerusform>ще близько %1 хв</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>ще близько %1 год</numerusform>
+            <numerusform>ще близько %1 год</numerusform>
+            <numerusform>ще близько %1 год</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>На ручці %1 книга.</numerusform>
+            <numerusform>На ручці %1 книги.</numerusform>
+            <numerusform>На ручці %1 книг.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +352,29 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Версія програми Mivo</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>Служба дисків системи недоступна.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>Служба дисків системи не знає накопичувача ручки.</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>Система не дозволила цьому користувачеві вилучити ручку.</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>Інша програма досі використовує ручку.</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>Служба дисків системи відповіла: %1</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,62 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>已用 %1 / 共 %2，可用 %3</translation>
     </message>
+    <message>
+        <source>&amp;Writing to the pen…</source>
+        <translation>正在写入点读笔…</translation>
+    </message>
+    <message>
+        <source>&amp;Safe to unplug</source>
+        <translation>可以安全拔出</translation>
+    </message>
+    <message>
+        <source>&amp;Ejecting the pen…</source>
+        <translation>正在弹出点读笔…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the pen</source>
+        <translation>弹出点读笔</translation>
+    </message>
+    <message>
+        <source>&amp;The pen can be unplugged now.</source>
+        <translation>现在可以拔出点读笔了。</translation>
+    </message>
+    <message>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>无法弹出点读笔。</translation>
+    </message>
+    <message>
+        <source>&amp;%1 to fetch</source>
+        <translation>待下载 %1</translation>
+    </message>
+    <message>
+        <source>&amp;less than a minute left</source>
+        <translation>剩余不到 1 分钟</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 of %2 books</source>
+        <translation>
+            <numerusform>%1/%2 本图书</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 min left</source>
+        <translation>
+            <numerusform>剩余约 %1 分钟</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;about %1 h left</source>
+        <translation>
+            <numerusform>剩余约 %1 小时</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;%1 books are on the pen.</source>
+        <translation>
+            <numerusform>点读笔上有 %1 本图书。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -288,6 +344,29 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;Mivo App Version</source>
         <translation>Mivo 应用版本</translation>
+    </message>
+</context>
+<context>
+    <name>TPenEjector</name>
+    <message>
+        <source>&amp;The system's disk service is not available.</source>
+        <translation>系统的磁盘服务不可用。</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service does not know the pen's drive.</source>
+        <translation>系统的磁盘服务找不到点读笔的驱动器。</translation>
+    </message>
+    <message>
+        <source>&amp;The system did not allow this user to eject the pen.</source>
+        <translation>系统不允许此用户弹出点读笔。</translation>
+    </message>
+    <message>
+        <source>&amp;Another program is still using the pen.</source>
+        <translation>另一个程序仍在使用点读笔。</translation>
+    </message>
+    <message>
+        <source>&amp;The system's disk service answered: %1</source>
+        <translation>系统的磁盘服务回复：%1</translation>
     </message>
 </context>
 </TS>

@@ -47,6 +47,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     mUi->setupUi(this);
     mBookView = mUi->mBookView;
     markDecorative(mUi->pushButton); // the info bar's inert button, a picture
+    setupPenInfo();
     // Read once: reading the language settings may rewrite them.
     const TLanguage language = followLanguage();
     retranslate();
@@ -108,6 +109,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     mHardwareReader->read();
 
     emit startMainManager();
+    mPenState->setPenPresent(mMainManager.driveConnected);
     updateControlPanel();
     mUi->languageLabel->setText(LanguageMenuWidget::displayName(language));
 }
@@ -171,6 +173,7 @@ void TMainWidget::loadPixmaps()
         sharpPixmap(QStringLiteral(":/data/icons/Logo_Mivo_100x51.png"), mUi->TitleBarIcon->size(), dpr));
     mUi->languageIcon->setPixmap(
         sharpPixmap(QStringLiteral(":/data/icons/language_50x50.png"), mUi->languageIcon->size(), dpr));
+    drawEjectIcon();
 }
 
 void TMainWidget::connectTitleBar()
@@ -196,6 +199,7 @@ void TMainWidget::retranslate()
     mUi->Language->setAccessibleName(tr("&Language"));
     mUi->mConnectionWidget->setAccessibleName(tr("&Server connection"));
     mUi->mBrenaStatusBar->setAccessibleName(tr("&Pen storage"));
+    retranslatePenInfo();
 }
 
 TLanguage TMainWidget::followLanguage()
@@ -306,15 +310,16 @@ void TMainWidget::notification(TMainManagerNotificationType type, QString text)
     switch (type) {
     case TMainManagerNotificationType::OutOfSpace:
         title = tr("&Not enough space");
-        message = tr("&Not enough free space to copy book ") + PopupDialog::isolate(text) + QStringLiteral("\n\n") +
+        message = tr("&Not enough free space to copy book ") + PopupDialog::isolate(text) +
+                  QStringLiteral("\n\n") +
                   tr("&Please delete some books by selecting them and pressing Delete");
         break;
     case TMainManagerNotificationType::FileNotWritable:
         message = tr("&File %1 can not be written.").arg(PopupDialog::isolate(text));
         break;
     case TMainManagerNotificationType::DeleteFailed:
-        message = tr("&Could not remove files for book ") + PopupDialog::isolate(text) + QStringLiteral("\n\n") +
-                  tr("&Please try again later");
+        message = tr("&Could not remove files for book ") + PopupDialog::isolate(text) +
+                  QStringLiteral("\n\n") + tr("&Please try again later");
         break;
     case TMainManagerNotificationType::AppUpdateFailed:
         message = tr("&Update installation failed");
@@ -345,6 +350,13 @@ void TMainWidget::showResultPopup(const QString &title, const QString &message)
 
 void TMainWidget::suspend(bool on, QString messageTitle, QString message)
 {
+    // An ejected pen is gone as intended: the owner may unplug it.
+    if (on && mPenEjected) {
+        messageTitle = tr("&Safe to unplug");
+        message = tr("&The pen can be unplugged now.");
+    } else if (!on) {
+        mPenEjected = false;
+    }
     // A new suspension replaces the popup of an earlier one; resuming closes it.
     if (mSuspendPopup) {
         mSuspendPopup->close();

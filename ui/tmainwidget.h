@@ -6,6 +6,8 @@
 #include "ui/popupdialog.h"
 #include "ui/tbookmodelmirror.h"
 #include "ui/tcapacityreader.h"
+#include "ui/tpenstate.h"
+#include "ui/tsyncprogress.h"
 #include "ui/twindowplace.h"
 
 #include <QLocale>
@@ -18,7 +20,11 @@ namespace Ui
 class TMainWidget;
 }
 class AboutDialog;
+class ClickableLabel;
+class QLabel;
 class QTimer;
+class TDesktopNotifier;
+class TPenEjector;
 class HardwareInfoReader;
 class TBookView;
 class UpdateDialog;
@@ -64,6 +70,15 @@ public:
     static constexpr int SyncEndDelayMs = 500;
     // How often the pen's volume has been asked for its figures (tests).
     int capacityReads() const { return mCapacityReader->reads(); }
+    TSyncProgress *syncProgress() const { return mSyncProgress; }
+    TPenState *penState() const { return mPenState; }
+    // The info bar's texts of a sync in progress (in the window's language).
+    QString syncBooksText(const TSyncProgress::Figures &figures) const;
+    QString syncBytesText(const TSyncProgress::Figures &figures) const;
+    QString syncTimeText(const TSyncProgress::Figures &figures) const;
+    // The system's D-Bus services the window uses (tests point them at fakes).
+    TPenEjector *penEjector() const { return mEjector; }
+    TDesktopNotifier *notifier() const { return mNotifier; }
 
 signals:
     void startMainManager();
@@ -96,8 +111,18 @@ private slots:
     void receiveUpdate(TVersionInfo info);
     void appUpdateFailed();
     void cdfsUpdateFinished(bool success);
+    // The pen's line of the info bar (tmainwidgetpen.cpp).
+    void showSyncFigures(TSyncProgress::Figures figures);
+    void showPenState();
+    void ejectPen();
+    void ejectPenQuiet();
+    void ejectFinished(bool ejected, QString reason, QString detail);
 
 private:
+    void setupPenInfo();
+    void retranslatePenInfo();
+    void drawEjectIcon();
+    void announceSyncComplete();
     void retranslate();
     TLanguage followLanguage();
     void loadPixmaps();
@@ -126,4 +151,18 @@ private:
     QTimer *mSyncEndTimer = nullptr;
     bool mShown = false;
     TCapacityReader *mCapacityReader = nullptr;
+    // The sync's figures and the pen's state, under and beside the usage bar.
+    TSyncProgress *mSyncProgress = nullptr;
+    TPenState *mPenState = nullptr;
+    TPenEjector *mEjector = nullptr;
+    TDesktopNotifier *mNotifier = nullptr;
+    QLabel *mSyncBooksLabel = nullptr;
+    QLabel *mSyncBytesLabel = nullptr;
+    QLabel *mSyncTimeLabel = nullptr;
+    QLabel *mPenStateLabel = nullptr;
+    ClickableLabel *mEjectButton = nullptr;
+    bool mEjecting = false;
+    bool mPenEjected = false;     // the pen went because it was ejected
+    bool mSyncToAnnounce = false; // a sync was seen under way since the last "safe to unplug"
+    int mBooksWhenSafe = -1;      // books on the pen when it was last safe; -1: not yet
 };

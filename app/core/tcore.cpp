@@ -145,7 +145,8 @@ bool TCore::settingsWritable() const
         return true;
     // Only onto the volume the store was opened on: a pen swapped in at the same mount folder
     // is another device until it has been adopted.
-    return mStoreDevice != 0 && mStoreDevice == mPenDevice && isOnPen(QFileInfo(mSettingsPath).absolutePath());
+    return mStoreDevice != 0 && mStoreDevice == mPenDevice &&
+           isOnPen(QFileInfo(mSettingsPath).absolutePath());
 }
 
 void TCore::scheduleSave()
@@ -155,7 +156,8 @@ void TCore::scheduleSave()
     if (mSaveScheduled || !mSaveContext)
         return;
     mSaveScheduled = true;
-    QMetaObject::invokeMethod(mSaveContext.get(), [this] { saveFromEventLoop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        mSaveContext.get(), [this] { saveFromEventLoop(); }, Qt::QueuedConnection);
 }
 
 void TCore::saveFromEventLoop()
@@ -296,6 +298,12 @@ bool TCore::hasSettings() const
 {
     QMutexLocker lock(&mMutex);
     return mSettings != nullptr;
+}
+
+bool TCore::hasUnsavedSettings() const
+{
+    QMutexLocker lock(&mMutex);
+    return mSettings && mSettings->hasChanges();
 }
 
 QString TCore::getSetting(TSettingKey key)

@@ -67,6 +67,8 @@ public:
     void openSettings(const QString &filePath = QString());
     QString settingsFilePath() const;
     bool hasSettings() const;
+    // Values changed and not written yet (the pen may not be pulled before they are).
+    bool hasUnsavedSettings() const;
     // Writes what changed now and makes it durable (file and folder synced); true when the
     // file holds every value. False when it could not be written (the pen is away, another
     // pen is in its place, or the volume refuses the write).

@@ -3,9 +3,11 @@
 // volume, and falls back to dropping the buffers when it runs as root or no service answers.
 #include "fakelinuxpen.h"
 #include "fakelinuxsystem.h"
+#include "fakeudisks2.h"
 #include "penstorage.h"
 #include "penstorageplatform.h"
 #include "penvolume.h"
+#include "privatebus.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -28,85 +30,9 @@
 namespace
 {
 
-const QString kBlockDevices = QStringLiteral("/org/freedesktop/UDisks2/block_devices/");
-
-const QString kNotAuthorized = QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain");
-
-// UDisks2 as far as the backend uses it: the manager's ResolveDevice(a{sv} devspec, a{sv}
-// options) and a block device's Filesystem Unmount(a{sv}) and Mount(a{sv}); a call of another
-// signature is refused as the real service refuses it. Lives on a thread of its own, because
-// the backend's calls block the test's thread; every call it gets is recorded.
-class FakeUDisks2 : public QDBusVirtualObject
-{
-public:
-    QString unmountError;    // the error name Unmount answers with; empty: it unmounts
-    QStringList mountErrors; // the error names the Mounts answer with in turn; then they mount
-    bool knowsDevices = true;
-
-    QStringList calls() const
-    {
-        QMutexLocker lock(&mMutex);
-        return mCalls;
-    }
-
-    QString introspect(const QString &) const override { return QString(); }
-
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
-    {
-        const QVariantMap options = message.arguments().isEmpty()
-                                        ? QVariantMap()
-                                        : qdbus_cast<QVariantMap>(message.arguments().constLast());
-        const QString member = message.member();
-        const QString expected = member == "ResolveDevice" ? "a{sv}a{sv}" : "a{sv}";
-        QDBusMessage reply;
-        if (message.signature() != expected) {
-            record(member + " " + message.path() + " refused: " + message.signature());
-            reply = message.createErrorReply("org.freedesktop.DBus.Error.InvalidArgs",
-                                             "Type of message, '(" + message.signature() +
-                                                 ")', does not match expected type '(" + expected + ")'");
-        } else if (message.interface() == "org.freedesktop.UDisks2.Manager" && member == "ResolveDevice") {
-            const QString path =
-                qdbus_cast<QVariantMap>(message.arguments().constFirst()).value("path").toString();
-            record(member + " " + path + " " + QString::number(options.size()));
-            QList<QDBusObjectPath> found;
-            if (knowsDevices)
-                found << QDBusObjectPath(kBlockDevices + QFileInfo(path).fileName());
-            reply = message.createReply(QVariant::fromValue(found));
-        } else if (message.interface() == "org.freedesktop.UDisks2.Filesystem" &&
-                   (member == "Unmount" || member == "Mount")) {
-            record(member + " " + message.path() + " " + QString::number(options.size()));
-            const QString error = member == "Unmount" ? unmountError : takeMountError();
-            if (!error.isEmpty())
-                reply = message.createErrorReply(
-                    error, error == kNotAuthorized ? "Not authorized to perform operation"
-                           : member == "Unmount"   ? "Error unmounting: target is busy"
-                                                   : "Error mounting: device not ready");
-            else
-                reply = member == "Mount" ? message.createReply(QStringLiteral("/media/user/MIVO"))
-                                          : message.createReply();
-        } else {
-            return false;
-        }
-        connection.send(reply);
-        return true;
-    }
-
-private:
-    QString takeMountError()
-    {
-        QMutexLocker lock(&mMutex);
-        return mountErrors.isEmpty() ? QString() : mountErrors.takeFirst();
-    }
-
-    void record(const QString &call)
-    {
-        QMutexLocker lock(&mMutex);
-        mCalls << call;
-    }
-
-    mutable QMutex mMutex;
-    QStringList mCalls;
-};
+using TestSupport::FakeUDisks2;
+const QString kBlockDevices = FakeUDisks2::BlockDevices;
+const QString kNotAuthorized = FakeUDisks2::NotAuthorized;
 
 } // namespace
 
@@ -119,38 +45,10 @@ private slots:
     {
         if (!TestSupport::canMountVolumes())
             QSKIP("needs root for its tmpfs volumes");
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        if (daemon.isEmpty())
-            QSKIP("no dbus-daemon (scripts/setup.sh installs it)");
-        // A bus of the test's own, which anyone in this process may use and own names on.
-        QFile config(mBusDir.filePath("bus.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
-                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig><type>session</type><listen>unix:path=" +
-                     QFile::encodeName(mBusDir.filePath("bus")) +
-                     "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                     "<allow own=\"*\"/></policy></busconfig>\n");
-        config.close();
-        mBus.setStandardErrorFile(QProcess::nullDevice());
-        mBus.start(daemon, {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-        QVERIFY(mBus.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(mBus.canReadLine() || mBus.waitForReadyRead(100), 5000);
-        mBusAddress = QString::fromUtf8(mBus.readLine()).trimmed();
-        QVERIFY(mBusAddress.startsWith("unix:"));
-        mServiceAnchor.moveToThread(&mServiceThread);
-        mServiceThread.start();
-    }
-
-    void cleanupTestCase()
-    {
-        mServiceThread.quit();
-        mServiceThread.wait();
-        if (mBus.state() != QProcess::NotRunning) {
-            mBus.kill();
-            mBus.waitForFinished(5000);
-        }
+        QString why;
+        if (!mBus.start(&why))
+            QSKIP(qPrintable(why));
+        mBusAddress = mBus.address();
     }
 
     void init()
@@ -314,40 +212,20 @@ private:
         mService->unmountError = unmountError;
         mService->mountErrors = mountErrors;
         mService->knowsDevices = knowsDevices;
-        mService->moveToThread(&mServiceThread);
-        // Registered from its own thread, where D-Bus gives it its helpers.
-        bool registered = false;
-        QMetaObject::invokeMethod(
-            &mServiceAnchor,
-            [this, &registered] {
-                QDBusConnection bus = QDBusConnection::connectToBus(mBusAddress, "fake-udisks2");
-                registered = bus.registerVirtualObject("/org/freedesktop/UDisks2", mService.get(),
-                                                       QDBusConnection::SubPath) &&
-                             bus.registerService("org.freedesktop.UDisks2");
-            },
-            Qt::BlockingQueuedConnection);
-        QVERIFY(registered);
+        mBus.moveToServiceThread(mService.get());
+        QVERIFY(mBus.serve("org.freedesktop.UDisks2", "/org/freedesktop/UDisks2", mService.get()));
     }
 
     void stopService()
     {
         if (!mService)
             return;
-        QDBusConnection bus("fake-udisks2");
-        bus.unregisterService("org.freedesktop.UDisks2");
-        bus.unregisterObject("/org/freedesktop/UDisks2", QDBusConnection::UnregisterTree);
-        QDBusConnection::disconnectFromBus("fake-udisks2");
-        // Deleted on its own thread; the empty call behind the deletion waits for it.
-        mService.release()->deleteLater();
-        QMetaObject::invokeMethod(
-            &mServiceAnchor, [] {}, Qt::BlockingQueuedConnection);
+        mBus.stopServing("org.freedesktop.UDisks2", "/org/freedesktop/UDisks2");
+        mBus.deleteOnServiceThread(mService.release());
     }
 
-    QTemporaryDir mBusDir;
-    QProcess mBus;
+    TestSupport::PrivateBus mBus;
     QString mBusAddress;
-    QThread mServiceThread;
-    QObject mServiceAnchor; // on the service's thread
     std::unique_ptr<FakeUDisks2> mService;
     std::unique_ptr<FakeLinuxSystem> mSystem;
     std::unique_ptr<FakeLinuxPen> mPen;

@@ -68,6 +68,34 @@ void TestMainWidgetTexts::everyTextFits()
         settle();
         TextFit::findClippedTexts(mWindow.get(), &problems, &seen);
     }
+
+    // The sync's figures around the usage bar, at numbers that take each plural form, and the
+    // pen's line in each of its states.
+    for (const int wanted : {1, 2, 3, 5, 11, 21, 22, 100, 1000}) {
+        for (const qint64 seconds : {qint64(30), qint64(59 * 60), qint64(20 * 3600)}) {
+            TSyncProgress::Figures figures;
+            figures.wanted = wanted;
+            figures.done = wanted - 1;
+            figures.bytesLeft = 987654321;
+            figures.secondsLeft = seconds;
+            QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "showSyncFigures",
+                                              Q_ARG(TSyncProgress::Figures, figures)));
+            settle();
+            TextFit::findClippedTexts(mWindow.get(), &problems, &seen);
+        }
+    }
+    TPenState *pen = mWindow->penState();
+    pen->setWritesInProgress(1);
+    settle();
+    QCOMPARE(pen->state(), TPenState::State::Writing);
+    TextFit::findClippedTexts(mWindow.get(), &problems, &seen);
+    pen->setWritesInProgress(0);
+    pen->setWorkPending(false);
+    pen->setWorkersBusy(false);
+    pen->setSettingsPending(false);
+    pen->setSyncComplete(true);
+    QTRY_COMPARE(pen->state(), TPenState::State::Safe);
+    TextFit::findClippedTexts(mWindow.get(), &problems, &seen);
     manager.blockSignals(false);
 
     // The about dialog with both offers, the update dialog with one.
@@ -109,6 +137,36 @@ void TestMainWidgetTexts::everyTextFits()
     settle();
     TextFit::findClippedTexts(mWindow->suspendPopup(), &problems, &seen);
     emit manager.suspendApp(false, QString(), QString());
+    // The eject's answers: refused, in plain words, and done.
+    for (const char *reason :
+         {"&The system's disk service is not available.",
+          "&The system's disk service does not know the pen's drive.",
+          "&The system did not allow this user to eject the pen.", "&Another program is still using the pen.",
+          "&The system's disk service answered: %1"}) {
+        QString text = QCoreApplication::translate("TPenEjector", reason);
+        if (text.contains("%1"))
+            text = text.arg("Error unmounting");
+        QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "ejectFinished", Q_ARG(bool, false),
+                                          Q_ARG(QString, text), Q_ARG(QString, QString())));
+        settle();
+        for (PopupDialog *popup : visiblePopups()) {
+            TextFit::findClippedTexts(popup, &problems, &seen);
+            popup->close();
+        }
+    }
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "ejectFinished", Q_ARG(bool, true),
+                                      Q_ARG(QString, QString()), Q_ARG(QString, QString())));
+    emit manager.suspendApp(true, QObject::tr("&Error"),
+                            QObject::tr("&Mivo pen has been disconnected, reconnect it to continue."));
+    settle();
+    TextFit::findClippedTexts(mWindow->suspendPopup(), &problems, &seen);
+    emit manager.suspendApp(false, QString(), QString());
+    // While ejecting (the running workers are kept from answering, so it stays so).
+    manager.blockSignals(true);
+    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "ejectPen"));
+    settle();
+    TextFit::findClippedTexts(mWindow.get(), &problems, &seen);
+    manager.blockSignals(false);
     for (const QString &message :
          {QObject::tr("&Mivo is loading") + QLatin1Char('\n') + QObject::tr("&Please wait"),
           QObject::tr("&Mivo is already running"), QObject::tr("&Internal Mivo error")}) {
@@ -170,15 +228,20 @@ void TestMainWidgetTexts::everyTextFits()
         "TMainWidget/&About", "AboutDialog/&About", "AboutDialog/&Open the log folder",
         // read by screen readers, never shown
         "TMainWidget/&Books", "TMainWidget/&Language", "TMainWidget/&Server connection",
-        "TMainWidget/&Pen storage", "TMainWidget/&%1 used of %2, %3 free"};
+        "TMainWidget/&Pen storage", "TMainWidget/&%1 used of %2, %3 free", "TMainWidget/&Eject the pen"};
     int looked = 0;
     const QString all = seen.join(QChar(0x1f));
+    bool numerus = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == u"name")
             context = xml.readElementText().toUtf8();
-        if (xml.name() != u"source" || context == "QGuiApplication")
+        if (xml.name() == u"message")
+            numerus = xml.attributes().value(QStringLiteral("numerus")) == QStringLiteral("yes");
+        // A plural text has several forms: those shown above at numbers that take each of them
+        // (the desktop notification's is not shown in the window).
+        if (xml.name() != u"source" || context == "QGuiApplication" || numerus)
             continue;
         const QByteArray source = xml.readElementText().toUtf8();
         if (roomless.contains(QString::fromUtf8(context + '/' + source)))
