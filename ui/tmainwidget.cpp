@@ -218,7 +218,8 @@ void TMainWidget::changeEvent(QEvent *event)
         QWidget::changeEvent(event);
         return;
     }
-    followLanguage();
+    // Also when the language changed without the menu: another pen brings its own.
+    mUi->languageLabel->setText(LanguageMenuWidget::displayName(followLanguage()));
     retranslate();
     if (mAboutDialog)
         mAboutDialog->retranslate();

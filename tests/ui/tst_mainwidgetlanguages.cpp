@@ -25,6 +25,7 @@ private slots:
     void chooseGerman();
     void freshPenShowsLanguageInEffect();
     void chooseArabic();
+    void languageChangedWithoutMenu();
 };
 
 void TestMainWidgetLanguages::languageMenuOpensAndCloses()
@@ -168,6 +169,16 @@ void TestMainWidgetLanguages::freshPenShowsLanguageInEffect()
     QVERIFY2(locale.isEmpty() || locale == TCore::settingDefault(TSettingKey::Locale), qPrintable(locale));
     QVERIFY2(language.isEmpty() || language == TCore::settingDefault(TSettingKey::Language),
              qPrintable(language));
+}
+
+void TestMainWidgetLanguages::languageChangedWithoutMenu()
+{
+    // Another pen brings its own language: the selector names it, not the last one chosen.
+    TCore *core = TCore::instance();
+    QCOMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("English"));
+    core->setLanguage(core->languageByLocale("it_IT"));
+    QTRY_COMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("Italiano"));
+    QCOMPARE(child<QLabel>("mCapacityLabel")->text(), QStringLiteral("Usato"));
 }
 
 void TestMainWidgetLanguages::chooseArabic()
