@@ -25,6 +25,44 @@ TSyncProgress::TSyncProgress(const TBookModel *model, QObject *parent) : QObject
     mTimer.setInterval(Interval);
     connect(&mTimer, &QTimer::timeout, this, &TSyncProgress::update);
     mTimer.start();
+    // A small book can be fetched whole between two samples: it is noted as it changes, so that
+    // it still counts among the books of the sync.
+    connect(mModel, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { noteWorking(first, last); });
+    connect(mModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                noteWorking(topLeft.row(), bottomRight.row());
+            });
+}
+
+void TSyncProgress::noteWorking(int first, int last)
+{
+    for (int row = qMax(first, 0); row <= last && row < mModel->rowCount(); ++row) {
+        const QStandardItem *item = mModel->item(row);
+        const std::shared_ptr<TBook> book = item ? TBookModel::book(item) : nullptr;
+        if (book && !finished(*book) && isFetched(*book))
+            mNoticed.insert(TBookModel::bookId(item));
+    }
+}
+
+bool TSyncProgress::isFetched(const TBook &book)
+{
+    // Only the states of a file being fetched: while the pen is scanned, a book already there
+    // passes through others (unknown, waiting for its description) that are no sync's work.
+    for (const TBookFile &file : book.files) {
+        switch (file.state) {
+        case TBookState::Abscent:
+        case TBookState::CachedMD5Wrong:
+        case TBookState::Requested:
+        case TBookState::CheckingDownloadedMD5:
+        case TBookState::CopyingToPen:
+        case TBookState::CopyFailed:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 bool TSyncProgress::finished(const TBook &book)
@@ -170,6 +208,7 @@ void TSyncProgress::bookDataReceived(int id, qlonglong received, qlonglong total
 void TSyncProgress::restart()
 {
     mSyncBooks.clear();
+    mNoticed.clear();
     mInFlight.clear();
     mBytesFetched = 0;
     mFilesFetched = 0;
@@ -187,6 +226,12 @@ void TSyncProgress::update()
         if (needsWork(book))
             working.insert(id);
     });
+    // Those that needed work since the last sample, done by now or not (and still there).
+    for (int id : std::as_const(mNoticed)) {
+        if (books.contains(id))
+            working.insert(id);
+    }
+    mNoticed.clear();
     bool syncOver = true;
     for (int id : std::as_const(mSyncBooks)) {
         const TBook *book = books.value(id);

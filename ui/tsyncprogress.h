@@ -46,9 +46,13 @@ public:
     static bool needsWork(const TBook &book);
     static bool finished(const TBook &book);
     static int filesToFetch(const TBook &book);
+    // Whether a file of the book is being fetched, checked or copied as a download.
+    static bool isFetched(const TBook &book);
 
 private:
     void learnSizes(const TBook &book);
+    // Notes the books of these rows that need work now.
+    void noteWorking(int first, int last);
     // Average size of a file of this type on the pen; -1 while none is known.
     qint64 typicalSize(TBookFileType type) const;
     // Bytes still to fetch for a book: the files not fetched yet at their typical size, the
@@ -76,6 +80,8 @@ private:
     Figures mFigures;
     // Books of this sync: every book that needed work since the last complete sync.
     QSet<int> mSyncBooks;
+    // Books seen needing work since the last sample.
+    QSet<int> mNoticed;
     // Downloads under way, by book and file size (the progress tells no file type): the
     // bytes received so far.
     QHash<QPair<int, qint64>, qint64> mInFlight;

@@ -67,6 +67,7 @@ class TestMainWidgetPen : public MainWidgetFixture
 private slots:
     void writingThenSafeAfterLastDurableWrite();
     void syncFiguresThenSafe();
+    void quickBooksCounted();
     void eject_data();
     void eject();
     void notification_data();
@@ -200,6 +201,20 @@ void TestMainWidgetPen::syncFiguresThenSafe()
     QVERIFY(penShown.contains("Writing to the pen…"));
     // Calm: the figures change at most once a second.
     QVERIFY2(changes <= elapsed / TSyncProgress::Interval + 2, qPrintable(QString::number(changes)));
+}
+
+void TestMainWidgetPen::quickBooksCounted()
+{
+    // Books small enough to be fetched whole between two samples still count as books of the
+    // sync: "0 of 4" while twelve were wanted would be no figure to trust.
+    QTRY_COMPARE_WITH_TIMEOUT(penText(), QStringLiteral("Safe to unplug"), 30000);
+    mServer->setRate(0);
+    wantBooks(20, 8, 4096);
+    QTRY_VERIFY_WITH_TIMEOUT(mWindow->syncProgress()->figures().wanted > 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(penText(), QStringLiteral("Safe to unplug"), 60000);
+    const TSyncProgress::Figures figures = mWindow->syncProgress()->figures();
+    QCOMPARE(figures.wanted, 8);
+    QCOMPARE(figures.done, 8);
 }
 
 void TestMainWidgetPen::eject_data()
