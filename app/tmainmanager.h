@@ -88,6 +88,10 @@ signals:
     void checkVersion();
     void downloadUpdate(TVersionInfo info);
     void suspendManagers();
+    // On a metered connection, before more than 50 MB of large files: asked of the owner.
+    void meteredQuestion(int books, qlonglong bytes);
+    // The owner's answer, on to the network manager.
+    void meteredAnswer(bool download);
 
 public slots:
     void start();
@@ -103,6 +107,7 @@ public slots:
     void receiveVersionInfo(TVersionInfo info);
     void receiveCDFSInfo(TVersionInfo info);
     void updateClicked(TVersionInfo info);
+    void answerMetered(bool download);
 
 private:
     void connectWorkers();

@@ -266,6 +266,30 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 مستخدم من %2، %3 متاح</translation>
     </message>
+    <message>
+        <source>&amp;Metered connection</source>
+        <translation>اتصال محدود</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>هذا الاتصال محدود وقد يكلّف مالًا. هل تريد تنزيل الكتب المنتظرة الآن؟</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>الكتب: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>الحجم: %1 ميغابايت</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>تنزيل</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>ليس الآن</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

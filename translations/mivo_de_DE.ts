@@ -266,6 +266,30 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 von %2 belegt, %3 frei</translation>
     </message>
+    <message>
+        <source>&amp;Metered connection</source>
+        <translation>Getaktete Verbindung</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Diese Verbindung ist getaktet und kann Kosten verursachen. Die wartenden Bücher jetzt herunterladen?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Bücher: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Größe: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -266,6 +266,30 @@ Si ya está conectado, intente volver a conectarlo.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 usados de %2, %3 libres</translation>
     </message>
+    <message>
+        <source>&amp;Metered connection</source>
+        <translation>Conexión de uso medido</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Esta conexión es de uso medido y puede costar dinero. ¿Descargar ahora los libros pendientes?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Libros: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Tamaño: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Ahora no</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -266,6 +266,30 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>%1 utilisés sur %2, %3 libres</translation>
     </message>
+    <message>
+        <source>&amp;Metered connection</source>
+        <translation>Connexion limitée</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Cette connexion est limitée et peut être payante. Télécharger maintenant les livres en attente ?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Livres : %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Taille : %1 Mo</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Télécharger</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Pas maintenant</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

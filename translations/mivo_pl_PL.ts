@@ -266,6 +266,30 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>Zajęte %1 z %2, wolne %3</translation>
     </message>
+    <message>
+        <source>&amp;Metered connection</source>
+        <translation>Połączenie taryfowe</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>To połączenie jest taryfowe i może kosztować. Pobrać teraz oczekujące książki?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Książki: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Rozmiar: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Pobierz</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Nie teraz</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -266,6 +266,30 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>Занято %1 из %2, свободно %3</translation>
     </message>
+    <message>
+        <source>&amp;Metered connection</source>
+        <translation>Лимитное подключение</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Это подключение лимитное, и за него может взиматься плата. Загрузить ожидающие книги сейчас?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Книги: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Размер: %1 МБ</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Загрузить</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Не сейчас</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -266,6 +266,30 @@ If it is already connected, try to reconnect.</source>
         <source>&amp;%1 used of %2, %3 free</source>
         <translation>已用 %1 / 共 %2，可用 %3</translation>
     </message>
+    <message>
+        <source>&amp;Metered connection</source>
+        <translation>按流量计费的连接</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>此连接按流量计费，可能产生费用。现在下载等待中的书吗？</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>书：%1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>大小：%1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>以后再说</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -96,6 +96,8 @@ private slots:
     void receiveUpdate(TVersionInfo info);
     void appUpdateFailed();
     void cdfsUpdateFinished(bool success);
+    // On a metered connection: may the waiting books (bytes in all) be downloaded now?
+    void askMeteredDownload(int books, qlonglong bytes);
 
 private:
     void retranslate();
@@ -115,6 +117,7 @@ private:
     AboutDialog *mAboutDialog = nullptr;
     UpdateDialog *mUpdateDialog = nullptr;
     QPointer<PopupDialog> mSuspendPopup;
+    QPointer<PopupDialog> mMeteredQuestion;
     TVersionInfo mAppUpdateInfo;
     TVersionInfo mPenUpdateInfo;
     // The pen's hardware facts for the about dialog, read off the GUI thread.

@@ -49,7 +49,10 @@ void TestNetworkManager::priorityOrder()
 {
     QFETCH(bool, pausedFirst);
     QFETCH(QStringList, order);
-    ManagerHarness h(mF.config());
+    // The queue's own order, one transfer at a time (several at once: tst_transfers).
+    TNetworkManager::Config c = mF.config();
+    c.maxTransfers = 1;
+    ManagerHarness h(c);
     const QList<std::shared_ptr<TNetworkRequest>> requests = {
         bookRequest(TRequestType::BookContainer, BookA, 1),
         bookRequest(TRequestType::BookDescription, BookA, 1),
