@@ -132,6 +132,7 @@ void TestNetworkManager::deleteBookDuringContainer()
     mF.server->setFailure(containerPath, BookServer::StallMidBody, 1024 * 1024);
     TNetworkManager::Config c = mF.config();
     c.stallTimeoutMs = 30000;
+    c.maxTransfers = 1; // one item in progress; several: tst_transfers
     ManagerHarness h(c);
     const auto container = bookRequest(TRequestType::BookContainer, BookA, 1);
     const auto thumbA = bookRequest(TRequestType::BookThumbnail, BookA, 2);
@@ -175,6 +176,7 @@ void TestNetworkManager::suspendAndRestart()
     mF.server->setFailure(containerPath, BookServer::StallMidBody, 1024 * 1024);
     TNetworkManager::Config c = mF.config();
     c.stallTimeoutMs = 30000;
+    c.maxTransfers = 1; // one item in progress; several: tst_transfers
     ManagerHarness h(c);
     const auto container = bookRequest(TRequestType::BookContainer, BookA, 1);
     const auto thumb = bookRequest(TRequestType::BookThumbnail, BookB, 0);
@@ -206,6 +208,7 @@ void TestNetworkManager::resetAndRestart()
     mF.server->setFailure(containerPath, BookServer::Stall);
     TNetworkManager::Config c = mF.config();
     c.stallTimeoutMs = 30000;
+    c.maxTransfers = 1; // one item in progress; several: tst_transfers
     ManagerHarness h(c);
     const auto container = bookRequest(TRequestType::BookContainer, BookA, 1);
     const auto thumb = bookRequest(TRequestType::BookThumbnail, BookB, 1);

@@ -51,6 +51,7 @@ private slots:
     void oneAtATimeOnTrouble_data();
     void oneAtATimeOnTrouble();
     void keptPartsBoundedTogether();
+    void deleteAndSuspendWithSeveral();
     void meteredAsksOnce_data();
     void meteredAsksOnce();
 
@@ -258,6 +259,43 @@ void TestTransfers::keptPartsBoundedTogether()
                 mContainers.value(request->parameters.bookId));
     }
     QCOMPARE(mF.keptBytes(), qint64(0));
+}
+
+// Deleting a book cancels its own transfers only; suspending cancels the rest, and every
+// cancelled one is handed on before the manager says it stopped.
+void TestTransfers::deleteAndSuspendWithSeveral()
+{
+    const auto c1 = bookRequest(TRequestType::BookContainer, FirstBook, 1);
+    const auto d1 = bookRequest(TRequestType::BookDescription, FirstBook, 1);
+    const auto t2 = bookRequest(TRequestType::BookThumbnail, FirstBook + 1, 1);
+    const auto t3 = bookRequest(TRequestType::BookThumbnail, FirstBook + 2, 1);
+    mF.server->setFailure(requestPath(c1->type, FirstBook), BookServer::StallMidBody, 1024 * 1024);
+    for (const auto &request : {d1, t2, t3})
+        hold(request);
+    TNetworkManager::Config c = mF.config();
+    c.stallTimeoutMs = 30000;
+    ManagerHarness h(c);
+    h.run([&](TNetworkManager *m) {
+        for (const auto &request : {c1, d1, t2, t3})
+            m->appendRequest(request);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(mF.server->stalledConnections(), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(mF.keptBytes(), qint64(1024 * 1024), 5000);
+
+    h.run([](TNetworkManager *m) { m->deleteBook(FirstBook); });
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 5000);
+    QCOMPARE(c1->status, TRequestStatus::Cancelled);
+    QCOMPARE(d1->status, TRequestStatus::Cancelled);
+    QCOMPARE(mF.keptBytes(), qint64(0)); // nobody will ask for the rest
+    QCOMPARE(t2->status, TRequestStatus::Pending);
+
+    h.run([](TNetworkManager *m) { m->suspend(); });
+    QTRY_VERIFY_WITH_TIMEOUT(h.recorder->events.contains("stopped"), 5000);
+    QCOMPARE(h.recorder->responses.size(), 4);
+    QCOMPARE(t2->status, TRequestStatus::Cancelled);
+    QCOMPARE(t3->status, TRequestStatus::Cancelled);
+    QVERIFY(h.recorder->events.indexOf("response BookThumbnail 503 Cancelled") <
+            h.recorder->events.indexOf("stopped"));
 }
 
 void TestTransfers::meteredAsksOnce_data()
