@@ -43,7 +43,8 @@ void THashPipe::reset()
 {
     abandon();
     mState = std::make_shared<State>();
-    mGather.clear();
+    mBatch.clear();
+    mBatchBytes = 0;
 }
 
 void THashPipe::addNow(QByteArrayView data)
@@ -56,23 +57,22 @@ void THashPipe::add(const QByteArray &block)
 {
     if (block.isEmpty())
         return;
-    if (mGather.isEmpty() && block.size() >= BlockBytes) {
-        queue(block); // shared, not copied
-        return;
-    }
-    mGather.append(block);
-    if (mGather.size() >= BlockBytes) {
-        queue(mGather);
-        mGather = QByteArray();
-    }
+    mBatch.append(block);
+    mBatchBytes += block.size();
+    if (mBatchBytes >= BlockBytes)
+        queueBatch();
 }
 
-void THashPipe::queue(QByteArray block)
+void THashPipe::queueBatch()
 {
+    if (mBatch.isEmpty())
+        return;
     const std::shared_ptr<State> state = mState;
     QMutexLocker locker(&state->mutex);
-    state->pending += block.size();
-    state->blocks.append(std::move(block));
+    state->pending += mBatchBytes;
+    state->blocks.append(std::move(mBatch));
+    mBatch.clear();
+    mBatchBytes = 0;
     if (state->running)
         return;
     state->running = true;
@@ -124,10 +124,7 @@ void THashPipe::notifyWhenDrained(QObject *receiver, std::function<void()> drain
 
 void THashPipe::finish(QObject *receiver, std::function<void(QByteArray)> done)
 {
-    if (!mGather.isEmpty()) {
-        queue(mGather);
-        mGather = QByteArray();
-    }
+    queueBatch();
     QMutexLocker locker(&mState->mutex);
     if (!mState->running) {
         post(receiver, [done = std::move(done), digest = mState->hash.result()] { done(digest); });
@@ -147,8 +144,10 @@ QByteArray THashPipe::resultNow()
         mState->hash.addData(block);
     mState->blocks.clear();
     mState->pending = 0;
-    mState->hash.addData(mGather);
-    mGather.clear();
+    for (const QByteArray &block : std::as_const(mBatch))
+        mState->hash.addData(block);
+    mBatch.clear();
+    mBatchBytes = 0;
     return mState->hash.result();
 }
 

@@ -2,16 +2,17 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <functional>
 #include <memory>
 
 class QObject;
 class QThreadPool;
 
-// The MD5 of one download, taken beside its receiving: the body's blocks are gathered into
-// blocks of at least BlockBytes and hashed on a thread pool in their order, so two transfers
-// use two cores while the network thread goes on reading. Small blocks cost more in hand-over
-// than they gain; a mebibyte costs nothing measurable.
+// The MD5 of one download, taken beside its receiving: the body's blocks are handed over in
+// batches of at least BlockBytes (shared, not copied) and hashed on a thread pool in their order, so two
+// transfers use two cores while the network thread goes on reading. Small blocks cost more in hand-over than
+// they gain; a mebibyte costs nothing measurable.
 //
 // Thread: made and fed on the network manager's thread; only the hashing runs on the pool.
 // Owns its state, which a running pool task shares until it ends.
@@ -51,10 +52,12 @@ public:
 
 private:
     struct State;
-    void queue(QByteArray block);
+    void queueBatch();
     static void drain(const std::shared_ptr<State> &state);
 
     QThreadPool *mPool;
     std::shared_ptr<State> mState;
-    QByteArray mGather; // bytes not yet a whole block
+    // Blocks not yet handed over, shared with the reply's buffers rather than copied.
+    QList<QByteArray> mBatch;
+    qint64 mBatchBytes = 0;
 };

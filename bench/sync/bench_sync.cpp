@@ -180,6 +180,7 @@ int main(int argc, char *argv[])
     parser.addOption({"window", "Run the program inside its main window and report the GUI thread's CPU."});
     parser.addOption(
         {"slots", "Downloads the program runs at once (default: the program's own, 4).", "n", "4"});
+    parser.addOption({"large", "Of them containers and updates (default: the program's own, 2).", "n", "2"});
     parser.process(app);
     const int count = parser.value("books").toInt();
     const qint64 size = parseSize(parser.value("size"));
@@ -311,6 +312,7 @@ int main(int argc, char *argv[])
     TMainManagerConfig config;
     config.network.reachabilityReports = false;
     config.network.maxTransfers = transferSlots;
+    config.network.maxLarge = parser.value("large").toInt();
     config.network.tempFolderPath = work.filePath("program-downloads");
     // Kept parts beside the downloads, so a finished one is moved, not copied.
     config.network.partialFolderPath = work.filePath("program-partial");

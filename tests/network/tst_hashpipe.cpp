@@ -5,6 +5,8 @@
 #include "networkfixture.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -12,6 +14,7 @@ class TestHashPipe : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { mPool.setMaxThreadCount(1); }
     void digestOfTheBytesInOrder_data();
     void digestOfTheBytesInOrder();
     void resetLeavesOldBlocks();
@@ -34,6 +37,15 @@ void TestHashPipe::digestOfTheBytesInOrder()
     const QByteArray bytes = NetworkTest::pattern(24 * 1024 * 1024 + 12345, 7);
     THashPipe pipe(&mPool);
     pipe.addNow(QByteArrayView(bytes).first(1000)); // held bytes of a kept part
+    // The pool's one thread is kept busy until everything is handed over: the blocks queue up.
+    QSemaphore busy;
+    mPool.start([&busy] { busy.acquire(); });
+    bool released = false;
+    auto release = qScopeGuard([&busy, &released] {
+        if (!released)
+            busy.release();
+        released = true;
+    });
     // Blocks of every size, smaller and larger than a hashing block, as a reply hands them over.
     qsizetype at = 1000;
     for (int i = 0; at < bytes.size(); ++i) {
@@ -41,7 +53,10 @@ void TestHashPipe::digestOfTheBytesInOrder()
         pipe.add(bytes.mid(at, n));
         at += n;
     }
-    QVERIFY(pipe.pending() > 0); // the hashing is behind: blocks wait in order
+    // Everything waits, in order (but the last bytes short of a whole batch).
+    QVERIFY(pipe.pending() > bytes.size() - 1000 - THashPipe::BlockBytes);
+    busy.release();
+    released = true;
     const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
     if (waited) {
         QByteArray digest;
