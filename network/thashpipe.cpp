@@ -111,6 +111,12 @@ qint64 THashPipe::pending() const
     return mState->pending;
 }
 
+bool THashPipe::isSmall() const
+{
+    QMutexLocker locker(&mState->mutex);
+    return !mState->running && mState->blocks.isEmpty() && mBatchBytes < BlockBytes;
+}
+
 void THashPipe::notifyWhenDrained(QObject *receiver, std::function<void()> drained)
 {
     QMutexLocker locker(&mState->mutex);

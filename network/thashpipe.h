@@ -37,6 +37,9 @@ public:
     void add(const QByteArray &block);
     // Bytes handed over and not yet hashed.
     qint64 pending() const;
+    // Nothing was handed over yet (the whole body is a batch short of BlockBytes): its digest
+    // costs less on the calling thread than the hand-over to the pool would.
+    bool isSmall() const;
     // Calls drained on receiver's thread once pending() falls to half its limit; one call per
     // request.
     void notifyWhenDrained(QObject *receiver, std::function<void()> drained);

@@ -146,7 +146,12 @@ void TTransfer::end(TRequestStatus status)
         emit ended();
         return;
     }
-    // Handed on only with its MD5: the file need not be read again to be verified.
+    // Handed on only with its MD5: the file need not be read again to be verified. A small file
+    // (a description, a thumbnail) is hashed here and now; a pool thread's turn costs more.
+    if (mDigest.isSmall()) {
+        deliver(mDigest.resultNow());
+        return;
+    }
     mDigest.finish(this, [this](const QByteArray &digest) { deliver(digest); });
 }
 
