@@ -288,7 +288,7 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
     </message>
     <message>
         <source>&amp;Not now</source>
-        <translation>Pas maintenant</translation>
+        <translation>Plus tard</translation>
     </message>
 </context>
 <context>
