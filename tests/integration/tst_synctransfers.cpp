@@ -121,6 +121,10 @@ void TestSyncTransfers::sameBytesAsOneAtATime()
     mFix.server()->setLatency(0);
     QVERIFY(mFix.server()->peakAnswers() > 1);  // they did overlap
     QVERIFY(mFix.server()->peakAnswers() <= 5); // four transfers and a probe at most
+    // Connections kept and reused: about one per slot, never more than six at once.
+    QVERIFY2(mFix.server()->connectionCount() <= 6,
+             qPrintable(QString::number(mFix.server()->connectionCount())));
+    QVERIFY(mFix.server()->peakOpenConnections() <= 6);
     QCOMPARE(several.keys(), single.keys());
     for (auto it = single.cbegin(); it != single.cend(); ++it)
         QVERIFY2(several.value(it.key()) == it.value(), qPrintable(it.key()));
