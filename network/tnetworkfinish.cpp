@@ -24,7 +24,9 @@ void TNetworkManager::transferEnded(TTransfer *transfer)
     handOn(request);
     if (request->status != TRequestStatus::Success)
         discardFile(request);
-    emit finished();
+    // The next request starts once the ended reply's own signal is over, so the toolkit has put
+    // its connection back and sends the request on it instead of opening another.
+    QMetaObject::invokeMethod(this, &TNetworkManager::finished, Qt::QueuedConnection);
 }
 
 void TNetworkManager::discardFile(const std::shared_ptr<TNetworkRequest> &request)
