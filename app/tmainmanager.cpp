@@ -109,6 +109,8 @@ void TMainManager::connectWorkers()
     connect(network, &TNetworkManager::versionInfo, this, &TMainManager::receiveVersionInfo);
     connect(network, &TNetworkManager::cdfsInfo, this, &TMainManager::receiveCDFSInfo);
     connect(this, &TMainManager::downloadUpdate, network, &TNetworkManager::downloadUpdate);
+    connect(network, &TNetworkManager::meteredQuestion, this, &TMainManager::meteredQuestion);
+    connect(this, &TMainManager::meteredAnswer, network, &TNetworkManager::answerMetered);
     connect(network, &TNetworkManager::updateDataReceived, this, &TMainManager::updateProgress);
     connect(files, &TFileManager::updateCopyProgress, this, &TMainManager::updateProgress);
     connect(files, &TFileManager::updateMD5Ready, this, &TMainManager::checkUpdateMD5);
@@ -306,4 +308,9 @@ void TMainManager::deleteBookFinished(int id, bool successful)
     else
         emit notification(TMainManagerNotificationType::DeleteFailed, QString::number(id));
     emit updateControlPanel();
+}
+
+void TMainManager::answerMetered(bool download)
+{
+    emit meteredAnswer(download);
 }

@@ -100,6 +100,10 @@ signals:
     void bookDataReceived(int id, qlonglong received, qlonglong total);
     // quietPen() is done: nothing is being written and the volume is flushed.
     void penQuiet();
+    // On a metered connection, before more than 50 MB of large files: asked of the owner.
+    void meteredQuestion(int books, qlonglong bytes);
+    // The owner's answer, on to the network manager.
+    void meteredAnswer(bool download);
 
 public slots:
     void start();
@@ -115,6 +119,7 @@ public slots:
     void receiveVersionInfo(TVersionInfo info);
     void receiveCDFSInfo(TVersionInfo info);
     void updateClicked(TVersionInfo info);
+    void answerMetered(bool download);
 
 private:
     void connectWorkers();

@@ -3,15 +3,19 @@
 
 #include "app/core/tcore.h"
 #include "app/core/tlogger.h"
+#include "network/tmeteredgate.h"
+#include "network/tmeteredsource.h"
 #include "network/tpartialstore.h"
 #include "network/tresumabledownload.h"
 #include "network/tserverprobe.h"
+#include "network/ttransfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
@@ -37,23 +41,7 @@ QString TNetworkManager::newDownloadFolder(const QString &folder)
 
 qint64 TNetworkManager::sizeLimit(TRequestType type)
 {
-    constexpr qint64 MiB = 1048576;
-    switch (type) {
-    case TRequestType::BookVersion:
-    case TRequestType::BookDescription:
-    case TRequestType::BookConfirm:
-    case TRequestType::AppVersionInfo:
-    case TRequestType::CDFSVersionInfo:
-        return MiB;
-    case TRequestType::BookThumbnail:
-        return 32 * MiB;
-    case TRequestType::SystemFile:
-        return 64 * MiB;
-    case TRequestType::BookScript:
-        return 1024 * MiB;
-    default: // containers and updates
-        return 16 * 1024 * MiB;
-    }
+    return TTransfer::sizeLimit(type);
 }
 
 TNetworkManager::TNetworkManager() : TNetworkManager(Config()) {}
@@ -61,6 +49,9 @@ TNetworkManager::TNetworkManager() : TNetworkManager(Config()) {}
 TNetworkManager::TNetworkManager(const Config &config)
     : QObject(nullptr), mLogger(TLogger::instance()), mConfig(config)
 {
+    mConfig.maxTransfers = qBound(1, mConfig.maxTransfers, MaxTransfers);
+    mConfig.maxLarge = qBound(1, mConfig.maxLarge, mConfig.maxTransfers);
+    mSlots = mConfig.maxTransfers;
     registerNetworkMetaTypes();
     qRegisterMetaType<std::shared_ptr<TFileOperation>>("std::shared_ptr<TFileOperation>");
     qRegisterMetaType<QNetworkInformation::Reachability>();
@@ -75,7 +66,36 @@ TNetworkManager::TNetworkManager(const Config &config)
     connect(mProbe, &TServerProbe::statusChanged, this, [this](TServerStatus status) {
         if (status == TServerStatus::Online)
             emit wake();
+        else if (status == TServerStatus::Busy && mSlots > 1) {
+            // A busy server gets one request at a time until successes ask for more again.
+            mSlots = 1;
+            mLogger->network(QStringLiteral("One download at a time while the server is busy"));
+        }
     });
+
+    TMeteredSource *metered = mConfig.meteredSource;
+    if (!metered && mConfig.reachabilityReports) {
+        mOwnMeteredSource.reset(TMeteredSource::system());
+        metered = mOwnMeteredSource.get();
+    }
+    mGate = new TMeteredGate(
+        metered && metered->isMetered(), mConfig.meteredBudgetBytes,
+        [this] {
+            QList<std::shared_ptr<TNetworkRequest>> large;
+            mQueue.forEach([&large](const std::shared_ptr<TNetworkRequest> &request) {
+                if (TTransfer::isLarge(request->type))
+                    large << request;
+            });
+            return large;
+        },
+        [this](const TNetworkRequest &request) {
+            return isUpdate(request.type) ? QUrl(request.url, QUrl::TolerantMode) : serverUrl(request.url);
+        },
+        this);
+    connect(mGate, &TMeteredGate::question, this, &TNetworkManager::meteredQuestion);
+    connect(mGate, &TMeteredGate::changed, this, &TNetworkManager::wake);
+    if (metered)
+        connect(metered, &TMeteredSource::connectionChanged, mGate, &TMeteredGate::connectionChanged);
 
     // The backend object lives on the constructing (main) thread; its reports reach this
     // object queued once it has moved to its own thread.
@@ -94,23 +114,31 @@ TNetworkManager::~TNetworkManager()
     shutdown();
 }
 
+void TNetworkManager::answerMetered(bool download)
+{
+    mGate->answer(download);
+}
+
 void TNetworkManager::init()
 {
     if (mNetworkAccess || mShutDown)
         return;
-    mReadBuffer.resize(ReadBufferSize);
     mNetworkAccess = new QNetworkAccessManager(this);
-    mResume = std::make_unique<TResumableDownload>(
+    mGate->setAccess(mNetworkAccess);
+    mParts = std::make_unique<TPartialStore>(
         mConfig.partialFolderPath.isEmpty() ? TPartialStore::defaultFolder() : mConfig.partialFolderPath,
-        mConfig.partialMaxBytes, mConfig.checkpointBytes, mConfig.checkpointMs);
+        mConfig.partialMaxBytes);
+    QStringList notes;
+    mParts->prune(QString(), 0, &notes);
+    for (const QString &note : std::as_const(notes))
+        mLogger->network(note);
+    // One hashing thread per core; idle ones go after a while.
+    mHashPool = std::make_unique<QThreadPool>();
+    mHashPool->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
 
     mIdleTimer = new QTimer(this);
     mIdleTimer->setSingleShot(true);
     connect(mIdleTimer, &QTimer::timeout, this, &TNetworkManager::wake);
-
-    mStallTimer = new QTimer(this);
-    mStallTimer->setSingleShot(true);
-    connect(mStallTimer, &QTimer::timeout, this, &TNetworkManager::onStalled);
 
     mProbe->start(mNetworkAccess);
 
@@ -125,25 +153,18 @@ void TNetworkManager::shutdown()
     if (mShutDown)
         return;
     mShutDown = true;
-    for (QTimer *timer : {mIdleTimer, mStallTimer}) {
-        if (timer)
-            timer->stop();
-    }
+    if (mIdleTimer)
+        mIdleTimer->stop();
     mProbe->stop();
-    if (mReply) {
-        disconnect(mReply, nullptr, this, nullptr);
-        mReply->abort();
-        delete mReply;
+    // The program ends mid-download: what arrived is kept for the next run; nothing is handed on.
+    const QList<TTransfer *> transfers = mTransfers;
+    mTransfers.clear();
+    for (TTransfer *transfer : transfers) {
+        transfer->shutdown();
+        delete transfer;
     }
-    mReply = nullptr;
-    if (mResume && mResume->isActive()) {
-        // The program ends mid-download: what arrived is kept for the next run.
-        TRequestStatus status = TRequestStatus::Cancelled;
-        finishPart(status, mCurrent);
-    }
-    if (mCurrent && mCurrent->file)
-        mCurrent->file->close();
-    mCurrent.reset();
+    if (mHashPool)
+        mHashPool->waitForDone();
     delete mNetworkAccess;
     mNetworkAccess = nullptr;
 }
@@ -151,6 +172,16 @@ void TNetworkManager::shutdown()
 int TNetworkManager::queuedCount() const
 {
     return int(mQueue.size());
+}
+
+int TNetworkManager::transferCount() const
+{
+    return int(mTransfers.size());
+}
+
+int TNetworkManager::transferSlots() const
+{
+    return mSlots;
 }
 
 TServerStatus TNetworkManager::serverStatus() const
@@ -174,11 +205,6 @@ void TNetworkManager::updateReachability(QNetworkInformation::Reachability reach
 QString TNetworkManager::tempFolder() const
 {
     return mConfig.tempFolderPath.isEmpty() ? TCore::instance()->tempFolderPath() : mConfig.tempFolderPath;
-}
-
-QString TNetworkManager::currentTypeName() const
-{
-    return mCurrent ? requestTypeName(mCurrent->type) : QString();
 }
 
 // ---- the server's address ----------------------------------------------------------------

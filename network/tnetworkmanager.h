@@ -7,29 +7,38 @@
 #include "network/tserverstatus.h"
 #include "network/tversioninfo.h"
 
-#include <QByteArray>
-#include <QCryptographicHash>
-#include <QFile>
 #include <QList>
 #include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QObject>
-#include <QSslError>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
+class QThreadPool;
 class QTimer;
 class TLogger;
-class TResumableDownload;
+class TMeteredGate;
+class TMeteredSource;
 class TServerProbe;
+class TTransfer;
 
-// The download worker: a three-level queue of TNetworkRequests, downloaded one at a time from
-// the book server into the per-run temporary folder, classified into the request's status and
-// handed on (book requests back to the library, system files and updates to the file manager
-// as file operations, version files parsed into TVersionInfo). Its server probe (TServerProbe:
-// a probe every 5 s with a 2 s time-out, and the system's reachability reports) keeps the
-// server status, which gates the queue.
+// The download worker: a three-level queue of TNetworkRequests, downloaded a few at a time
+// from the book server into the per-run temporary folder, classified into the request's status
+// and handed on (book requests back to the library, system files and updates to the file
+// manager as file operations, version files parsed into TVersionInfo). Its server probe
+// (TServerProbe: a probe every 5 s with a 2 s time-out, and the system's reachability reports)
+// keeps the server status, which gates the queue.
+//
+// Transfer slots: up to Config::maxTransfers downloads run at once (TTransfer each), at most
+// Config::maxLarge of them containers or updates, so descriptions and thumbnails never wait
+// behind a large file. They start in the queue's order (level 2 first, first come first served
+// within a level; a small request may pass a large one that waits for a large slot) and come
+// back one by one through the same signals, each as soon as it ends. A busy server or a failed
+// connection drops the slots to one; each success adds one back. Every transfer hashes its
+// body on a thread pool beside its receiving, so two transfers use two cores. The downloads
+// and the probe share one QNetworkAccessManager, whose connections per host are kept alive and
+// reused; the slots leave one of its six free, so the probe never waits behind downloads.
 //
 // Thread: a parentless object that its owner moves to a QThread of its own. Everything
 // thread-bound (the QNetworkAccessManager, the timers, the replies) is created on that thread
@@ -40,11 +49,10 @@ class TServerProbe;
 // folder) and resumed with a range request, in this run or the next. A file that cannot be
 // kept there (the cache volume is full, the file is larger than the kept parts may be) is
 // downloaded into the temporary folder instead, as any other file.
-// Code: set-up and shutdown in tnetworkmanager.cpp, the start of a download, its request,
-// answer head and body in tnetworkdownload.cpp, its end and hand-on in tnetworkfinish.cpp, the
-// queue and run state in tnetworkqueue.cpp.
-// Owns: the network access manager, the timers, the server probe, the kept part and the
-// current reply; the requests are shared records.
+// Code: set-up and shutdown in tnetworkmanager.cpp, the queue, the slots and the run state in
+// tnetworkqueue.cpp, the hand-on in tnetworkfinish.cpp; one transfer in ttransfer.cpp.
+// Owns: the network access manager, the timers, the server probe, the kept parts' store, the
+// hashing pool and the transfers; the requests are shared records.
 class TNetworkManager : public QObject
 {
     Q_OBJECT
@@ -52,11 +60,18 @@ public:
     // Intervals and seams; the defaults are the program's. Tests shorten the waits and may
     // point the downloads at a folder of their own.
     struct Config {
-        int probeIntervalMs = 5000;       // server probe period
-        int probeTimeoutMs = 2000;        // a probe is aborted after this
-        int idleLookMs = 5000;            // an idle manager looks at its queue this often
-        int stallTimeoutMs = 30000;       // a download that receives nothing for this long is ended
-        bool reachabilityReports = true;  // listen to the system's reachability backend
+        int probeIntervalMs = 5000;      // server probe period
+        int probeTimeoutMs = 2000;       // a probe is aborted after this
+        int idleLookMs = 5000;           // an idle manager looks at its queue this often
+        int stallTimeoutMs = 30000;      // a download that receives nothing for this long is ended
+        int maxTransfers = 4;            // downloads at once
+        int maxLarge = 2;                // of them containers and updates
+        bool reachabilityReports = true; // listen to the system's network information
+        // Whether the connection is metered; null: the system's (when reachabilityReports),
+        // else never metered. Not owned; made on the constructing thread.
+        TMeteredSource *meteredSource = nullptr;
+        // Large files a run downloads on a metered connection before it asks.
+        qint64 meteredBudgetBytes = 50000000;
         QString tempFolderPath;           // empty: TCore::tempFolderPath()
         QString partialFolderPath;        // kept parts; empty: TPartialStore::defaultFolder()
         qint64 checkpointBytes = 4194304; // a kept part's length is recorded after this many bytes
@@ -64,7 +79,8 @@ public:
         // All kept parts together, the one being written included.
         qint64 partialMaxBytes = TPartialStore::MaxBytes;
     };
-    static constexpr qint64 ReadBufferSize = 1048576;
+    // Qt keeps up to six connections per host; one stays free for the server probe.
+    static constexpr int MaxTransfers = 5;
     // The most a download of this type may bring, announced or not; a bigger body is cut off
     // and the download fails, so a broken or hostile server cannot fill memory or disk.
     static qint64 sizeLimit(TRequestType type);
@@ -79,6 +95,9 @@ public:
     // Read on the manager's thread only (tests reach it through invokeMethod).
     TServerStatus serverStatus() const;
     int queuedCount() const;
+    int transferCount() const;
+    // Downloads that may run at once now (drops to one on a busy server or a failed connection).
+    int transferSlots() const;
 
 signals:
     void finished();
@@ -96,6 +115,9 @@ signals:
     void updateDataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
     void systemFileDataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
     void sendFileOperation(std::shared_ptr<TFileOperation> operation);
+    // On a metered connection, before more than 50 MB of large files: may books more books of
+    // bytes bytes in all be downloaded? Large downloads wait for answerMetered().
+    void meteredQuestion(int books, qlonglong bytes);
 
 public slots:
     // Creates the network access manager and the timers on the manager's thread and starts
@@ -109,79 +131,52 @@ public slots:
     void downloadUpdate(TVersionInfo info);
     void reset();
     void restart();
+    // The owner's answer to meteredQuestion: download, or hold large files until the
+    // connection changes.
+    void answerMetered(bool download);
 
 private slots:
-    void dataArrive();
-    void finishedFileDownload();
     // The server probe's, here for the reachability reports and the downloads that fail to
     // reach the server.
     void updateReachability(QNetworkInformation::Reachability reachability);
     void checkServerConnection();
     void checkQueue();
-    void dataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
-    void onErrorOccurred(QNetworkReply::NetworkError error);
-    void onSslErrors(QList<QSslError> errors);
-    void onStalled();
-    void onReplyHead();
-    void finishUnstarted();
     void shutdown();
 
 private:
     static bool isUpdate(TRequestType type);
-    void startDownload(const std::shared_ptr<TNetworkRequest> &request);
-    void sendGet();
-    // The kept part's side of a download.
-    bool openPart(const std::shared_ptr<TNetworkRequest> &request);
-    void startOver();
-    // Moves the current download from its kept part to the request's own file; false when
-    // that cannot be done either.
-    bool leavePart(const QString &why);
-    void finishPart(TRequestStatus &status, const std::shared_ptr<TNetworkRequest> &request);
-    bool writeAvailable();
-    bool bodyComplete() const;
-    bool hasStatusLine() const;
-    bool answerComplete() const;
-    qint64 bodyLimit() const;
+    std::shared_ptr<TNetworkRequest> takeStartable();
+    void startTransfer(const std::shared_ptr<TNetworkRequest> &request);
+    void transferProgress(TTransfer *transfer, qlonglong bytesReceived, qlonglong bytesTotal);
+    void transferEnded(TTransfer *transfer);
+    // Hands on every transfer whose answer is over and whose MD5 is still being taken.
+    void completeEnded();
     void discardFile(const std::shared_ptr<TNetworkRequest> &request);
     static QString newDownloadFolder(const QString &folder);
     void handOn(const std::shared_ptr<TNetworkRequest> &request);
     void emitVersionInfo(const std::shared_ptr<TNetworkRequest> &request);
-    void abortCurrent();
+    void abortAll();
     QUrl serverUrl(const QString &path);
     QString urlScheme();
     QString tempFolder() const;
-    QString currentTypeName() const;
 
     TPriorityQueue<std::shared_ptr<TNetworkRequest>> mQueue;
     QNetworkAccessManager *mNetworkAccess = nullptr;
     TLogger *mLogger;
-    std::shared_ptr<TNetworkRequest> mCurrent;
-    QNetworkReply *mReply = nullptr;
+    QList<TTransfer *> mTransfers; // running or waiting for their MD5, in start order
 
     TServerProbe *mProbe = nullptr; // a child; reports the server status
 
-    bool mWriteFailed = false;
     bool mPaused = false;
 
     Config mConfig;
+    int mSlots = 1; // transfers that may run at once now
     QTimer *mIdleTimer = nullptr;
-    QTimer *mStallTimer = nullptr;
-    bool mStalled = false;                  // the current reply was ended for receiving nothing
     bool mShutDown = false;                 // the thread has finished; nothing runs any more
-    qint64 mBytesWritten = 0;               // body bytes of the current download stored so far
-    bool mOverLimit = false;                // the current body grew past its limit
-    QString mOpenError;                     // why the current request's local file could not be opened
     std::optional<QString> mRejectedScheme; // last "urlscheme" value refused, logged once
-    QByteArray mReadBuffer;
-    // The body's MD5, taken as it is stored: the file need not be read again to be verified.
-    QCryptographicHash mDigest{QCryptographicHash::Md5};
-    QUrl mUrl;                  // of the current download
-    QFile *mSink = nullptr;     // where the current body goes: the request's file or the kept part
-    bool mRefused = false;      // the answer was refused (an HTML page, a status that brings no file)
-    bool mBodyAccepted = false; // the answer's head was accepted: its body belongs to the file
 
-    // The kept part of the current download; made by init().
-    std::unique_ptr<TResumableDownload> mResume;
-    bool mRangeAsked = false; // the current request asked for the rest of a kept part
-    qint64 mResumeFrom = 0;   // bytes held before this answer's body
+    TMeteredGate *mGate = nullptr;                     // a child; holds large downloads on a metered line
+    std::unique_ptr<TMeteredSource> mOwnMeteredSource; // the system's, when no other was given
+    std::unique_ptr<TPartialStore> mParts;             // the kept parts of every transfer; made by init()
+    std::unique_ptr<QThreadPool> mHashPool;
 };

@@ -1,9 +1,12 @@
-// TNetworkManager's queue: queueing, taking the next request, the requests the manager builds
-// itself, book deletion and the run state (suspend, reset, restart).
+// TNetworkManager's queue and transfer slots: queueing, starting transfers in the queue's
+// order, the requests the manager builds itself, book deletion and the run state (suspend,
+// reset, restart).
 #include "app/core/tlogger.h"
+#include "network/tmeteredgate.h"
 #include "network/tnetworkmanager.h"
-#include "network/tresumabledownload.h"
+#include "network/ttransfer.h"
 
+#include <QDir>
 #include <QTimer>
 
 void TNetworkManager::appendRequest(std::shared_ptr<TNetworkRequest> request)
@@ -16,22 +19,97 @@ void TNetworkManager::appendRequest(std::shared_ptr<TNetworkRequest> request)
     emit wake();
 }
 
+// The next request in the queue's order that a free slot may take: a large one only while
+// fewer than maxLarge large ones run.
+std::shared_ptr<TNetworkRequest> TNetworkManager::takeStartable()
+{
+    int large = 0;
+    for (const TTransfer *transfer : std::as_const(mTransfers))
+        large += !transfer->hasEnded() && transfer->isLarge();
+    const bool largeFree = large < qMin(mConfig.maxLarge, mSlots);
+    return mQueue.takeFirstOf([this, largeFree](const std::shared_ptr<TNetworkRequest> &request) {
+        return !TTransfer::isLarge(request->type) || (largeFree && mGate->mayStart(*request));
+    });
+}
+
 void TNetworkManager::checkQueue()
 {
-    if (mCurrent || mPaused || mShutDown || !mNetworkAccess)
+    if (mPaused || mShutDown || !mNetworkAccess)
         return;
     if (serverStatus() != TServerStatus::Online) {
         // Keep looking while the server is away, so queued work resumes once it is back.
         mIdleTimer->start(mConfig.idleLookMs);
         return;
     }
-    if (const std::shared_ptr<TNetworkRequest> next = mQueue.takeNext()) {
+    // Only transfers still receiving hold a slot; one waiting for its MD5 holds no connection.
+    int running = 0;
+    for (const TTransfer *transfer : std::as_const(mTransfers))
+        running += !transfer->hasEnded();
+    while (running < mSlots) {
+        const std::shared_ptr<TNetworkRequest> next = takeStartable();
+        if (!next)
+            break;
         emit isBusy(true);
-        startDownload(next);
-        return;
+        startTransfer(next);
+        ++running;
+        if (mPaused || mShutDown)
+            return; // a transfer that ended at once may have led to a suspension
     }
-    emit isBusy(false);
-    mIdleTimer->start(mConfig.idleLookMs);
+    // Idle, or all that waits is held (large files on a metered connection).
+    if (mTransfers.isEmpty()) {
+        emit isBusy(false);
+        mIdleTimer->start(mConfig.idleLookMs);
+    }
+}
+
+void TNetworkManager::startTransfer(const std::shared_ptr<TNetworkRequest> &request)
+{
+    const QUrl url =
+        isUpdate(request->type) ? QUrl(request->url, QUrl::TolerantMode) : serverUrl(request->url);
+    // Every download gets a folder of its own, so a second request for the same name never
+    // empties a file that the file manager is still hashing or copying.
+    const QString folder = tempFolder();
+    QString own, openError;
+    if (folder.isEmpty())
+        openError = QStringLiteral("No temporary folder");
+    else if (!isPlainFileName(request->fileName))
+        openError = QStringLiteral("Invalid local file name \"%1\"").arg(request->fileName);
+    else if ((own = newDownloadFolder(folder)).isEmpty())
+        openError = QStringLiteral("Could not create a download folder in ") + folder;
+    const QString localPath =
+        own.isEmpty() ? (folder.isEmpty() ? request->fileName : QDir(folder).filePath(request->fileName))
+                      : QDir(own).filePath(request->fileName);
+
+    TTransferContext context;
+    context.access = mNetworkAccess;
+    context.parts = mParts.get();
+    context.hashPool = mHashPool.get();
+    context.stallTimeoutMs = mConfig.stallTimeoutMs;
+    context.checkpointBytes = mConfig.checkpointBytes;
+    context.checkpointMs = mConfig.checkpointMs;
+    if (TTransfer::isLarge(request->type))
+        mGate->started(*request);
+    auto *transfer = new TTransfer(request, context, this);
+    mTransfers.append(transfer);
+    connect(transfer, &TTransfer::started, this,
+            [this, transfer] { emit startedDownload(transfer->request()); });
+    connect(transfer, &TTransfer::progress, this, [this, transfer](qlonglong received, qlonglong total) {
+        transferProgress(transfer, received, total);
+    });
+    connect(transfer, &TTransfer::ended, this, [this, transfer] { transferEnded(transfer); });
+    connect(transfer, &TTransfer::serverInDoubt, this, &TNetworkManager::checkServerConnection);
+    transfer->start(url, localPath, openError);
+}
+
+void TNetworkManager::transferProgress(TTransfer *transfer, qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    const std::shared_ptr<TNetworkRequest> &request = transfer->request();
+    if (isUpdate(request->type))
+        emit updateDataReceived(bytesReceived, bytesTotal);
+    else if (request->isBookRequest())
+        emit bookDataReceived(request->parameters.bookId, bytesReceived, bytesTotal);
+    else if (request->type == TRequestType::SystemFile)
+        emit systemFileDataReceived(bytesReceived, bytesTotal);
 }
 
 void TNetworkManager::deleteBook(int id)
@@ -42,9 +120,12 @@ void TNetworkManager::deleteBook(int id)
         return request->isBookRequest() && request->parameters.bookId == id;
     };
     mQueue.removeIf(ofBook);
-    if (mCurrent && ofBook(mCurrent) && mReply) {
-        mResume->drop(); // nobody will ask for the rest
-        mReply->abort();
+    const QList<TTransfer *> transfers = mTransfers;
+    for (TTransfer *transfer : transfers) {
+        if (!transfer->hasEnded() && ofBook(transfer->request())) {
+            transfer->dropPart();
+            transfer->cancel();
+        }
     }
 }
 
@@ -54,7 +135,10 @@ void TNetworkManager::downloadSystemFile(QString fileName)
     auto same = [&fileName](const std::shared_ptr<TNetworkRequest> &request) {
         return request && request->type == TRequestType::SystemFile && request->fileName == fileName;
     };
-    if (same(mCurrent) || mQueue.anyOf(same)) {
+    const bool running =
+        std::any_of(mTransfers.cbegin(), mTransfers.cend(),
+                    [&same](const TTransfer *transfer) { return same(transfer->request()); });
+    if (running || mQueue.anyOf(same)) {
         mLogger->network(QStringLiteral("System file already requested: ") + fileName);
         return;
     }
@@ -93,17 +177,27 @@ void TNetworkManager::downloadUpdate(TVersionInfo info)
 
 // ---- run state --------------------------------------------------------------------------
 
-void TNetworkManager::abortCurrent()
+void TNetworkManager::completeEnded()
 {
-    if (mReply)
-        mReply->abort();
+    const QList<TTransfer *> transfers = mTransfers;
+    for (TTransfer *transfer : transfers)
+        transfer->completeNow();
+}
+
+void TNetworkManager::abortAll()
+{
+    // Whole answers first, in the order they ended, then the cancelled ones.
+    completeEnded();
+    const QList<TTransfer *> transfers = mTransfers;
+    for (TTransfer *transfer : transfers)
+        transfer->cancel();
 }
 
 void TNetworkManager::suspend()
 {
     init();
     mPaused = true;
-    abortCurrent();
+    abortAll();
     emit stopped();
 }
 
@@ -112,7 +206,7 @@ void TNetworkManager::reset()
     init();
     mLogger->network(QStringLiteral("Reset!"));
     mPaused = true;
-    abortCurrent();
+    abortAll();
     emit stopped();
     emit resetComplete();
 }

@@ -58,6 +58,25 @@ qint64 number(const QHash<QString, QString> &values, const QString &key)
 
 TPartialStore::TPartialStore(const QString &folder, qint64 maxBytes) : mFolder(folder), mMaxBytes(maxBytes) {}
 
+QString TPartialStore::dataPath(const QString &keyPath) const
+{
+    return QDir(mFolder).filePath(baseName(keyPath)) + DataSuffix;
+}
+
+void TPartialStore::setWriting(const QString &dataPath, bool writing)
+{
+    const QString name = QFileInfo(dataPath).fileName();
+    if (writing)
+        mWriting.insert(name, 0);
+    else
+        mWriting.remove(name);
+}
+
+bool TPartialStore::isWriting(const QString &dataPath) const
+{
+    return mWriting.contains(QFileInfo(dataPath).fileName());
+}
+
 QString TPartialStore::defaultFolder()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -187,13 +206,20 @@ bool TPartialStore::prune(const QString &keepDataPath, qint64 keepBytes, QString
     if (mFolder.isEmpty() || !dir.exists())
         return keepBytes <= mMaxBytes;
     const QString keep = QFileInfo(keepDataPath).fileName();
-    if (!keep.isEmpty() && keepBytes > mMaxBytes) {
+    qint64 writing = keep.isEmpty() ? 0 : keepBytes;
+    for (auto it = mWriting.cbegin(); it != mWriting.cend(); ++it) {
+        if (it.key() != keep)
+            writing += it.value();
+    }
+    if (!keep.isEmpty() && writing > mMaxBytes) {
         notes->append(QStringLiteral("Kept parts may hold %1 bytes in all: no room for %2 bytes of %3")
                           .arg(mMaxBytes)
                           .arg(keepBytes)
                           .arg(keep));
         return false;
     }
+    if (mWriting.contains(keep))
+        mWriting[keep] = keepBytes;
     struct Entry {
         QString base;
         qint64 size;
@@ -208,7 +234,7 @@ bool TPartialStore::prune(const QString &keepDataPath, qint64 keepBytes, QString
         if (!isData && !name.endsWith(MetaSuffix))
             continue;
         const QString base = name.chopped(isData ? DataSuffix.size() : MetaSuffix.size());
-        if (base + DataSuffix == keep)
+        if (base + DataSuffix == keep || mWriting.contains(base + DataSuffix))
             continue;
         const QString other = dir.filePath(base + (isData ? MetaSuffix : DataSuffix));
         if (!QFileInfo::exists(other)) {
@@ -228,7 +254,7 @@ bool TPartialStore::prune(const QString &keepDataPath, qint64 keepBytes, QString
         }
         entries.append(Entry{base, file.size(), meta.lastModified()});
     }
-    qint64 sum = keep.isEmpty() ? 0 : keepBytes;
+    qint64 sum = writing;
     for (const Entry &entry : entries)
         sum += entry.size;
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.used < b.used; });

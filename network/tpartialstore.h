@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,7 @@ class QFile;
 // expected MD5 and size, the server's total length) and how many of them are known to be on
 // disk. The length is written only after the bytes before it were synced, so a run killed
 // mid-write leaves at worst a longer data file, whose tail is cut back when the part is opened.
-// The folder is its owner's alone (mode 0700); all parts together, the one being written
+// The folder is its owner's alone (mode 0700); all parts together, the ones being written
 // included, stay within maxBytes.
 //
 // Thread: used by the network manager on its thread only. Owns nothing but its files.
@@ -61,10 +62,16 @@ public:
     void drop(const Part &part);
     // Removes parts unused for MaxAgeDays, data without a record, records without data, and
     // the oldest parts while all of them together exceed maxBytes, counting the part at
-    // keepDataPath (the one being written) as keepBytes. That part is never removed here: false
-    // when it cannot fit even alone, and the others are then left as they are. *notes receives
-    // a line for each part removed.
+    // keepDataPath (being written) as keepBytes and every other part being written as what it
+    // last asked for. No part being written is removed here: false when the parts being
+    // written cannot fit together, and the others are then left as they are. *notes receives a
+    // line for each part removed.
     bool prune(const QString &keepDataPath, qint64 keepBytes, QStringList *notes);
+    // The data file a part of keyPath is kept in.
+    QString dataPath(const QString &keyPath) const;
+    // Marks the part at dataPath as being written by a transfer (or no longer).
+    void setWriting(const QString &dataPath, bool writing);
+    bool isWriting(const QString &dataPath) const;
 
 private:
     static QString baseName(const QString &keyPath);
@@ -72,4 +79,5 @@ private:
 
     QString mFolder;
     qint64 mMaxBytes;
+    QHash<QString, qint64> mWriting; // file names of the parts being written, and the bytes they asked for
 };

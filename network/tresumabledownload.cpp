@@ -2,10 +2,12 @@
 
 #include "app/core/tlogger.h"
 
-#include <QCryptographicHash>
+#include "network/thashpipe.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace
 {
@@ -27,14 +29,22 @@ bool parseContentRange(const QByteArray &value, qint64 *start, qint64 *end, qint
 
 } // namespace
 
-TResumableDownload::TResumableDownload(const QString &folder, qint64 maxBytes, qint64 checkpointBytes,
-                                       int checkpointMs)
-    : mLogger(TLogger::instance()), mParts(std::make_unique<TPartialStore>(folder, maxBytes)),
-      mCheckpointBytes(checkpointBytes), mCheckpointMs(checkpointMs)
+TResumableDownload::TResumableDownload(TPartialStore *parts, qint64 checkpointBytes, int checkpointMs)
+    : mLogger(TLogger::instance()), mParts(parts), mCheckpointBytes(checkpointBytes),
+      mCheckpointMs(checkpointMs)
 {
-    QStringList notes;
-    mParts->prune(QString(), 0, &notes);
-    logNotes(notes);
+}
+
+TResumableDownload::~TResumableDownload()
+{
+    release();
+}
+
+// The part is no longer being written: it counts among the kept parts as any other.
+void TResumableDownload::release()
+{
+    if (!mPart.dataPath.isEmpty())
+        mParts->setWriting(mPart.dataPath, false);
 }
 
 bool TResumableDownload::isResumable(TRequestType type)
@@ -73,19 +83,17 @@ void TResumableDownload::logNotes(const QStringList &notes)
         mLogger->network(note);
 }
 
-void TResumableDownload::reset()
-{
-    mActive = false;
-    mDrop = false;
-    mCheckpointed = 0;
-}
-
-bool TResumableDownload::open(const TNetworkRequest &request, QCryptographicHash &digest, QByteArray &buffer)
+bool TResumableDownload::open(const TNetworkRequest &request, THashPipe &digest, QByteArray &buffer)
 {
     if (!isResumable(request.type) || !mParts->isUsable())
         return false;
+    const TPartialStore::Key key = partKey(request);
+    // Two transfers of one file (a retry while the first still runs) must not share its part.
+    if (mParts->isWriting(mParts->dataPath(key.path)))
+        return false;
     QStringList notes;
-    mPart = mParts->open(partKey(request), &notes);
+    mPart = mParts->open(key, &notes);
+    mParts->setWriting(mPart.dataPath, true);
     logNotes(notes);
     mType = request.type;
     mFile.setFileName(mPart.dataPath);
@@ -94,14 +102,17 @@ bool TResumableDownload::open(const TNetworkRequest &request, QCryptographicHash
         mLogger->network(QStringLiteral("Could not keep a part of ") + requestTypeName(request.type) +
                          QStringLiteral(": ") + mFile.errorString());
         mParts->drop(mPart);
+        release();
         return false;
     }
+    if (buffer.size() < 1048576)
+        buffer.resize(1048576);
     qint64 hashed = 0;
     while (hashed < mPart.held) {
         const qint64 n = mFile.read(buffer.data(), qMin<qint64>(buffer.size(), mPart.held - hashed));
         if (n <= 0)
             break;
-        digest.addData(QByteArrayView(buffer.constData(), n));
+        digest.addNow(QByteArrayView(buffer.constData(), n));
         hashed += n;
     }
     if (hashed != mPart.held) {
@@ -207,6 +218,7 @@ bool TResumableDownload::handOver(QFile &target, qint64 length, QByteArray &buff
     mActive = false;
     mFile.close();
     mParts->drop(mPart);
+    release();
     return true;
 }
 
@@ -229,6 +241,7 @@ void TResumableDownload::checkpoint(qint64 written, bool accepted)
 void TResumableDownload::finish(TRequestStatus &status, const std::shared_ptr<TNetworkRequest> &request,
                                 const Answer &answer)
 {
+    const auto released = qScopeGuard([this] { release(); });
     mActive = false;
     if (status == TRequestStatus::Success) {
         mFile.close();

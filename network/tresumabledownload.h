@@ -7,8 +7,8 @@
 #include <QFile>
 #include <memory>
 
-class QCryptographicHash;
 class QNetworkReply;
+class THashPipe;
 class TLogger;
 
 // The kept part of the current download. A book file or an update that breaks off is kept in
@@ -18,9 +18,10 @@ class TLogger;
 // drops the part. The MD5 always covers the whole file: the held bytes are hashed again before
 // the rest is appended.
 //
-// Thread: owned by the network manager and used on its thread only. The manager keeps the
-// transfer (the reply, the byte counts, the digest); this keeps the part's file and record and
-// decides what an answer means for them. Owns the store and the part's open file.
+// Thread: owned by one transfer (TTransfer) and used on the network manager's thread only. The
+// transfer keeps the reply, the byte counts and the digest; this keeps the part's file and
+// record and decides what an answer means for them. Owns the part's open file; the store is
+// the manager's, shared by all transfers.
 class TResumableDownload
 {
 public:
@@ -40,20 +41,19 @@ public:
         bool overLimit = false; // the body grew past its limit
     };
 
-    // Opens the store in folder (its parts together at most maxBytes) and clears out parts too
-    // old or too many; a part's length is recorded after checkpointBytes more bytes and no
-    // more often than every checkpointMs.
-    TResumableDownload(const QString &folder, qint64 maxBytes, qint64 checkpointBytes, int checkpointMs);
+    // Parts are kept in parts; a part's length is recorded after checkpointBytes more bytes and
+    // no more often than every checkpointMs.
+    TResumableDownload(TPartialStore *parts, qint64 checkpointBytes, int checkpointMs);
+    ~TResumableDownload();
 
     static bool isResumable(TRequestType type);
     static TPartialStore::Key partKey(const TNetworkRequest &request);
 
-    // Forgets the last download's part; called before each download starts.
-    void reset();
     // Opens the part of a resumable request and hashes the bytes it holds into digest (read
-    // through buffer). False when the request is not resumable or no part can be kept: the
-    // download then goes to the request's own file from the first byte.
-    bool open(const TNetworkRequest &request, QCryptographicHash &digest, QByteArray &buffer);
+    // through buffer). False when the request is not resumable, no part can be kept or another
+    // transfer writes the same part: the download then goes to the request's own file from the
+    // first byte.
+    bool open(const TNetworkRequest &request, THashPipe &digest, QByteArray &buffer);
 
     bool isActive() const { return mActive; }
     QFile *file() { return &mFile; }
@@ -85,7 +85,9 @@ private:
     void logNotes(const QStringList &notes);
 
     TLogger *mLogger;
-    std::unique_ptr<TPartialStore> mParts;
+    void release();
+
+    TPartialStore *mParts;
     qint64 mCheckpointBytes;
     int mCheckpointMs;
 

@@ -55,7 +55,10 @@ void TServerProbe::checkServerConnection()
     mProbeRunning = true;
     mProbeBody.clear();
     mProbeOverlong = false;
-    mProbeReply = mAccess->get(QNetworkRequest(mServerUrl(ProbePath)));
+    // Served before queued downloads should the connections to the host ever all be taken.
+    QNetworkRequest probe(mServerUrl(ProbePath));
+    probe.setPriority(QNetworkRequest::HighPriority);
+    mProbeReply = mAccess->get(probe);
     mProbeReply->setReadBufferSize(AnswerLimit);
     mProbeTimeout->start(mTimeoutMs);
     connect(mProbeReply, &QNetworkReply::readyRead, this, &TServerProbe::onProbeData);

@@ -341,6 +341,28 @@ If it is already connected, try to reconnect.</source>
             <numerusform>على القلم %1 كتابًا.</numerusform>
             <numerusform>على القلم %1 كتاب.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>اتصال محدود</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>هذا الاتصال محدود وقد يكلّف مالًا. هل تريد تنزيل الكتب المنتظرة الآن؟</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>الكتب: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>الحجم: %1 ميغابايت</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>تنزيل</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>ليس الآن</translation>
     </message>
 </context>
 <context>

@@ -325,6 +325,28 @@ If it is already connected, try to reconnect.</source>
             <numerusform>На писалката има %1 книга.</numerusform>
             <numerusform>На писалката има %1 книги.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Връзка с ограничено ползване</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Тази връзка е с ограничено ползване и може да струва пари. Да се изтеглят ли чакащите книги сега?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Книги: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Размер: %1 МБ</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Изтегляне</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Не сега</translation>
     </message>
 </context>
 <context>

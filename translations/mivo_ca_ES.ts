@@ -325,6 +325,28 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
             <numerusform>Hi ha %1 llibre al llapis.</numerusform>
             <numerusform>Hi ha %1 llibres al llapis.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Connexió d'ús mesurat</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Aquesta connexió és d'ús mesurat i pot costar diners. Voleu baixar ara els llibres pendents?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Llibres: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Mida: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Baixa</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Ara no</translation>
     </message>
 </context>
 <context>

@@ -325,6 +325,28 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
             <numerusform>%1 Buch ist auf dem Stift.</numerusform>
             <numerusform>%1 Bücher sind auf dem Stift.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Getaktete Verbindung</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Diese Verbindung ist getaktet und kann Kosten verursachen. Die wartenden Bücher jetzt herunterladen?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Bücher: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Größe: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Nicht jetzt</translation>
     </message>
 </context>
 <context>

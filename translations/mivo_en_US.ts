@@ -325,6 +325,28 @@ If it is already connected, try to reconnect.</translation>
             <numerusform>%1 book is on the pen.</numerusform>
             <numerusform>%1 books are on the pen.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Metered connection</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>This connection is metered and may cost money. Download the waiting books now?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Books: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Size: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Not now</translation>
     </message>
 </context>
 <context>

@@ -325,6 +325,28 @@ Si ya está conectado, intente volver a conectarlo.</translation>
             <numerusform>Hay %1 libro en el lápiz.</numerusform>
             <numerusform>Hay %1 libros en el lápiz.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Conexión de uso medido</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Esta conexión es de uso medido y puede costar dinero. ¿Descargar ahora los libros pendientes?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Libros: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Tamaño: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Ahora no</translation>
     </message>
 </context>
 <context>

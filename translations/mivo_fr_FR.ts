@@ -325,6 +325,28 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
             <numerusform>%1 livre est sur le stylo.</numerusform>
             <numerusform>%1 livres sont sur le stylo.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Connexion limitée</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Cette connexion est limitée et peut être payante. Télécharger maintenant les livres en attente ?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Livres : %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Taille : %1 Mo</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Télécharger</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Plus tard</translation>
     </message>
 </context>
 <context>

@@ -325,6 +325,28 @@ Se è già collegata, prova a ricollegarla.</translation>
             <numerusform>Sulla penna c'è %1 libro.</numerusform>
             <numerusform>Sulla penna ci sono %1 libri.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Connessione a consumo</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Questa connessione è a consumo e può costare denaro. Scaricare ora i libri in attesa?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Libri: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Dimensione: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Scarica</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Non ora</translation>
     </message>
 </context>
 <context>

@@ -329,6 +329,28 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
             <numerusform>Na piórze są %1 książki.</numerusform>
             <numerusform>Na piórze jest %1 książek.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Połączenie taryfowe</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>To połączenie jest taryfowe i może kosztować. Pobrać teraz oczekujące książki?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Książki: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Rozmiar: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Pobierz</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Nie teraz</translation>
     </message>
 </context>
 <context>

@@ -325,6 +325,28 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
             <numerusform>Há %1 livro na caneta.</numerusform>
             <numerusform>Há %1 livros na caneta.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Conexão limitada</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Esta conexão é limitada e pode gerar custos. Baixar agora os livros pendentes?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Livros: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Tamanho: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Baixar</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Agora não</translation>
     </message>
 </context>
 <context>

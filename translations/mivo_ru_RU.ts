@@ -329,6 +329,28 @@ If it is already connected, try to reconnect.</source>
             <numerusform>На ручке %1 книги.</numerusform>
             <numerusform>На ручке %1 книг.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Лимитное подключение</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Это подключение лимитное, и за него может взиматься плата. Загрузить ожидающие книги сейчас?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Книги: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Размер: %1 МБ</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Загрузить</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Не сейчас</translation>
     </message>
 </context>
 <context>

@@ -321,6 +321,28 @@ Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
         <translation>
             <numerusform>Kalemde %1 kitap var.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Sınırlı bağlantı</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Bu bağlantı sınırlı ve ücretli olabilir. Bekleyen kitaplar şimdi indirilsin mi?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Kitaplar: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Boyut: %1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>İndir</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Şimdi değil</translation>
     </message>
 </context>
 <context>

@@ -329,6 +329,28 @@ If it is already connected, try to reconnect.</source>
             <numerusform>На ручці %1 книги.</numerusform>
             <numerusform>На ручці %1 книг.</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>Лімітне підключення</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>Це підключення лімітне, і за нього може стягуватися плата. Завантажити книжки, що очікують, зараз?</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>Книжки: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>Розмір: %1 МБ</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Завантажити</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>Не зараз</translation>
     </message>
 </context>
 <context>

@@ -321,6 +321,28 @@ If it is already connected, try to reconnect.</source>
         <translation>
             <numerusform>点读笔上有 %1 本图书。</numerusform>
         </translation>
+        <source>&amp;Metered connection</source>
+        <translation>按流量计费的连接</translation>
+    </message>
+    <message>
+        <source>&amp;This connection is metered and may cost money. Download the waiting books now?</source>
+        <translation>此连接按流量计费，可能产生费用。现在下载等待中的书吗？</translation>
+    </message>
+    <message>
+        <source>&amp;Books: %1</source>
+        <translation>书：%1</translation>
+    </message>
+    <message>
+        <source>&amp;Size: %1 MB</source>
+        <translation>大小：%1 MB</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>以后再说</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,7 @@
 #include "ui/popupdialog.h"
 
-#include "ui_popupdialog.h"
 #include "ui/windowdragger.h"
+#include "ui_popupdialog.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -49,6 +49,12 @@ void PopupDialog::setTexts(const QString &title, const QString &message)
     // The title names the dialog for screen readers and the task list too.
     setWindowTitle(title.isEmpty() ? QStringLiteral("Mivo") : title);
     mUi->Textbox->setText(message);
+}
+
+void PopupDialog::setButtonTexts(const QString &okText, const QString &cancelText)
+{
+    mUi->OKButton->setText(okText);
+    mUi->CancelButton->setText(cancelText);
 }
 
 void PopupDialog::setDestructive(const QString &confirmText)

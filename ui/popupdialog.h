@@ -32,6 +32,8 @@ public:
     // Cancel takes the focus and is the default, so Return or Escape keep things as they are;
     // Return on the confirming button, once the user has moved the focus there, presses it.
     void setDestructive(const QString &confirmText);
+    // Captions the two buttons of a question whose answers are not OK and Cancel.
+    void setButtonTexts(const QString &okText, const QString &cancelText);
     // text set apart from the sentence around it for the reading direction (a first-strong
     // isolate): a Latin book title keeps an Arabic sentence in order, and the other way round.
     static QString isolate(const QString &text);

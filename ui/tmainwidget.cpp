@@ -70,6 +70,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     connect(&mMainManager, &TMainManager::resetSignal, mBookView, &TBookView::modelReset);
     connect(&mMainManager, &TMainManager::appUpdateFailed, this, &TMainWidget::appUpdateFailed);
     connect(&mMainManager, &TMainManager::cdfsUpdateFinished, this, &TMainWidget::cdfsUpdateFinished);
+    connect(&mMainManager, &TMainManager::meteredQuestion, this, &TMainWidget::askMeteredDownload);
     connect(this, &TMainWidget::startMainManager, &mMainManager, &TMainManager::start);
     // A reset drops the work in flight, an update download with it: it may be started again.
     connect(&mMainManager, &TMainManager::resetSignal, this, [this] {

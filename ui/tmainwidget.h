@@ -117,6 +117,8 @@ private slots:
     void ejectPen();
     void ejectPenQuiet();
     void ejectFinished(bool ejected, QString reason, QString detail);
+    // On a metered connection: may the waiting books (bytes in all) be downloaded now?
+    void askMeteredDownload(int books, qlonglong bytes);
 
 private:
     void setupPenInfo();
@@ -140,6 +142,7 @@ private:
     AboutDialog *mAboutDialog = nullptr;
     UpdateDialog *mUpdateDialog = nullptr;
     QPointer<PopupDialog> mSuspendPopup;
+    QPointer<PopupDialog> mMeteredQuestion;
     TVersionInfo mAppUpdateInfo;
     TVersionInfo mPenUpdateInfo;
     // The pen's hardware facts for the about dialog, read off the GUI thread.

@@ -1,10 +1,11 @@
-// TMainWidget's dialogs: the about dialog, the update dialog, and the update offers that the
-// title bar and both dialogs show.
+// TMainWidget's dialogs: the about dialog, the update dialog, the update offers that the title
+// bar and both dialogs show, and the question before large downloads on a metered connection.
 #include "ui/tmainwidget.h"
 
 #include "app/core/tlogger.h"
 #include "ui/aboutdialog.h"
 #include "ui/filebrowser.h"
+#include "ui/popupdialog.h"
 #include "ui/tbookview.h"
 #include "ui/updatedialog.h"
 #include "ui_tmainwidget.h"
@@ -104,6 +105,27 @@ void TMainWidget::fillUpdateDialog(TVersionInfo info)
 {
     if (mUpdateDialog)
         mUpdateDialog->setVersionInfo(info);
+}
+
+void TMainWidget::askMeteredDownload(int books, qlonglong bytes)
+{
+    if (mMeteredQuestion)
+        return;
+    // Megabytes as the owner's plan counts them, never rounded down to nothing.
+    const qlonglong megabytes = (qMax<qlonglong>(0, bytes) + 999999) / 1000000;
+    auto *question = new PopupDialog(this);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setMode(PopupDialog::OkCancel);
+    question->setTexts(tr("&Metered connection"),
+                       tr("&This connection is metered and may cost money. Download the waiting books now?") +
+                           QStringLiteral("\n\n") + tr("&Books: %1").arg(locale().toString(books)) +
+                           QLatin1Char('\n') + tr("&Size: %1 MB").arg(locale().toString(megabytes)));
+    question->setButtonTexts(tr("&Download"), tr("&Not now"));
+    // Closing the question any other way counts as "not now": nothing large goes unasked.
+    connect(question, &QDialog::finished, this,
+            [this](int result) { mMainManager.answerMetered(result == QDialog::Accepted); });
+    mMeteredQuestion = question;
+    question->show(0);
 }
 
 void TMainWidget::openLogLocation()

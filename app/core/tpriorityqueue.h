@@ -27,6 +27,22 @@ public:
         return T();
     }
 
+    // The first item in serving order that the predicate holds for, taken out; a default T when
+    // there is none.
+    template <typename Predicate> T takeFirstOf(Predicate predicate)
+    {
+        for (int level = Levels - 1; level >= 0; --level) {
+            QList<T> &items = mLevels[level];
+            const auto it = std::find_if(items.begin(), items.end(), predicate);
+            if (it != items.end()) {
+                T item = std::move(*it);
+                items.erase(it);
+                return item;
+            }
+        }
+        return T();
+    }
+
     // Removes every item the predicate holds for (level 0 first, each level front to back, the
     // predicate called once per item) and returns how many went.
     template <typename Predicate> qsizetype removeIf(Predicate predicate)
@@ -42,6 +58,15 @@ public:
         return std::any_of(mLevels.cbegin(), mLevels.cend(), [&predicate](const QList<T> &level) {
             return std::any_of(level.cbegin(), level.cend(), predicate);
         });
+    }
+
+    // Calls f for every item in serving order.
+    template <typename F> void forEach(F f) const
+    {
+        for (int level = Levels - 1; level >= 0; --level) {
+            for (const T &item : mLevels[level])
+                f(item);
+        }
     }
 
     void clear()

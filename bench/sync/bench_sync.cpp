@@ -12,17 +12,17 @@
 // its real main window (offscreen), and the GUI thread's CPU share during the sync is reported:
 // progress reports, capacity figures and cell repaints must leave it calm.
 #include "../common/benchsupport.h"
-#include "cataloguegenerator.h"
-#include "cataloguelayout.h"
-#include "synctools.h"
-#include "library/tbook.h"
-#include "library/tbookmodel.h"
-#include "ui/tbookmodelmirror.h"
 #include "app/core/tcore.h"
-#include "filesystem/tfilemanager.h"
-#include "library/tlibrary.h"
 #include "app/core/tlogger.h"
 #include "app/tmainmanager.h"
+#include "cataloguegenerator.h"
+#include "cataloguelayout.h"
+#include "filesystem/tfilemanager.h"
+#include "library/tbook.h"
+#include "library/tbookmodel.h"
+#include "library/tlibrary.h"
+#include "synctools.h"
+#include "ui/tbookmodelmirror.h"
 #include "ui/tmainwidget.h"
 
 #include <QApplication>
@@ -178,12 +178,16 @@ int main(int argc, char *argv[])
                       "program is then set against curl alone and the server's TCP connections are counted.",
                       "ms", "0"});
     parser.addOption({"window", "Run the program inside its main window and report the GUI thread's CPU."});
+    parser.addOption(
+        {"slots", "Downloads the program runs at once (default: the program's own, 4).", "n", "4"});
+    parser.addOption({"large", "Of them containers and updates (default: the program's own, 2).", "n", "2"});
     parser.process(app);
     const int count = parser.value("books").toInt();
     const qint64 size = parseSize(parser.value("size"));
     const int runs = qMax(1, parser.value("runs").toInt());
     const int latency = qMax(0, parser.value("latency").toInt());
     const bool withWindow = parser.isSet("window");
+    const int transferSlots = parser.value("slots").toInt();
     if (!inNamespace) {
         std::fprintf(stderr, "needs root: the pen is a tmpfs in a private mount namespace\n");
         return 1;
@@ -231,14 +235,19 @@ int main(int argc, char *argv[])
     const QString authority = BenchSupport::startBookServer(
         server, QStringLiteral(MIVO_BOOKSERVER_PATH), catalogue,
         {QStringLiteral("--latency"), QString::number(latency), QStringLiteral("--count-connections")});
-    // The server prints "connections: N" as it accepts each one; the latest N is the count so far.
+    // The server prints "connections: N open: M" as it accepts each one; the latest N is the
+    // count so far, M how many were open at once then.
     int connectionsSeen = 0;
-    auto connections = [&server, &connectionsSeen] {
-        static const QRegularExpression line(QStringLiteral("connections: (\\d+)"));
+    int mostOpen = 0; // since the last reset
+    auto connections = [&server, &connectionsSeen, &mostOpen] {
+        static const QRegularExpression line(QStringLiteral("connections: (\\d+) open: (\\d+)"));
         server.waitForReadyRead(50);
         auto it = line.globalMatch(QString::fromUtf8(server.readAllStandardOutput()));
-        while (it.hasNext())
-            connectionsSeen = it.next().captured(1).toInt();
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            connectionsSeen = match.captured(1).toInt();
+            mostOpen = qMax(mostOpen, match.captured(2).toInt());
+        }
         return connectionsSeen;
     };
     generator.setBaseUrl(QStringLiteral("http://") + authority);
@@ -302,6 +311,8 @@ int main(int argc, char *argv[])
     // The program's own intervals, its downloads beside curl's.
     TMainManagerConfig config;
     config.network.reachabilityReports = false;
+    config.network.maxTransfers = transferSlots;
+    config.network.maxLarge = parser.value("large").toInt();
     config.network.tempFolderPath = work.filePath("program-downloads");
     // Kept parts beside the downloads, so a finished one is moved, not copied.
     config.network.partialFolderPath = work.filePath("program-partial");
@@ -312,11 +323,12 @@ int main(int argc, char *argv[])
 
     std::printf(
         "%d books of %lld bytes (%d with a script), pen %s (%s), downloads in %s (%s), "
-        "%d timed rounds, server %s, latency %d ms\n",
+        "%d timed rounds, server %s, latency %d ms, %d transfer slots\n",
         count, size,
         int(std::count_if(books.cbegin(), books.cend(), [](const Book &b) { return b.sample.withScript; })),
         qPrintable(root), QStorageInfo(root).fileSystemType().constData(), qPrintable(work.path()),
-        QStorageInfo(work.path()).fileSystemType().constData(), runs, qPrintable(authority), latency);
+        QStorageInfo(work.path()).fileSystemType().constData(), runs, qPrintable(authority), latency,
+        transferSlots);
     std::fflush(stdout);
 
     // The peak so far belongs to the catalogue's generation; from here on it is the program's.
@@ -344,29 +356,36 @@ int main(int argc, char *argv[])
     ToolTimes bestTools;
     double bestToolsTotal = 1e9;
     QList<double> roundRatios; // each round's two sides ran back to back, under much the same load
-    QList<double> programWalls, curlWalls;
+    QList<double> programWalls, curlWalls, parallelWalls, parallelRatios;
     QList<double> guiShares; // the GUI thread's share of one core in each round
-    int programConnections = 0, curlConnections = 0;
+    int programConnections = 0, curlConnections = 0, programMostOpen = 0;
     for (int round = 0; round < runs; ++round) {
         const bool programFirst = round % 2 == 0;
         ProgramTimes program;
         ToolTimes tools;
         auto runProgramSide = [&] {
             const int before = connections();
+            mostOpen = 0;
             program = runProgram(books, config, bookFolder, keep, timeoutSeconds, withWindow);
             programConnections = connections() - before;
+            programMostOpen = qMax(programMostOpen, mostOpen);
         };
         if (programFirst)
             runProgramSide();
         const int before = connections();
         tools = runTools(books, curlFolder, cpFolder, nullptr);
         curlConnections = connections() - before;
+        const double parallel = runCurlParallel(books, curlFolder);
+        if (parallel < 0)
+            return 1;
+        parallelWalls << parallel;
         if (!programFirst)
             runProgramSide();
         if (program.wall < 0 || tools.cp < 0)
             return 1;
         programWalls << program.wall;
         curlWalls << tools.curl;
+        parallelRatios << program.wall / parallelWalls.last();
         if (latency > 0)
             std::printf("round %d at %d ms: program %.3f s over %d connection(s), curl alone %.3f s over %d "
                         "connection(s), ratio program/curl %.3f\n",
@@ -374,10 +393,10 @@ int main(int argc, char *argv[])
                         program.wall / tools.curl);
         std::printf(
             "round %d: program %.3f s (CPU: files %.2f, network %.2f, library %.2f, GUI %.2f, all %.2f), "
-            "tools %.3f s (curl %.3f, md5sum %.3f, cp %.3f; CPU %.2f), ratio %.3f\n",
+            "tools %.3f s (curl %.3f, md5sum %.3f, cp %.3f; CPU %.2f), ratio %.3f; curl --parallel %.3f s\n",
             round + 1, program.wall, program.files, program.network, program.library, program.gui,
             program.process, tools.total(), tools.curl, tools.md5sum, tools.cp, tools.cpu,
-            program.wall / tools.total());
+            program.wall / tools.total(), parallelWalls.last());
         roundRatios << program.wall / tools.total();
         if (withWindow)
             guiShares << program.gui / program.guiWall;
@@ -399,6 +418,20 @@ int main(int argc, char *argv[])
                                  : (values.at(values.size() / 2 - 1) + values.at(values.size() / 2)) / 2;
     };
     const double medianRatio = median(roundRatios);
+    // The program's connections: at most six open at once, about one per transfer slot.
+    connections();
+    std::printf("server connections: program %d per run, at most %d open at once (goal <= 6) %s; "
+                "transfer slots %d\n",
+                programConnections, programMostOpen, programMostOpen <= 6 ? "met" : "MISSED", transferSlots);
+    {
+        const double ratio = median(parallelRatios);
+        const bool withGoal = latency > 0;
+        std::printf(
+            "program against curl --parallel --parallel-max 6: median %.3f s against %.3f s, median of "
+            "round ratios %.3f%s%s\n",
+            median(programWalls), median(parallelWalls), ratio, withGoal ? " (goal <= 1.30) " : "",
+            withGoal ? (ratio <= 1.3 ? "met" : "MISSED") : "");
+    }
     if (latency > 0) {
         const auto [programMin, programMax] = std::minmax_element(programWalls.cbegin(), programWalls.cend());
         const auto [curlMin, curlMax] = std::minmax_element(curlWalls.cbegin(), curlWalls.cend());

@@ -125,6 +125,19 @@ ToolTimes runTools(const QList<Book> &books, const QString &downloads, const QSt
     return times;
 }
 
+double runCurlParallel(const QList<Book> &books, const QString &downloads)
+{
+    emptyFolder(downloads);
+    QStringList arguments{QStringLiteral("-sS"), QStringLiteral("--fail"), QStringLiteral("--parallel"),
+                          QStringLiteral("--parallel-max"), QStringLiteral("6")};
+    for (const Book &book : books) {
+        for (qsizetype i = 0; i < book.urls.size(); ++i)
+            arguments << QStringLiteral("-o") << QDir(downloads).filePath(book.fileNames.at(i))
+                      << book.urls.at(i);
+    }
+    return BenchSupport::timeProcess(QStringLiteral("curl"), arguments);
+}
+
 bool penMatches(const QList<Book> &books, const QString &folder)
 {
     for (const Book &book : books) {

@@ -64,6 +64,10 @@ struct ToolTimes {
 ToolTimes runTools(const QList<Book> &books, const QString &downloads, const QString &penFolder,
                    QByteArray *md5sumOutput);
 
+// curl alone fetching every file of every book, up to six transfers at once over connections
+// it reuses (--parallel --parallel-max 6), as the best download tools do; -1 on failure.
+double runCurlParallel(const QList<Book> &books, const QString &downloads);
+
 // The copies in the folder carry the catalogue's bytes (and a description exists).
 bool penMatches(const QList<Book> &books, const QString &folder);
 

@@ -321,7 +321,10 @@ void TestNetworkDownloads::versionFiles()
     QFETCH(bool, served);
     if (!served)
         mF.server->setFailurePrefix("/system-files/", BookServer::NotFound);
-    ManagerHarness h(mF.config());
+    // In the order asked, one at a time (side by side they come back as each ends).
+    TNetworkManager::Config c = mF.config();
+    c.maxTransfers = 1;
+    ManagerHarness h(c);
     h.run([](TNetworkManager *m) {
         m->downloadVersionInfo();
         m->downloadCDFSInfo();

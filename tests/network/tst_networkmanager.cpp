@@ -49,7 +49,10 @@ void TestNetworkManager::priorityOrder()
 {
     QFETCH(bool, pausedFirst);
     QFETCH(QStringList, order);
-    ManagerHarness h(mF.config());
+    // The queue's own order, one transfer at a time (several at once: tst_transfers).
+    TNetworkManager::Config c = mF.config();
+    c.maxTransfers = 1;
+    ManagerHarness h(c);
     const QList<std::shared_ptr<TNetworkRequest>> requests = {
         bookRequest(TRequestType::BookContainer, BookA, 1),
         bookRequest(TRequestType::BookDescription, BookA, 1),
@@ -129,6 +132,7 @@ void TestNetworkManager::deleteBookDuringContainer()
     mF.server->setFailure(containerPath, BookServer::StallMidBody, 1024 * 1024);
     TNetworkManager::Config c = mF.config();
     c.stallTimeoutMs = 30000;
+    c.maxTransfers = 1; // one item in progress; several: tst_transfers
     ManagerHarness h(c);
     const auto container = bookRequest(TRequestType::BookContainer, BookA, 1);
     const auto thumbA = bookRequest(TRequestType::BookThumbnail, BookA, 2);
@@ -172,6 +176,7 @@ void TestNetworkManager::suspendAndRestart()
     mF.server->setFailure(containerPath, BookServer::StallMidBody, 1024 * 1024);
     TNetworkManager::Config c = mF.config();
     c.stallTimeoutMs = 30000;
+    c.maxTransfers = 1; // one item in progress; several: tst_transfers
     ManagerHarness h(c);
     const auto container = bookRequest(TRequestType::BookContainer, BookA, 1);
     const auto thumb = bookRequest(TRequestType::BookThumbnail, BookB, 0);
@@ -203,6 +208,7 @@ void TestNetworkManager::resetAndRestart()
     mF.server->setFailure(containerPath, BookServer::Stall);
     TNetworkManager::Config c = mF.config();
     c.stallTimeoutMs = 30000;
+    c.maxTransfers = 1; // one item in progress; several: tst_transfers
     ManagerHarness h(c);
     const auto container = bookRequest(TRequestType::BookContainer, BookA, 1);
     const auto thumb = bookRequest(TRequestType::BookThumbnail, BookB, 1);

@@ -124,6 +124,7 @@ void TestMainWidgetTexts::everyTextFits()
     // Every popup the window shows, and those of the start-up code.
     for (int type = 0; type <= 5; ++type)
         emit manager.notification(TMainManagerNotificationType(type), QStringLiteral("a.mp3"));
+    emit manager.meteredQuestion(1234, Q_INT64_C(98765000000));
     emit manager.suspendApp(
         true, QObject::tr("&Error"),
         QObject::tr("&Could not find Mivo pen. \nIf it is already connected, try to reconnect."));

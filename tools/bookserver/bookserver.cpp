@@ -117,6 +117,26 @@ void BookServer::resetCounts()
     mCounts.clear();
     mPaths.clear();
     mConnectionCount = 0;
+    mPeakOpen = 0;
+    mPeakAnswering = mAnswering;
+}
+
+int BookServer::peakOpenConnections() const
+{
+    QMutexLocker locker(&mMutex);
+    return mPeakOpen;
+}
+
+int BookServer::peakAnswers() const
+{
+    QMutexLocker locker(&mMutex);
+    return mPeakAnswering;
+}
+
+int BookServer::answersInProgress() const
+{
+    QMutexLocker locker(&mMutex);
+    return mAnswering;
 }
 
 int BookServer::stalledConnections() const
@@ -133,7 +153,7 @@ int BookServer::openConnections() const
 {
     int open = 0;
     for (const QPointer<HttpConnection> &connection : mConnections) {
-        if (connection)
+        if (connection && connection->isOpen())
             ++open;
     }
     return open;
@@ -141,6 +161,10 @@ int BookServer::openConnections() const
 
 void BookServer::reportServed(const QString &path, int status, qint64 bodyBytes)
 {
+    {
+        QMutexLocker locker(&mMutex);
+        mAnswering = qMax(0, mAnswering - 1);
+    }
     emit requestServed(path, status, bodyBytes);
 }
 
@@ -148,13 +172,15 @@ void BookServer::acceptConnections()
 {
     mConnections.removeIf([](const QPointer<HttpConnection> &connection) { return connection.isNull(); });
     while (QTcpSocket *socket = mServer->nextPendingConnection()) {
+        mConnections.append(new HttpConnection(socket, this));
         int count = 0;
+        const int open = openConnections();
         {
             QMutexLocker locker(&mMutex);
             count = ++mConnectionCount;
+            mPeakOpen = qMax(mPeakOpen, open);
         }
-        mConnections.append(new HttpConnection(socket, this));
-        emit connectionAccepted(count);
+        emit connectionAccepted(count, open);
     }
 }
 

@@ -152,6 +152,12 @@ public:
     int latency() const;
     // TCP connections accepted since listen() (or resetCounts()).
     int connectionCount() const;
+    // The most TCP connections open at once, and the most requests being answered at once
+    // (from their arrival to the end of their answer, held and stalled ones included), since
+    // listen() (or resetCounts()).
+    int peakOpenConnections() const;
+    int peakAnswers() const;
+    int answersInProgress() const;
 
     void setBusyAnswer(const QByteArray &answer);
     QByteArray busyAnswer() const;
@@ -187,8 +193,9 @@ signals:
     // An answer ended: fully sent (on keep-alive connections: handed to the socket), dropped, or
     // its connection closed while stalled; bodyBytes counts the body bytes handed to the socket.
     void requestServed(const QString &path, int status, qint64 bodyBytes);
-    // A TCP connection was accepted; count is connectionCount() after it.
-    void connectionAccepted(int count);
+    // A TCP connection was accepted; count is connectionCount() after it, open the connections
+    // open now.
+    void connectionAccepted(int count, int open);
 
 private slots:
     void acceptConnections();
@@ -222,6 +229,9 @@ private:
     bool mPortal = false;
     int mLatency = 0;
     int mConnectionCount = 0;
+    int mPeakOpen = 0;
+    int mAnswering = 0;
+    int mPeakAnswering = 0;
     QHash<QString, int> mCounts;
     QStringList mPaths;
     qint64 mRate = 0;

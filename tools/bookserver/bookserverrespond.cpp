@@ -51,6 +51,7 @@ BookServer::Response BookServer::respond(const QByteArray &method, const QString
             QMutexLocker locker(&mMutex);
             ++mCounts[path];
             mPaths.append(path);
+            mPeakAnswering = qMax(mPeakAnswering, ++mAnswering);
         }
         // Announced before the answer is chosen, so a slot may still set this request's failure.
         emit requestReceived(QString::fromLatin1(method), path);

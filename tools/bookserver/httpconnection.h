@@ -26,6 +26,7 @@ public:
     ~HttpConnection() override;
 
     bool isStalled() const { return mState == State::Stalled; }
+    bool isOpen() const { return mState != State::Closing; }
     // Resumes a stalled answer when its path no longer maps to a stall.
     void releaseIfCleared();
     // Drops the connection at once.

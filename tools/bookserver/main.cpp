@@ -176,7 +176,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption latencyOption(
         "latency", "Hold every answer MS milliseconds before its status line.", "MS", "0");
     const QCommandLineOption connectionsOption(
-        "count-connections", "Print \"connections: N\" whenever a TCP connection is accepted.");
+        "count-connections",
+        "Print \"connections: N open: M\" whenever a TCP connection is accepted (M: open at once).");
     const QCommandLineOption verboseOption("verbose", "Print every request and its answer.");
     parser.addOptions({catalogueOption, portOption, generateOption, booksOption, sizeOption, areasOption,
                        bookZeroOption, failOption, rateOption, busyOption, dropOption, noRangesOption,
@@ -269,8 +270,9 @@ int main(int argc, char *argv[])
                          });
     }
     if (parser.isSet(connectionsOption)) {
-        QObject::connect(&server, &BookServer::connectionAccepted, &server,
-                         [](int count) { say(QStringLiteral("connections: %1").arg(count)); });
+        QObject::connect(&server, &BookServer::connectionAccepted, &server, [](int count, int open) {
+            say(QStringLiteral("connections: %1 open: %2").arg(count).arg(open));
+        });
     }
     sayWantedList(catalogue);
     say(QStringLiteral("Serving %1 at %2").arg(catalogue, server.baseUrl().toString()));

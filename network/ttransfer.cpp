@@ -1,100 +1,144 @@
-// TNetworkManager's current download from its start to its last byte: the local file, the
-// request (a range request when a kept part holds the first bytes), the head of the answer (a
-// web page is refused for every file), the body as it arrives and its progress.
-#include "network/tnetworkmanager.h"
+// TTransfer from its start to its last byte: the local file, the request (a range request when
+// a kept part holds the first bytes), the head of the answer, the body as it arrives and its
+// progress. Its end is in ttransferend.cpp.
+#include "network/ttransfer.h"
 
 #include "app/core/tlogger.h"
 #include "network/tresumabledownload.h"
 
-#include <QDir>
+#include <QFile>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
-void TNetworkManager::startDownload(const std::shared_ptr<TNetworkRequest> &request)
+namespace
 {
-    mCurrent = request;
-    mWriteFailed = false;
-    mStalled = false;
-    mOverLimit = false;
-    mRefused = false;
-    mBodyAccepted = false;
-    mResume->reset();
-    mRangeAsked = false;
-    mResumeFrom = 0;
-    mBytesWritten = 0;
-    mDigest.reset();
-    mOpenError.clear();
 
-    mUrl = isUpdate(request->type) ? QUrl(request->url, QUrl::TolerantMode) : serverUrl(request->url);
+QString networkErrorName(QNetworkReply::NetworkError error)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+}
 
-    // Every download gets a folder of its own, so a second request for the same name never
-    // empties a file that the file manager is still hashing or copying.
-    const QString folder = tempFolder();
-    QString own;
-    if (folder.isEmpty())
-        mOpenError = QStringLiteral("No temporary folder");
-    else if (!isPlainFileName(request->fileName))
-        mOpenError = QStringLiteral("Invalid local file name \"%1\"").arg(request->fileName);
-    else if ((own = newDownloadFolder(folder)).isEmpty())
-        mOpenError = QStringLiteral("Could not create a download folder in ") + folder;
-    request->file.reset();
-    request->file = std::make_unique<QFile>(
-        own.isEmpty() ? (folder.isEmpty() ? request->fileName : QDir(folder).filePath(request->fileName))
-                      : QDir(own).filePath(request->fileName));
-    mSink = request->file.get();
+} // namespace
+
+TTransfer::TTransfer(std::shared_ptr<TNetworkRequest> request, const TTransferContext &context,
+                     QObject *parent)
+    : QObject(parent), mRequest(std::move(request)), mContext(context), mLogger(TLogger::instance()),
+      mStallTimer(new QTimer(this)), mDigest(context.hashPool),
+      mResume(
+          std::make_unique<TResumableDownload>(context.parts, context.checkpointBytes, context.checkpointMs))
+{
+    mStallTimer->setSingleShot(true);
+    connect(mStallTimer, &QTimer::timeout, this, &TTransfer::onStalled);
+}
+
+TTransfer::~TTransfer()
+{
+    shutdown();
+}
+
+bool TTransfer::isLarge(TRequestType type)
+{
+    return type == TRequestType::BookContainer || type == TRequestType::AppUpdate ||
+           type == TRequestType::CDFSUpdate;
+}
+
+qint64 TTransfer::sizeLimit(TRequestType type)
+{
+    constexpr qint64 MiB = 1048576;
+    switch (type) {
+    case TRequestType::BookVersion:
+    case TRequestType::BookDescription:
+    case TRequestType::BookConfirm:
+    case TRequestType::AppVersionInfo:
+    case TRequestType::CDFSVersionInfo:
+        return MiB;
+    case TRequestType::BookThumbnail:
+        return 32 * MiB;
+    case TRequestType::SystemFile:
+        return 64 * MiB;
+    case TRequestType::BookScript:
+        return 1024 * MiB;
+    default: // containers and updates
+        return 16 * 1024 * MiB;
+    }
+}
+
+QString TTransfer::typeName() const
+{
+    return requestTypeName(mRequest->type);
+}
+
+void TTransfer::start(const QUrl &url, const QString &localPath, const QString &openError)
+{
+    mUrl = url;
+    mOpenError = openError;
+    mRequest->file.reset();
+    mRequest->file = std::make_unique<QFile>(localPath);
+    mSink = mRequest->file.get();
     // A resumable file is written to its kept part and moved into its folder once whole.
-    if (mOpenError.isEmpty() && !openPart(request) &&
-        !request->file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
-        mOpenError = request->file->errorString();
+    if (mOpenError.isEmpty() && !openPart() &&
+        !mRequest->file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
+        mOpenError = mRequest->file->errorString();
 
-    mLogger->network(QStringLiteral("Downloading ") + requestTypeName(request->type) +
-                     QStringLiteral(" from ") + mUrl.toString());
+    mLogger->network(QStringLiteral("Downloading ") + typeName() + QStringLiteral(" from ") +
+                     mUrl.toString());
     if (!mOpenError.isEmpty()) {
         // Nothing could be stored: end as a device error instead of a download to nowhere.
-        QMetaObject::invokeMethod(this, &TNetworkManager::finishUnstarted, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TTransfer::finishUnstarted, Qt::QueuedConnection);
         return;
     }
     sendGet();
-    emit startedDownload(mCurrent);
+    emit started();
     if (mResumeFrom > 0 && mResume->total() > 0)
-        dataReceived(0, mResume->total() - mResumeFrom); // the bar starts at the bytes already held
+        emit progress(mResumeFrom, mResume->total()); // the bar starts at the bytes already held
 }
 
-bool TNetworkManager::openPart(const std::shared_ptr<TNetworkRequest> &request)
+bool TTransfer::openPart()
 {
-    if (!mResume->open(*request, mDigest, mReadBuffer))
+    if (!mResume->open(*mRequest, mDigest, mReadBuffer))
         return false;
     mResumeFrom = mBytesWritten = mResume->held();
     mSink = mResume->file();
     return true;
 }
 
-void TNetworkManager::sendGet()
+void TTransfer::sendGet()
 {
     QNetworkRequest get(mUrl);
     mRangeAsked = mResumeFrom > 0;
     if (mRangeAsked) {
         get.setRawHeader("Range", "bytes=" + QByteArray::number(mResumeFrom) + '-');
         mLogger->network(QStringLiteral("Resuming %1 from byte %2 of %3")
-                             .arg(currentTypeName())
+                             .arg(typeName())
                              .arg(mResumeFrom)
                              .arg(mResume->total()));
     }
-    mReply = mNetworkAccess->get(get);
+    mReply = mContext.access->get(get);
     mReply->setReadBufferSize(ReadBufferSize);
-    connect(mReply, &QNetworkReply::metaDataChanged, this, &TNetworkManager::onReplyHead);
-    connect(mReply, &QNetworkReply::readyRead, this, &TNetworkManager::dataArrive);
-    connect(mReply, &QNetworkReply::downloadProgress, this, &TNetworkManager::dataReceived);
-    connect(mReply, &QNetworkReply::finished, this, &TNetworkManager::finishedFileDownload);
-    connect(mReply, &QNetworkReply::errorOccurred, this, &TNetworkManager::onErrorOccurred);
-    connect(mReply, &QNetworkReply::sslErrors, this, &TNetworkManager::onSslErrors);
-    mStallTimer->start(mConfig.stallTimeoutMs);
+    connect(mReply, &QNetworkReply::metaDataChanged, this, &TTransfer::onHead);
+    connect(mReply, &QNetworkReply::readyRead, this, &TTransfer::onData);
+    connect(mReply, &QNetworkReply::downloadProgress, this, &TTransfer::onProgress);
+    connect(mReply, &QNetworkReply::finished, this, &TTransfer::onFinished);
+    connect(mReply, &QNetworkReply::errorOccurred, this, [this](QNetworkReply::NetworkError error) {
+        mLogger->network(QStringLiteral("Network error occured for ") + typeName() +
+                         QStringLiteral(" from ") + mRequest->url + QStringLiteral(": ") +
+                         networkErrorName(mStalled ? QNetworkReply::TimeoutError : error));
+    });
+    connect(mReply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) {
+        for (const QSslError &error : errors)
+            mLogger->network(QStringLiteral("SSL error occured for ") + typeName() +
+                             QStringLiteral(" from ") + mRequest->url + QStringLiteral(": ") +
+                             error.errorString());
+    });
+    mStallTimer->start(mContext.stallTimeoutMs);
 }
 
-void TNetworkManager::onReplyHead()
+void TTransfer::onHead()
 {
-    if (!mReply || sender() != mReply || !mCurrent)
+    if (!mReply || sender() != mReply)
         return;
     const int code = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString type = mReply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().toLower();
@@ -116,16 +160,16 @@ void TNetworkManager::onReplyHead()
     // with one, and it must not reach the pen as a book or system file.
     if (success && (type.startsWith(QLatin1String("text/html")) ||
                     type.startsWith(QLatin1String("application/xhtml")))) {
-        mLogger->network(QStringLiteral("Refused an HTML page (%1) as ").arg(type) + currentTypeName() +
-                         QStringLiteral(" from ") + mCurrent->url);
+        mLogger->network(QStringLiteral("Refused an HTML page (%1) as ").arg(type) + typeName() +
+                         QStringLiteral(" from ") + mRequest->url);
         refuse();
         return;
     }
     // Only 200 brings the file, and 206 the rest asked for. Any other success (204 No Content,
     // 203 from a rewriting proxy, a 206 nobody asked for) is not the file: the download fails.
     if (success && code != 200 && !(code == 206 && mRangeAsked)) {
-        mLogger->network(QStringLiteral("Refused status %1 as ").arg(code) + currentTypeName() +
-                         QStringLiteral(" from ") + mCurrent->url);
+        mLogger->network(QStringLiteral("Refused status %1 as ").arg(code) + typeName() +
+                         QStringLiteral(" from ") + mRequest->url);
         if (mResume->isActive())
             mResume->drop(); // nor are the held bytes to be trusted after such an answer
         refuse();
@@ -156,18 +200,19 @@ void TNetworkManager::onReplyHead()
     // A file larger than all kept parts may be is written where any other file is; should that
     // fail, it stays in its part, which goes when the download ends.
     if (mBodyAccepted && !mResume->makeRoom())
-        leavePart(
-            QStringLiteral("%1 of %2 bytes cannot be kept").arg(currentTypeName()).arg(mResume->total()));
+        leavePart(QStringLiteral("%1 of %2 bytes cannot be kept").arg(typeName()).arg(mResume->total()));
 }
 
-bool TNetworkManager::leavePart(const QString &why)
+bool TTransfer::leavePart(const QString &why)
 {
-    QFile *file = mCurrent->file.get();
+    QFile *file = mRequest->file.get();
     if (!file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         mLogger->network(why + QStringLiteral(", nor written to ") + file->fileName() + QStringLiteral(": ") +
                          file->errorString());
         return false;
     }
+    if (mReadBuffer.size() < ReadBufferSize)
+        mReadBuffer.resize(ReadBufferSize);
     if (!mResume->handOver(*file, mBytesWritten, mReadBuffer)) {
         mLogger->network(why + QStringLiteral(", nor moved to ") + file->fileName() + QStringLiteral(": ") +
                          file->errorString());
@@ -180,7 +225,7 @@ bool TNetworkManager::leavePart(const QString &why)
 }
 
 // The kept part was emptied: the file is asked for again from its first byte.
-void TNetworkManager::startOver()
+void TTransfer::startOver()
 {
     // The answer is left from inside its own signal: it is ended once that signal is done.
     QNetworkReply *old = mReply;
@@ -189,28 +234,26 @@ void TNetworkManager::startOver()
     mDigest.reset();
     mResumeFrom = mBytesWritten = 0;
     mBodyAccepted = false;
-    const std::shared_ptr<TNetworkRequest> request = mCurrent;
     QMetaObject::invokeMethod(
         this,
-        [this, old, request] {
+        [this, old] {
             if (!old->isFinished())
                 old->abort();
             old->deleteLater();
-            // Still the same download, not cancelled or reset meanwhile.
-            if (mCurrent != request || mReply || mShutDown)
+            if (mReply || mEnded)
                 return;
             sendGet();
-            if (mPaused)
-                mReply->abort(); // suspended meanwhile: ends as cancelled
+            if (mCancelled)
+                mReply->abort(); // cancelled meanwhile: ends as such
         },
         Qt::QueuedConnection);
 }
 
 // ---- the body ---------------------------------------------------------------------------
 
-qint64 TNetworkManager::bodyLimit() const
+qint64 TTransfer::bodyLimit() const
 {
-    qint64 limit = sizeLimit(mCurrent->type);
+    qint64 limit = sizeLimit(mRequest->type);
     const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
     const QByteArray encoding = mReply->rawHeader("Content-Encoding").trimmed().toLower();
     if (length.isValid() && (encoding.isEmpty() || encoding == "identity"))
@@ -218,7 +261,7 @@ qint64 TNetworkManager::bodyLimit() const
     return limit;
 }
 
-bool TNetworkManager::writeAvailable()
+bool TTransfer::writeAvailable()
 {
     QFile *file = mSink;
     const qint64 limit = bodyLimit();
@@ -244,58 +287,73 @@ bool TNetworkManager::writeAvailable()
             // The kept part's volume is full (or failing): the file goes to the temporary
             // folder as it did before parts were kept, this block again from its start.
             if (!mResume->isActive() || !leavePart(QStringLiteral("Could not write the kept part of %1: %2")
-                                                       .arg(currentTypeName(), file->errorString())))
+                                                       .arg(typeName(), file->errorString())))
                 return false;
             file = mSink;
             done = 0;
         }
         mBytesWritten += n;
-        mDigest.addData(block);
+        mDigest.add(block);
     }
     mResume->checkpointIfDue(mBytesWritten, mBodyAccepted);
     return true;
 }
 
-void TNetworkManager::dataArrive()
+void TTransfer::onData()
 {
-    if (!mReply || !mCurrent || !mSink || !mSink->isOpen() || mReply->bytesAvailable() <= 0 || mRefused)
+    if (!mReply || !mSink || !mSink->isOpen() || mReply->bytesAvailable() <= 0 || mRefused || mWaitingForHash)
         return;
-    mStallTimer->start(mConfig.stallTimeoutMs);
+    mStallTimer->start(mContext.stallTimeoutMs);
+    // The hashing is behind: the reply's buffer fills and holds the sender back until it catches up.
+    if (mDigest.pending() > THashPipe::MaxPendingBytes) {
+        mWaitingForHash = true;
+        mDigest.notifyWhenDrained(this, [this] {
+            mWaitingForHash = false;
+            onData();
+        });
+        return;
+    }
     if (writeAvailable())
         return;
     if (mOverLimit) {
-        mLogger->network(QStringLiteral("Download too large for ") + currentTypeName() +
-                         QStringLiteral(" from ") + mCurrent->url +
-                         QStringLiteral(", more than %1 bytes").arg(bodyLimit()));
+        mLogger->network(QStringLiteral("Download too large for ") + typeName() + QStringLiteral(" from ") +
+                         mRequest->url + QStringLiteral(", more than %1 bytes").arg(bodyLimit()));
     } else {
-        mLogger->network(QStringLiteral("Device error occured for ") + currentTypeName() +
-                         QStringLiteral(" from ") + mCurrent->url);
+        mLogger->network(QStringLiteral("Device error occured for ") + typeName() + QStringLiteral(" from ") +
+                         mRequest->url);
         mWriteFailed = true;
     }
     mReply->abort(); // ends the download at once; nothing of this reply may be touched after it
 }
 
-void TNetworkManager::dataReceived(qlonglong bytesReceived, qlonglong bytesTotal)
+void TTransfer::onProgress(qlonglong bytesReceived, qlonglong bytesTotal)
 {
-    if (!mCurrent)
+    if (mEnded)
         return;
-    mStallTimer->start(mConfig.stallTimeoutMs);
+    mStallTimer->start(mContext.stallTimeoutMs);
     // A resumed download reports the whole file.
     bytesReceived += mResumeFrom;
     if (bytesTotal >= 0)
         bytesTotal += mResumeFrom;
-    if (isUpdate(mCurrent->type))
-        emit updateDataReceived(bytesReceived, bytesTotal);
-    else if (mCurrent->isBookRequest())
-        emit bookDataReceived(mCurrent->parameters.bookId, bytesReceived, bytesTotal);
-    else if (mCurrent->type == TRequestType::SystemFile)
-        emit systemFileDataReceived(bytesReceived, bytesTotal);
+    emit progress(bytesReceived, bytesTotal);
 }
 
-void TNetworkManager::onStalled()
+void TTransfer::onStalled()
 {
     if (!mReply)
         return;
     mStalled = true;
     mReply->abort();
+}
+
+void TTransfer::cancel()
+{
+    mCancelled = true;
+    if (mReply)
+        mReply->abort();
+}
+
+void TTransfer::dropPart()
+{
+    mResume->drop(); // nobody will ask for the rest
 }
