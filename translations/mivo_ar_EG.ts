@@ -341,6 +341,8 @@ If it is already connected, try to reconnect.</source>
             <numerusform>على القلم %1 كتابًا.</numerusform>
             <numerusform>على القلم %1 كتاب.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>اتصال محدود</translation>
     </message>

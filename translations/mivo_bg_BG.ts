@@ -325,6 +325,8 @@ If it is already connected, try to reconnect.</source>
             <numerusform>На писалката има %1 книга.</numerusform>
             <numerusform>На писалката има %1 книги.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Връзка с ограничено ползване</translation>
     </message>

@@ -325,6 +325,8 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
             <numerusform>Hi ha %1 llibre al llapis.</numerusform>
             <numerusform>Hi ha %1 llibres al llapis.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Connexió d'ús mesurat</translation>
     </message>

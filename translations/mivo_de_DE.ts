@@ -325,6 +325,8 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
             <numerusform>%1 Buch ist auf dem Stift.</numerusform>
             <numerusform>%1 Bücher sind auf dem Stift.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Getaktete Verbindung</translation>
     </message>

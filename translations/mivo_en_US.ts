@@ -325,6 +325,8 @@ If it is already connected, try to reconnect.</translation>
             <numerusform>%1 book is on the pen.</numerusform>
             <numerusform>%1 books are on the pen.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Metered connection</translation>
     </message>

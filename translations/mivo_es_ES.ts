@@ -325,6 +325,8 @@ Si ya está conectado, intente volver a conectarlo.</translation>
             <numerusform>Hay %1 libro en el lápiz.</numerusform>
             <numerusform>Hay %1 libros en el lápiz.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Conexión de uso medido</translation>
     </message>

@@ -325,6 +325,8 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
             <numerusform>%1 livre est sur le stylo.</numerusform>
             <numerusform>%1 livres sont sur le stylo.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Connexion limitée</translation>
     </message>

@@ -325,6 +325,8 @@ Se è già collegata, prova a ricollegarla.</translation>
             <numerusform>Sulla penna c'è %1 libro.</numerusform>
             <numerusform>Sulla penna ci sono %1 libri.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Connessione a consumo</translation>
     </message>

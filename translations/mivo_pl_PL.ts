@@ -329,6 +329,8 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
             <numerusform>Na piórze są %1 książki.</numerusform>
             <numerusform>Na piórze jest %1 książek.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Połączenie taryfowe</translation>
     </message>

@@ -325,6 +325,8 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
             <numerusform>Há %1 livro na caneta.</numerusform>
             <numerusform>Há %1 livros na caneta.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Conexão limitada</translation>
     </message>

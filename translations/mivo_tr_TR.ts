@@ -321,6 +321,8 @@ Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
         <translation>
             <numerusform>Kalemde %1 kitap var.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Sınırlı bağlantı</translation>
     </message>

@@ -329,6 +329,8 @@ If it is already connected, try to reconnect.</source>
             <numerusform>На ручці %1 книги.</numerusform>
             <numerusform>На ручці %1 книг.</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>Лімітне підключення</translation>
     </message>

@@ -321,6 +321,8 @@ If it is already connected, try to reconnect.</source>
         <translation>
             <numerusform>点读笔上有 %1 本图书。</numerusform>
         </translation>
+    </message>
+    <message>
         <source>&amp;Metered connection</source>
         <translation>按流量计费的连接</translation>
     </message>
