@@ -129,8 +129,13 @@ void TestMainWidgetTexts::everyTextFits()
         true, QObject::tr("&Error"),
         QObject::tr("&Could not find Mivo pen. \nIf it is already connected, try to reconnect."));
     settle();
+    const QString shots = qEnvironmentVariable("MIVO_SHOT_DIR");
+    int shown = 0;
     for (PopupDialog *popup : visiblePopups()) {
         TextFit::findClippedTexts(popup, &problems, &seen);
+        // To look at them: MIVO_SHOT_DIR=<folder> keeps a picture of each.
+        if (!shots.isEmpty())
+            popup->grab().save(QStringLiteral("%1/popup-%2-%3.png").arg(shots, locale).arg(shown++));
         popup->close();
     }
     emit manager.suspendApp(true, QObject::tr("&Error"),
