@@ -2,6 +2,7 @@
 #include "app/core/tcore_p.h"
 
 #include "app/core/brenaini.h"
+#include "app/core/tlivetranslator.h"
 #include "app/core/tlogger.h"
 #include "app/core/tsettingsstore.h"
 

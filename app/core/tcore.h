@@ -15,6 +15,7 @@ class QLockFile;
 class QObject;
 class TSettingsStore;
 class QTranslator;
+class TLiveTranslator;
 
 enum class TSettingKey : int {
     Area = 0,
@@ -177,7 +178,7 @@ private:
     std::unique_ptr<TSettingsStore> mSettings;
     // Lives on the thread that made the core; saves run from its event loop.
     std::unique_ptr<QObject> mSaveContext;
-    std::unique_ptr<QTranslator> mTranslator;
+    std::unique_ptr<TLiveTranslator> mTranslator;
     std::unique_ptr<QTemporaryDir> mTempFolder;
     // Held for the whole run inside the temporary folder: its owner's pid tells later runs
     // whether the folder is still in use.

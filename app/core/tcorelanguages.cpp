@@ -2,6 +2,7 @@
 
 #include "app/core/brenaini.h"
 #include "app/core/tcore_p.h"
+#include "app/core/tlivetranslator.h"
 #include "app/core/tlogger.h"
 #include "app/core/tsettingsstore.h"
 
@@ -109,26 +110,26 @@ void TCore::setLanguage(const TLanguage &entry)
 void TCore::loadTranslation(const TLanguage &entry)
 {
     if (!mTranslator)
-        mTranslator = std::make_unique<QTranslator>();
+        mTranslator = std::make_unique<TLiveTranslator>();
     const QString pattern = appDirPath() + QStringLiteral("/translations/mivo_%1.qm");
     // QTranslator::load() would also try shorter names (mivo_de.qm, mivo.qm); only the
     // exact catalogue counts, so a missing file is a failure without a search.
     auto loadExact = [this](const QString &path) {
-        return QFileInfo(path).isFile() && mTranslator->load(path);
+        return QFileInfo(path).isFile() && mTranslator->switchTo(path);
     };
     if (loadExact(pattern.arg(entry.locale)))
         return;
     if (loadExact(pattern.arg(settingDefault(TSettingKey::Locale))))
         return;
     // Drop whatever an earlier language left: the source texts show from now on.
-    (void)mTranslator->load(reinterpret_cast<const uchar *>(""), 0);
+    mTranslator->clear();
     TLogger::instance()->core(QStringLiteral("Translator loading failed"));
 }
 
 QTranslator *TCore::translator()
 {
     if (!mTranslator) {
-        mTranslator = std::make_unique<QTranslator>();
+        mTranslator = std::make_unique<TLiveTranslator>();
         buildLanguageList();
         loadTranslation(currentLanguage());
     }

@@ -9,6 +9,9 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 class TestLanguages : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,7 @@ private slots:
     void current();
     void noCatalogueAtAll();
     void setLanguageStoresAndNotifies();
+    void switchWhileOtherThreadsTranslate();
 
 private:
     bool writeCatalogue(const QString &locale, const QString &errorText);
@@ -155,6 +159,40 @@ void TestLanguages::setLanguageStoresAndNotifies()
     QCOMPARE(core->getSetting(TSettingKey::Locale), QStringLiteral("tr_TR"));
     QCOMPARE(core->getSetting(TSettingKey::Language), QString::fromUtf8("Türkçe"));
     QCOMPARE(core->currentLanguage().locale, QStringLiteral("tr_TR"));
+}
+
+void TestLanguages::switchWhileOtherThreadsTranslate()
+{
+    // Qt's own classes translate their error texts on the worker threads (a refused connection,
+    // a missing file) while the owner picks another language: the catalogue in use must not be
+    // unloaded under them.
+    TCore *core = TCore::instance();
+    core->openSettings(mWork.filePath("threads.ini"));
+    QVERIFY(QCoreApplication::installTranslator(core->translator()));
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::atomic<int> reads{0};
+    auto reader = [&] {
+        while (!stop.load()) {
+            const QString text = QCoreApplication::translate("QObject", "&Error");
+            if (text != QLatin1String("Fehler") && text != QLatin1String("Error (en)"))
+                ++wrong;
+            ++reads;
+        }
+    };
+    std::thread first(reader);
+    std::thread second(reader);
+    const TLanguage german = core->languageByLocale("de_DE");
+    const TLanguage english = core->languageByLocale("en_US");
+    for (int i = 0; i < 400; ++i)
+        core->loadTranslation(i % 2 ? english : german);
+    stop = true;
+    first.join();
+    second.join();
+    QCoreApplication::removeTranslator(core->translator());
+    QVERIFY(reads.load() > 0);
+    QCOMPARE(wrong.load(), 0);
+    QCOMPARE(translated(), QStringLiteral("Error (en)"));
 }
 
 int main(int argc, char *argv[])
