@@ -167,12 +167,15 @@ void TestMainWidgetTexts::everyTextFits()
     settle();
     TextFit::findClippedTexts(mWindow->suspendPopup(), &problems, &seen);
     emit manager.suspendApp(false, QString(), QString());
-    // While ejecting (the running workers are kept from answering, so it stays so).
-    manager.blockSignals(true);
+    // While ejecting. The workers' answer that the pen is quiet is kept from the window, so
+    // that the state stays and no eject attempt lands later in the middle of the checks below;
+    // once they have answered they stay suspended, and the grid keeps still.
+    QVERIFY(QObject::disconnect(&manager, &TMainManager::penQuiet, mWindow.get(), nullptr));
+    QSignalSpy quiet(&manager, &TMainManager::penQuiet);
     QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "ejectPen"));
     settle();
     TextFit::findClippedTexts(mWindow.get(), &problems, &seen);
-    manager.blockSignals(false);
+    QTRY_COMPARE(quiet.count(), 1);
     for (const QString &message :
          {QObject::tr("&Mivo is loading") + QLatin1Char('\n') + QObject::tr("&Please wait"),
           QObject::tr("&Mivo is already running"), QObject::tr("&Internal Mivo error")}) {
@@ -201,10 +204,13 @@ void TestMainWidgetTexts::everyTextFits()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QVERIFY(view->infocard());
     settle();
+    // A late layout change (the window's info bar) would take the card away: then it fails here.
+    QVERIFY(view->infocard());
     TextFit::findClippedTexts(view->infocard(), &problems, &seen);
     QTest::keyClick(view, Qt::Key_Delete);
     QVERIFY(view->deleteQuestion());
     settle();
+    QVERIFY(view->deleteQuestion());
     TextFit::findClippedTexts(view->deleteQuestion(), &problems, &seen);
     view->deleteQuestion()->reject();
     view->setModel(&mWindow->bookMirror().proxyModel());
