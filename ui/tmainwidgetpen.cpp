@@ -63,7 +63,7 @@ void TMainWidget::setupPenInfo()
     Q_ASSERT(row);
 
     // The sync's figures frame the usage bar: books above, the bytes and the time left below.
-    // They take the room the bar has and never push the capacity figures aside.
+    // They keep the room their texts need; the server column gives way to them.
     TMainProgressBar *bar = mUi->mBrenaStatusBar;
     const int barIndex = row->indexOf(bar);
     const int barStretch = row->stretch(barIndex);
@@ -78,7 +78,7 @@ void TMainWidget::setupPenInfo()
     mSyncBytesLabel = smallLabel(syncColumn, QStringLiteral("mSyncBytesLabel"), Qt::AlignCenter, 10);
     mSyncTimeLabel = smallLabel(syncColumn, QStringLiteral("mSyncTimeLabel"), Qt::AlignCenter, 10);
     for (QLabel *label : {mSyncBooksLabel, mSyncBytesLabel, mSyncTimeLabel})
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     syncLayout->addStretch();
     syncLayout->addWidget(mSyncBooksLabel);
     syncLayout->addWidget(bar);
@@ -86,6 +86,19 @@ void TMainWidget::setupPenInfo()
     syncLayout->addWidget(mSyncTimeLabel);
     syncLayout->addStretch();
     row->insertWidget(barIndex, syncColumn, barStretch);
+
+    // The capacity figures and the language's name are never cut: those columns keep the
+    // width their texts need (the widest figure is 1,024.0 MB), and the others give way.
+    // The language selector stays at least as wide as the form draws it.
+    QWidget *selector = mUi->Language;
+    const int selectorWidth = selector->minimumWidth();
+    const QMargins margins = selector->layout()->contentsMargins();
+    mUi->languageLabel->setMinimumWidth(selectorWidth - margins.left() - margins.right() -
+                                        selector->layout()->spacing() - mUi->languageIcon->minimumWidth());
+    for (QWidget *column : {mUi->capacityWidget, mUi->capacityFreeWidget, selector}) {
+        column->setMinimumWidth(0);
+        column->setSizePolicy(QSizePolicy::Minimum, column->sizePolicy().verticalPolicy());
+    }
 
     // The pen's state and the eject control under the server badge.
     QWidget *connected = mUi->connectedWidget;

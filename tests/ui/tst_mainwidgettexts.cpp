@@ -11,6 +11,7 @@
 #include "ui/popupdialog.h"
 #include "ui/tbookmodelmirror.h"
 #include "ui/tbookview.h"
+#include "ui/tcapacityreader.h"
 #include "ui/tconnectionwidget.h"
 #include "ui/updatedialog.h"
 
@@ -69,6 +70,15 @@ void TestMainWidgetTexts::everyTextFits()
         TextFit::findClippedTexts(mWindow.get(), &problems, &seen);
     }
 
+    // The widest capacity figures a pen shows (1,024.0 MB used and free of 2.00 GB), kept from
+    // the reader's own figures from then on, while the sync's are measured beside them.
+    auto *capacity = mWindow->findChild<TCapacityReader *>();
+    QVERIFY(capacity);
+    const qint64 mostMegabytes = (Q_INT64_C(1) << 30) - 1; // "1,024.0 MB"
+    emit capacity->figures(2 * mostMegabytes, mostMegabytes, mostMegabytes);
+    QVERIFY(QObject::disconnect(capacity, &TCapacityReader::figures, mWindow.get(), nullptr));
+    QCOMPARE(child<QLabel>("mCapacityUsed")->text(), TMainWidget::formatCapacity(mostMegabytes, QLocale(locale)));
+
     // The sync's figures around the usage bar, at numbers that take each plural form, and the
     // pen's line in each of its states.
     for (const int wanted : {1, 2, 3, 5, 11, 21, 22, 100, 1000}) {
@@ -84,6 +94,9 @@ void TestMainWidgetTexts::everyTextFits()
             TextFit::findClippedTexts(mWindow.get(), &problems, &seen);
         }
     }
+    if (!qEnvironmentVariableIsEmpty("MIVO_SHOT_DIR")) // the info bar at its fullest
+        mWindow->grab().save(
+            QStringLiteral("%1/window-figures-%2.png").arg(qEnvironmentVariable("MIVO_SHOT_DIR"), locale));
     TPenState *pen = mWindow->penState();
     pen->setWritesInProgress(1);
     settle();
