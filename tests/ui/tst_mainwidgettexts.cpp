@@ -77,7 +77,8 @@ void TestMainWidgetTexts::everyTextFits()
     const qint64 mostMegabytes = (Q_INT64_C(1) << 30) - 1; // "1,024.0 MB"
     emit capacity->figures(2 * mostMegabytes, mostMegabytes, mostMegabytes);
     QVERIFY(QObject::disconnect(capacity, &TCapacityReader::figures, mWindow.get(), nullptr));
-    QCOMPARE(child<QLabel>("mCapacityUsed")->text(), TMainWidget::formatCapacity(mostMegabytes, QLocale(locale)));
+    QCOMPARE(child<QLabel>("mCapacityUsed")->text(),
+             TMainWidget::formatCapacity(mostMegabytes, QLocale(locale)));
 
     // The sync's figures around the usage bar, at numbers that take each plural form, and the
     // pen's line in each of its states.
