@@ -1,9 +1,9 @@
 #include "app/tmainmanager.h"
 
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "filesystem/tfilemanager.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tpartialfile.h"
 #include "library/tbookmodelpublisher.h"
 #include "library/tlibrary.h"
 

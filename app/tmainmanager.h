@@ -1,9 +1,9 @@
 #pragma once
 
-#include "filesystem/tfileoperation.h"
+#include "ground/tfileoperation.h"
 #include "network/tnetworkmanager.h"
-#include "network/tserverstatus.h"
-#include "network/tversioninfo.h"
+#include "ground/tserverstatus.h"
+#include "ground/tversioninfo.h"
 
 #include <QObject>
 #include <QString>

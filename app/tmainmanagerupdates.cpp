@@ -2,8 +2,8 @@
 // of the download, and starting the installer or copying the pen image.
 #include "app/tmainmanager.h"
 
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 
 #include <QCoreApplication>
 #include <QDir>

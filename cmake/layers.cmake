@@ -1,8 +1,9 @@
 # The program's code is built as layers, each a static library:
-#   mivo_ground      TCore, TLogger and the records every worker shares
+#   mivo_ground      ground/: the pen's settings, pen, languages, hardware facts, run folders, the log and the records every worker shares
 #   mivo_filesystem, mivo_network, mivo_library    the workers, each on the ground only
 #   mivo_app         TMainManager and the update flow, on the workers
-#   mivo_ui          the widgets, on everything below
+#   mivo_view        view/: what the window shows, with Qt Gui and no widgets, on the app
+#   mivo_ui          ui/: the widgets, on everything below
 # Headers are included folder-qualified ("network/tnetworkmanager.h"). A layer does not see the
 # source tree: it sees a folder of links to the headers it exports (and, for its own sources,
 # to its private ones), so an include of a higher layer's header does not compile.

@@ -1,9 +1,9 @@
 #include "filesystem/tfilemanager.h"
 
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "filesystem/tfilemd5.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tpartialfile.h"
 #include "filesystem/tpencopy.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/tpriorityqueue.h"
-#include "filesystem/tfileoperation.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tpriorityqueue.h"
+#include "ground/tfileoperation.h"
+#include "ground/tpartialfile.h"
 
 #include <QHash>
 #include <QList>

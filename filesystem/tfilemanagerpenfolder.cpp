@@ -3,10 +3,10 @@
 // thread; every loop reads the stop flag before each entry.
 #include "filesystem/tfilemanager.h"
 
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
-#include "filesystem/tpartialfile.h"
-#include "library/tbookfilename.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
+#include "ground/tpartialfile.h"
+#include "ground/tbookfilename.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "filesystem/tfilemd5.h"
 
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 
 #include <QCryptographicHash>
 #include <QFile>

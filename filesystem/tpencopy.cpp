@@ -1,8 +1,8 @@
 #include "filesystem/tpencopy.h"
 
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
+#include "ground/tpartialfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

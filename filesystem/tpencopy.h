@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filesystem/tpartialfile.h"
+#include "ground/tpartialfile.h"
 
 #include <QByteArray>
 #include <QString>

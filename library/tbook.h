@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/tbookfilename.h"
+#include "ground/tbookfilename.h"
 
 #include <QFileInfo>
 #include <QIODevice>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "filesystem/tfileoperation.h"
+#include "ground/tfileoperation.h"
 #include "library/tbook.h"
-#include "network/tnetworkrequest.h"
+#include "ground/tnetworkrequest.h"
 
 #include <QList>
 #include <QString>

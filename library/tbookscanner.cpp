@@ -3,9 +3,9 @@
 #include "library/tbook.h"
 #include "library/tbookmodel.h"
 #include "library/tbookmodelpublisher.h"
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
+#include "ground/tpartialfile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "filesystem/tfileoperation.h"
+#include "ground/tfileoperation.h"
 #include "library/tbook.h"
 #include "library/tbookeffects.h"
-#include "network/tnetworkrequest.h"
+#include "ground/tnetworkrequest.h"
 
 #include <QString>
 #include <functional>

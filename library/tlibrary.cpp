@@ -1,7 +1,7 @@
 #include "library/tlibrary.h"
 
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "library/tbookmodel.h"
 #include "library/tbookmodelpublisher.h"
 #include "library/tlibraryconstants.h"

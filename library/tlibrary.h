@@ -1,10 +1,10 @@
 #pragma once
 
-#include "filesystem/tfileoperation.h"
+#include "ground/tfileoperation.h"
 #include "library/tbook.h"
 #include "library/tbookscanner.h"
 #include "library/tbookstatemachine.h"
-#include "network/tnetworkrequest.h"
+#include "ground/tnetworkrequest.h"
 
 #include <QHash>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 // Per-file constants of the book state machine, shared by its source files and TLibrary.
 #include "library/tbook.h"
-#include "network/tnetworkrequest.h"
+#include "ground/tnetworkrequest.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "network/tmeteredgate.h"
 
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

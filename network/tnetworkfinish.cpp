@@ -2,7 +2,7 @@
 // hand-on of the request to whoever needs it.
 #include "network/tnetworkmanager.h"
 
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 #include "network/ttransfer.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // TNetworkManager's set-up and shutdown, its settings and the forwards to its server probe.
 #include "network/tnetworkmanager.h"
 
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "network/tmeteredgate.h"
 #include "network/tmeteredsource.h"
 #include "network/tpartialstore.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/core/tpriorityqueue.h"
-#include "filesystem/tfileoperation.h"
-#include "network/tnetworkrequest.h"
+#include "ground/tpriorityqueue.h"
+#include "ground/tfileoperation.h"
+#include "ground/tnetworkrequest.h"
 #include "network/tpartialstore.h"
-#include "network/tserverstatus.h"
-#include "network/tversioninfo.h"
+#include "ground/tserverstatus.h"
+#include "ground/tversioninfo.h"
 
 #include <QList>
 #include <QNetworkInformation>

@@ -1,7 +1,7 @@
 // TNetworkManager's queue and transfer slots: queueing, starting transfers in the queue's
 // order, the requests the manager builds itself, book deletion and the run state (suspend,
 // reset, restart).
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 #include "network/tmeteredgate.h"
 #include "network/tnetworkmanager.h"
 #include "network/ttransfer.h"

@@ -1,6 +1,6 @@
 #include "network/tresumabledownload.h"
 
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 
 #include "network/thashpipe.h"
 

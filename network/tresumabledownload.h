@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/tnetworkrequest.h"
+#include "ground/tnetworkrequest.h"
 #include "network/tpartialstore.h"
 
 #include <QElapsedTimer>

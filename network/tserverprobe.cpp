@@ -1,6 +1,6 @@
 #include "network/tserverprobe.h"
 
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

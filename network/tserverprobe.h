@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/tserverstatus.h"
+#include "ground/tserverstatus.h"
 
 #include <QByteArray>
 #include <QNetworkInformation>

@@ -3,7 +3,7 @@
 // progress. Its end is in ttransferend.cpp.
 #include "network/ttransfer.h"
 
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 #include "network/tresumabledownload.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "network/thashpipe.h"
-#include "network/tnetworkrequest.h"
+#include "ground/tnetworkrequest.h"
 
 #include <QByteArray>
 #include <QObject>

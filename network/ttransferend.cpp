@@ -2,8 +2,8 @@
 // end and, for a success, the MD5 waited for before the request is handed on.
 #include "network/ttransfer.h"
 
-#include "app/core/tlogger.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tlogger.h"
+#include "ground/tpartialfile.h"
 #include "network/tresumabledownload.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "ui/aboutdialog.h"
 
 #include "ui/sharppixmap.h"
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "ui_aboutdialog.h"
 #include "ui/windowdragger.h"
 

@@ -1,6 +1,6 @@
 #include "ui/baseprogressbar.h"
 
-#include "ui/tstyleconstants.h"
+#include "view/tstyleconstants.h"
 
 #include <QPainter>
 #include <QPainterPath>

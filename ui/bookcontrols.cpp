@@ -1,7 +1,7 @@
 #include "ui/bookcontrols.h"
 
 #include "ui/sharppixmap.h"
-#include "ui/tstyleconstants.h"
+#include "view/tstyleconstants.h"
 #include "ui_bookcontrols.h"
 
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "ui/elidetotwolines.h"
 #include "library/tbook.h"
 #include "library/tbookmodel.h"
-#include "ui/tstyleconstants.h"
+#include "view/tstyleconstants.h"
 #include "ui_bookinfocard.h"
 
 #include <QEvent>

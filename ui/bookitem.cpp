@@ -2,8 +2,8 @@
 
 #include "library/tlibraryconstants.h"
 #include "ui/elidetotwolines.h"
-#include "ui/tstyleconstants.h"
-#include "ui/tthumbnailloader.h"
+#include "view/tstyleconstants.h"
+#include "view/tthumbnailloader.h"
 #include "ui_bookitem.h"
 
 #include <QSignalBlocker>

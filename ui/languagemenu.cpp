@@ -2,7 +2,7 @@
 
 #include "ui/languagemenuwidget.h"
 #include "ui/languagemenuwidgetaction.h"
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 
 #include <QKeyEvent>
 #include <QLabel>

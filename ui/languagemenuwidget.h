@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/languagemenu.h"
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 
 #include <QPointer>
 #include <QWidget>

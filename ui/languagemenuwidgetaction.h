@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/languagemenuaction.h"
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 
 #include <QPointer>
 #include <QWidgetAction>

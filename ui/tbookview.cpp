@@ -5,8 +5,8 @@
 #include "ui/bookitem.h"
 #include "ui/bookitemdelegate.h"
 #include "ui/popupdialog.h"
-#include "ui/tstyleconstants.h"
-#include "ui/tthumbnailloader.h"
+#include "view/tstyleconstants.h"
+#include "view/tthumbnailloader.h"
 
 #include <QAccessible>
 #include <QDragEnterEvent>

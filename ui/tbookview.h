@@ -76,7 +76,7 @@ protected slots:
 
 private:
     void askToDelete(const QModelIndex &index);
-    // Selects index and opens its card; every book has one (infocardplace.h says where).
+    // Selects index and opens its card; every book has one (view/infocardplace.h says where).
     void openInfocard(const QModelIndex &index);
     void removeInfocard();
     // Places the open card anew for where its cell is now (after the grid's layout changed).

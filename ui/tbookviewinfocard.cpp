@@ -2,12 +2,12 @@
 // other keys are handled too), kept in place while the grid moves, and closed.
 #include "ui/tbookview.h"
 
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 #include "ui/bookcontrols.h"
 #include "ui/bookinfocard.h"
 #include "ui/bookitem.h"
 #include "ui/focusring.h"
-#include "ui/infocardplace.h"
+#include "view/infocardplace.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>

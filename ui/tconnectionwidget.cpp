@@ -1,6 +1,6 @@
 #include "ui/tconnectionwidget.h"
 
-#include "ui/tstyleconstants.h"
+#include "view/tstyleconstants.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

@@ -6,7 +6,7 @@
 #include "ui/aboutdialog.h"
 #include "ui/accessiblecontrols.h"
 #include "ui/focusring.h"
-#include "ui/hardwareinforeader.h"
+#include "view/thardwareinforeader.h"
 #include "ui/languagemenuwidget.h"
 #include "ui/popupdialog.h"
 #include "ui/sharppixmap.h"
@@ -101,8 +101,8 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
 
     // The hardware facts may need the slow outside program: read them off the GUI thread, at
     // start and whenever a pen arrives.
-    mHardwareReader = new HardwareInfoReader(this);
-    connect(mHardwareReader, &HardwareInfoReader::hardwareInfoRead, this, &TMainWidget::hardwareInfoRead);
+    mHardwareReader = new THardwareInfoReader(this);
+    connect(mHardwareReader, &THardwareInfoReader::hardwareInfoRead, this, &TMainWidget::hardwareInfoRead);
     connect(&mMainManager, &TMainManager::isDriveConnected, this, [this](bool connected) {
         if (connected)
             mHardwareReader->read();

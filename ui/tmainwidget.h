@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "app/tmainmanager.h"
-#include "network/tversioninfo.h"
+#include "ground/tversioninfo.h"
 #include "ui/popupdialog.h"
-#include "ui/tbookmodelmirror.h"
-#include "ui/tcapacityreader.h"
-#include "ui/tpenstate.h"
-#include "ui/tsyncprogress.h"
+#include "view/tbookmodelmirror.h"
+#include "view/tcapacityreader.h"
+#include "view/tpenstate.h"
+#include "view/tsyncprogress.h"
 #include "ui/twindowplace.h"
 
 #include <QLocale>
@@ -25,7 +25,7 @@ class QLabel;
 class QTimer;
 class TDesktopNotifier;
 class TPenEjector;
-class HardwareInfoReader;
+class THardwareInfoReader;
 class TBookView;
 class UpdateDialog;
 
@@ -146,7 +146,7 @@ private:
     TVersionInfo mAppUpdateInfo;
     TVersionInfo mPenUpdateInfo;
     // The pen's hardware facts for the about dialog, read off the GUI thread.
-    HardwareInfoReader *mHardwareReader = nullptr;
+    THardwareInfoReader *mHardwareReader = nullptr;
     bool mHardwareKnown = false;
     QString mFirmwareVersion;
     QString mSerialNumber;

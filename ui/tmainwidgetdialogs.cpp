@@ -2,7 +2,7 @@
 // bar and both dialogs show, and the question before large downloads on a metered connection.
 #include "ui/tmainwidget.h"
 
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 #include "ui/aboutdialog.h"
 #include "ui/filebrowser.h"
 #include "ui/popupdialog.h"

@@ -1,8 +1,8 @@
 // The main window's pen line: the sync's figures above and below the usage bar, the pen's
 // state (writing, safe to unplug) and the eject control under the server badge, and the
 // desktop notification when a sync completes out of sight.
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "ui/clickablelabel.h"
 #include "ui/tdesktopnotifier.h"
 #include "ui/tmainwidget.h"

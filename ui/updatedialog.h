@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/tversioninfo.h"
+#include "ground/tversioninfo.h"
 
 #include <QDialog>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "benchsupport.h"
 #include "ui/bookinfocard.h"
 #include "ui/bookitem.h"
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 #include "ui/tbookview.h"
 
 #include <QApplication>

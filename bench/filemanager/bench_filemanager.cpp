@@ -3,7 +3,7 @@
 // process. Each tool runs once untimed to warm the page cache, then --runs timed rounds in
 // alternating order; the best round of each counts.
 #include "../common/benchsupport.h"
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "filesystem/tfilemanager.h"
 
 #include <QCommandLineParser>

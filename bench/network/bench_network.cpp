@@ -4,7 +4,7 @@
 // not count. Each side runs once untimed (warming the page cache and checking the bytes),
 // then --runs timed rounds in alternating order; the best round of each counts.
 #include "../common/benchsupport.h"
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "network/tnetworkmanager.h"
 
 #include <QCommandLineParser>

@@ -11,9 +11,9 @@
 #include "../sync/synctools.h"
 #include "library/tbook.h"
 #include "library/tbookmodel.h"
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 #include "library/tbookproxymodel.h"
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "library/tlibrary.h"
 
 #include <QCryptographicHash>

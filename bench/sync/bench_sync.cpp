@@ -12,8 +12,8 @@
 // its real main window (offscreen), and the GUI thread's CPU share during the sync is reported:
 // progress reports, capacity figures and cell repaints must leave it calm.
 #include "../common/benchsupport.h"
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "app/tmainmanager.h"
 #include "cataloguegenerator.h"
 #include "cataloguelayout.h"
@@ -22,7 +22,7 @@
 #include "library/tbookmodel.h"
 #include "library/tlibrary.h"
 #include "synctools.h"
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 #include "ui/tmainwidget.h"
 
 #include <QApplication>

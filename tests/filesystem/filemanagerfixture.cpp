@@ -1,6 +1,6 @@
 #include "filemanagerfixture.h"
 
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "library/tbook.h"
 #include "testenv.h"
 

@@ -2,9 +2,9 @@
 
 // Shared fixture of the file manager tests: a fresh tmpfs pen volume per test, the manager on
 // its own thread, and a probe that relays its signals to the test thread.
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 #include "filesystem/tfilemanager.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tpartialfile.h"
 #include "isolatedprocess.h"
 #include "penvolume.h"
 

@@ -1,8 +1,8 @@
 // TFileManager's deletions on its own thread against a real tmpfs volume: a book's files by
 // their names, and a delete that comes while the book's files are being copied.
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 #include "filemanagerfixture.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tpartialfile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,8 +1,8 @@
 // Every kind of TFileManager operation on its own thread against a real tmpfs volume.
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "filemanagerfixture.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tpartialfile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

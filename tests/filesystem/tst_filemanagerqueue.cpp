@@ -1,7 +1,7 @@
 // TFileManager's queue and lifecycle on its own thread against a real tmpfs volume.
-#include "app/core/tlogger.h"
+#include "ground/tlogger.h"
 #include "filemanagerfixture.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tpartialfile.h"
 
 #include <QCoreApplication>
 #include <QStorageInfo>

@@ -2,7 +2,7 @@
 // non-empty, on one line and without blanks at its ends; the map written back as "key: value"
 // lines reads back the same.
 #include "fuzzsupport.h"
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 
 #include <QRegularExpression>
 

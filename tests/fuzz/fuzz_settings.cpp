@@ -1,7 +1,7 @@
 // The settings file reader and writer ("brena_ini"): any bytes read without failing; what was
 // read is written and read back unchanged; a value set through QSettings survives a save and a
 // fresh read.
-#include "app/core/brenaini.h"
+#include "ground/brenaini.h"
 #include "fuzzsupport.h"
 
 #include <QBuffer>

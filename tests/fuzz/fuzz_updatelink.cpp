@@ -2,7 +2,7 @@
 // last path segment names a single file; that name, joined to the temporary folder, never leads
 // out of it.
 #include "fuzzsupport.h"
-#include "network/tnetworkrequest.h"
+#include "ground/tnetworkrequest.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // space or starts with a blank, and only Features has line breaks (with no "\n" escape left in
 // it); the record written back in the file's own format reads back the same.
 #include "fuzzsupport.h"
-#include "network/tversioninfo.h"
+#include "ground/tversioninfo.h"
 
 #include <QFile>
 

@@ -5,8 +5,8 @@
 #include "library/tbookmodel.h"
 #include "library/tbookmodelpublisher.h"
 #include "library/tbookscanner.h"
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 
 #include <QDir>
 #include <QFile>

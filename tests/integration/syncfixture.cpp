@@ -1,12 +1,12 @@
 #include "syncfixture.h"
 
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "filesystem/tfilemanager.h"
 #include "isolatedprocess.h"
 #include "library/tbookmodel.h"
 #include "library/tlibrary.h"
 #include "testenv.h"
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 
 #include <QDir>
 #include <QFile>

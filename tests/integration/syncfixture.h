@@ -3,10 +3,10 @@
 #include "app/tmainmanager.h"
 #include "bookserver.h"
 #include "cataloguegenerator.h"
-#include "filesystem/tfileoperation.h"
+#include "ground/tfileoperation.h"
 #include "library/tbook.h"
 #include "penvolume.h"
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 
 #include <QList>
 #include <QObject>

@@ -1,13 +1,13 @@
 // Books synced end to end: the three workers on their threads, the local book server on
 // loopback and a real pen volume, driven through the main manager without the window.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "cataloguelayout.h"
 #include "filesystem/tfilemanager.h"
 #include "library/tbookmodel.h"
 #include "library/tlibrary.h"
 #include "syncfixture.h"
 #include "testenv.h"
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 
 #include <QDir>
 #include <QSignalSpy>

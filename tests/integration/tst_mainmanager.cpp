@@ -1,8 +1,8 @@
 // The main manager's own logic, with its workers constructed but their threads not started:
 // the reset handshake, notifications, the busy state, version comparison and update offers.
 // Also the GUI thread reading the book model while the library builds two thousand books.
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "filesystem/tfilemanager.h"
 #include "isolatedprocess.h"
 #include "library/tbookmodel.h"
@@ -10,7 +10,7 @@
 #include "library/tlibrary.h"
 #include "syncfixture.h"
 #include "testenv.h"
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 #include "warningcatcher.h"
 
 #include <QDir>

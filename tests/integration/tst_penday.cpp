@@ -1,11 +1,11 @@
 // A real owner's day, end to end on real threads, the local book server and a real pen
 // volume: the pen plugged in after the start, a new edition that never arrives, completion
 // made durable in order, and a delete racing a result that is already on its way.
-#include "app/core/brenaini.h"
-#include "app/core/tcore.h"
+#include "ground/brenaini.h"
+#include "ground/tcore.h"
 #include "cataloguelayout.h"
 #include "filesystem/tfilemanager.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tpartialfile.h"
 #include "library/tbookmodel.h"
 #include "library/tlibrary.h"
 #include "syncfixture.h"

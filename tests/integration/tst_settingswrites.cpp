@@ -2,8 +2,8 @@
 // the pen's book folder. The folder is watched with inotify for the whole run; should a lock or
 // temporary file of a settings write appear, the program is stopped at once and killed, as a
 // pull or a crash at that moment would end it, and what it left is reported.
-#include "app/core/brenaini.h"
-#include "app/core/tcore.h"
+#include "ground/brenaini.h"
+#include "ground/tcore.h"
 #include "logview.h"
 #include "penvolume.h"
 #include "testenv.h"

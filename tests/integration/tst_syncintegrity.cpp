@@ -3,12 +3,12 @@
 #include "cataloguelayout.h"
 #include "syncfixture.h"
 #include "library/tbookmodel.h"
-#include "ui/tbookmodelmirror.h"
-#include "app/core/tcore.h"
+#include "view/tbookmodelmirror.h"
+#include "ground/tcore.h"
 #include "testenv.h"
 #include "filesystem/tfilemanager.h"
 #include "network/tnetworkmanager.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tpartialfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Several transfers at once, end to end: the pen gets the same bytes as from one transfer at a
 // time, and a transfer that stalls is retried from its kept part.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "cataloguelayout.h"
 #include "syncfixture.h"
 #include "testenv.h"

@@ -1,7 +1,7 @@
 // Program and pen updates end to end: offer, download from the local book server, MD5 check,
 // then the pen image copied to the pen or the installer started.
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "cataloguelayout.h"
 #include "syncfixture.h"
 #include "testenv.h"

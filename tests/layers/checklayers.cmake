@@ -22,16 +22,18 @@ foreach(case IN LISTS CASES)
     message(STATUS "${target}: ${outcome} (${header})")
 endforeach()
 
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
-    ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/library/*.h ${SOURCE_DIR}/library/*.cpp
-    ${SOURCE_DIR}/network/*.h ${SOURCE_DIR}/network/*.cpp ${SOURCE_DIR}/filesystem/*.h
-    ${SOURCE_DIR}/filesystem/*.cpp ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/ui/*.cpp)
+set(folders ground filesystem network library app view ui main)
+set(globs "")
+foreach(folder IN LISTS folders)
+    list(APPEND globs ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+endforeach()
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${globs})
 foreach(source IN LISTS sources)
     file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
     foreach(line IN LISTS includes)
         if(line MATCHES "\"([^\"]*)\"")
             set(name ${CMAKE_MATCH_1})
-            if(NOT name MATCHES "^(app|library|network|filesystem|ui)/" AND NOT name MATCHES "^ui_[a-z]+\\.h$"
+            if(NOT name MATCHES "^(ground|filesystem|network|library|app|view|ui)/" AND NOT name MATCHES "^ui_[a-z]+\\.h$"
                AND NOT name MATCHES "^moc_")
                 list(APPEND failures "${source}: include \"${name}\" is not folder-qualified")
             endif()

@@ -3,7 +3,7 @@
 #include "library/tbookmodel.h"
 #include "library/tbookmodelpublisher.h"
 #include "library/tbookproxymodel.h"
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 #include "warningcatcher.h"
 
 #include <QImage>

@@ -1,13 +1,13 @@
 // The folder scan, the wanted list and striking ids from it, on real folders and volumes.
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "isolatedprocess.h"
 #include "library/tbookmodel.h"
 #include "library/tbookmodelpublisher.h"
 #include "library/tbookscanner.h"
 #include "penvolume.h"
 #include "testenv.h"
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 
 #include <QStandardItem>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"
 

@@ -1,8 +1,8 @@
 // The request record's URL and file-name table, the type names, and the version-file reader.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "isolatedprocess.h"
-#include "network/tnetworkrequest.h"
-#include "network/tversioninfo.h"
+#include "ground/tnetworkrequest.h"
+#include "ground/tversioninfo.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // dropped connections; a server that ignores ranges, refuses one, or answers it wrongly; a
 // file that changed between the parts; a part of another edition; a torn part) and across
 // runs (a process killed mid-download).
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "bigfilefixture.h"
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"

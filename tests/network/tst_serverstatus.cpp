@@ -1,6 +1,6 @@
 // The server status inside the network manager: the probe's answers and time-out, one signal
 // per probe, the log on a change only, reachability reports, and the URL scheme setting.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"
 #include "network/tserverprobe.h"

@@ -2,12 +2,12 @@
 // hangs), the shipped helper on this computer without a pen, and the desktop program reading
 // it: TCore in this process, and the real mivo binary, whose requests to the book server
 // carry the pen's serial number.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "bookserver.h"
 #include "fakehardwarehelper.h"
 #include "hardwareinfo.h"
 #include "logview.h"
-#include "network/tnetworkrequest.h"
+#include "ground/tnetworkrequest.h"
 #include "penvolume.h"
 #include "testenv.h"
 

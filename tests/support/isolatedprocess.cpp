@@ -1,7 +1,7 @@
 #include "isolatedprocess.h"
 
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "testenv.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // What the book grid's tests share: the grid over the real GUI-side model mirror, books to fill
 // it, ways to click where a user would, a catcher of the web addresses handed to the desktop and
 // a counter of paints. A test class derives from it and gets a fresh grid in every test function.
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 #include "ui/tbookview.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "mainwidgetfixture.h"
 
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "cataloguegenerator.h"
 #include "fakehardwarehelper.h"
 #include "testenv.h"

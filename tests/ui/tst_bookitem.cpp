@@ -3,7 +3,7 @@
 #include "ui/applicationfont.h"
 #include "ui/bookitem.h"
 #include "ui/elidetotwolines.h"
-#include "ui/tthumbnailiconengine.h"
+#include "view/tthumbnailiconengine.h"
 
 #include <QImage>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "ui/bookcontrols.h"
 #include "ui/bookinfocard.h"
 #include "ui/bookitem.h"
-#include "ui/infocardplace.h"
+#include "view/infocardplace.h"
 #include "ui/popupdialog.h"
 
 #include <QLabel>

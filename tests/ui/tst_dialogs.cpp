@@ -1,7 +1,7 @@
 // The about and update dialogs on their own: texts, offers, hardware placeholders, progress
 // and the update button's guard. The real English catalogue translates them.
-#include "app/core/tcore.h"
-#include "app/core/tlogger.h"
+#include "ground/tcore.h"
+#include "ground/tlogger.h"
 #include "ui/aboutdialog.h"
 #include "ui/baseprogressbar.h"
 #include "ui/updatedialog.h"

@@ -2,7 +2,7 @@
 // pixel, not from the 1× drawing blown up; in-between ratios take the next larger drawing; a
 // cover is decoded at twice its cell size.
 #include "ui/sharppixmap.h"
-#include "ui/tthumbnailloader.h"
+#include "view/tthumbnailloader.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The main window's info bar: the pen's capacity figures on a real volume and without one, read
 // at a calm pace while a sync reports progress, and the connection badge through a sync.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "mainwidgetfixture.h"
 #include "ui/tconnectionwidget.h"
 #include "ui/tmainprogressbar.h"

@@ -2,7 +2,7 @@
 // language menu, and a name for every control a screen reader reaches, in the window, its
 // dialogs and the language menu.
 #include "accessibilitywalk.h"
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "mainwidgetfixture.h"
 #include "ui/aboutdialog.h"
 #include "ui/clickablelabel.h"

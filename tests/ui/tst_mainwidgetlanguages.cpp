@@ -1,6 +1,6 @@
 // The main window's languages: the language menu, a change reaching every open window at once,
 // the language in effect on a fresh pen, and right-to-left Arabic with its own digits.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "mainwidgetfixture.h"
 #include "ui/aboutdialog.h"
 #include "ui/languagemenu.h"

@@ -2,10 +2,10 @@
 // a file is open for writing and "Safe to unplug" only after the last durable write, the eject
 // control against a fake UDisks2 on a private bus, and the desktop notification of a sync that
 // completes out of sight, against a fake notification service on the same bus.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "cataloguegenerator.h"
 #include "fakeudisks2.h"
-#include "filesystem/tpartialfile.h"
+#include "ground/tpartialfile.h"
 #include "mainwidgetfixture.h"
 #include "privatebus.h"
 #include "ui/clickablelabel.h"

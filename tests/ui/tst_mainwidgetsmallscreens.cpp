@@ -3,7 +3,7 @@
 // menu shows every language on the screen, reachable by the mouse, the arrows, Home and End;
 // the native names are spelt right while the pen keeps its key; the window's place comes back
 // on its own screen. MIVO_SHOT_DIR, when set, receives pictures of the window and the open menu.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "mainwidgetfixture.h"
 #include "ui/languagemenu.h"
 #include "ui/languagemenuaction.h"

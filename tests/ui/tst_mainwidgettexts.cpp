@@ -1,7 +1,7 @@
 // Every text of every catalogue fits its widget: the main window in each state of its badge, its
 // dialogs and popups, those of the start-up code, a book's card and the language menu, measured
 // in the program's font on the smallest screen the window is made for.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "mainwidgetfixture.h"
 #include "textfit.h"
 #include "ui/aboutdialog.h"
@@ -9,9 +9,9 @@
 #include "ui/languagemenuaction.h"
 #include "ui/languagemenuwidget.h"
 #include "ui/popupdialog.h"
-#include "ui/tbookmodelmirror.h"
+#include "view/tbookmodelmirror.h"
 #include "ui/tbookview.h"
-#include "ui/tcapacityreader.h"
+#include "view/tcapacityreader.h"
 #include "ui/tconnectionwidget.h"
 #include "ui/updatedialog.h"
 

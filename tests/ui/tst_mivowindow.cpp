@@ -1,7 +1,7 @@
 // The real mivo binary in a real X server (xvfb-run) on a tmpfs pen against the local book
 // server: its info bar shows the pen's real capacity and "Connected". The window's widget tree
 // is read through the mivoprobe plugin, which Qt loads into the program from QT_PLUGIN_PATH.
-#include "app/core/tcore.h"
+#include "ground/tcore.h"
 #include "bookserver.h"
 #include "cataloguegenerator.h"
 #include "penvolume.h"

@@ -1,6 +1,6 @@
 // PopupDialog modes, self-closing and result codes; the shared style record.
 #include "ui/popupdialog.h"
-#include "ui/tstyleconstants.h"
+#include "view/tstyleconstants.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "ui/clickablelabel.h"
 #include "ui/tconnectionwidget.h"
 #include "ui/tmainprogressbar.h"
-#include "ui/tstyleconstants.h"
+#include "view/tstyleconstants.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

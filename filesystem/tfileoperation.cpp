@@ -1,6 +1,0 @@
-#include "filesystem/tfileoperation.h"
-
-void registerFileOperationMetaTypes()
-{
-    qRegisterMetaType<std::shared_ptr<TFileOperation>>("std::shared_ptr<TFileOperation>");
-}

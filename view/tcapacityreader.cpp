@@ -1,0 +1,58 @@
+#include "view/tcapacityreader.h"
+
+#include "ground/tcore.h"
+
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent>
+
+TCapacityReader::TCapacityReader(QObject *parent) : QObject(parent)
+{
+    mTimer = new QTimer(this);
+    mTimer->setSingleShot(true);
+    mTimer->setInterval(IntervalMs);
+    connect(mTimer, &QTimer::timeout, this, [this] {
+        if (mWanted && !mReader->isRunning())
+            read();
+    });
+    mReader = new QFutureWatcher<std::array<qint64, 3>>(this);
+    connect(mReader, &QFutureWatcherBase::finished, this, [this] {
+        const std::array<qint64, 3> result = mReader->result();
+        // Figures of a pen that has gone (or changed) since the read began are not shown.
+        if (mRoot == TCore::instance()->penRootPath())
+            emit figures(result[0], result[1], result[2]);
+        if (mWanted && !mTimer->isActive())
+            read();
+    });
+}
+
+void TCapacityReader::request()
+{
+    if (TCore::instance()->penRootPath().isEmpty()) {
+        // Nothing to read: shown at once; a read still under way is dropped when it ends.
+        mWanted = false;
+        emit figures(-1, 0, 0);
+        return;
+    }
+    mWanted = true;
+    if (mReader->isRunning() || mTimer->isActive())
+        return; // the read under way or the next one after the pause shows it
+    read();
+}
+
+void TCapacityReader::read()
+{
+    mWanted = false;
+    const QString root = TCore::instance()->penRootPath();
+    if (root.isEmpty()) {
+        emit figures(-1, 0, 0);
+        return;
+    }
+    ++mReads;
+    mRoot = root;
+    mTimer->start();
+    mReader->setFuture(QtConcurrent::run([root] {
+        return std::array<qint64, 3>{TCore::totalBytes(root), TCore::availableBytes(root),
+                                     TCore::usedBytes(root)};
+    }));
+}
