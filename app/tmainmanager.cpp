@@ -1,6 +1,6 @@
 #include "app/tmainmanager.h"
 
-#include "ground/tcore.h"
+#include "ground/tground.h"
 #include "ground/tlogger.h"
 #include "filesystem/tfilemanager.h"
 #include "ground/tpartialfile.h"
@@ -31,16 +31,16 @@ void registerMivoMetaTypes()
     qRegisterMetaType<TMainManagerNotificationType>("TMainManagerNotificationType");
 }
 
-TMainManager::TMainManager(const Config &config) : mConfig(config)
+TMainManager::TMainManager(TGround &ground, const Config &config) : mGround(ground), mConfig(config)
 {
-    mLibrary = new TLibrary;
+    mLibrary = new TLibrary(ground);
     mLibraryThread = new QThread;
     mLibrary->moveToThread(mLibraryThread);
     mLibrary->setRetryInterval(config.libraryRetryMs);
-    mNetworkManager = new TNetworkManager(config.network);
+    mNetworkManager = new TNetworkManager(ground.settings(), ground.folders(), ground.hardware(), config.network);
     mNetworkThread = new QThread;
     mNetworkManager->moveToThread(mNetworkThread);
-    mFileManager = new TFileManager;
+    mFileManager = new TFileManager(ground.pen(), ground.settings());
     mFileThread = new QThread;
     mFileManager->moveToThread(mFileThread);
 
@@ -154,12 +154,11 @@ void TMainManager::workerQuiet()
 {
     if (mQuietWaits == 0 || --mQuietWaits > 0)
         return;
-    TCore *core = TCore::instance();
-    if (!core->saveSettings())
+    if (!mGround.settings().save())
         TLogger::instance()->core(QStringLiteral("Could not write settings before ejecting the pen"));
 #ifdef Q_OS_UNIX
     // Whatever the system still holds for the pen's volume goes to it now.
-    const QByteArray root = QFile::encodeName(core->penRootPath());
+    const QByteArray root = QFile::encodeName(mGround.pen().penRootPath());
     if (!root.isEmpty()) {
         const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
@@ -173,19 +172,19 @@ void TMainManager::workerQuiet()
 
 void TMainManager::start()
 {
-    TCore *core = TCore::instance();
+    TPenLocation &pen = mGround.pen();
     QString message;
-    if (core->penRootPath().isEmpty()) {
+    if (pen.penRootPath().isEmpty()) {
         driveConnected = false;
         message = QObject::tr("&Could not find Mivo pen. \nIf it is already connected, try to reconnect.");
-    } else if (core->bookFolderPath().isEmpty()) {
+    } else if (pen.bookFolderPath().isEmpty()) {
         driveConnected = false;
         message =
             QStringLiteral("Could not find or create book folder. \n Try to reconnect. \n If the problem "
                            "persists, the pen may be broken");
     } else {
         driveConnected = true;
-        mConnectedDevice = core->penDevice();
+        mConnectedDevice = pen.penDevice();
     }
     if (!driveConnected)
         emit suspendApp(true, QObject::tr("&Error"), message);
@@ -204,12 +203,12 @@ void TMainManager::start()
 
 void TMainManager::pollDrive()
 {
-    TCore *core = TCore::instance();
-    core->detectPen();
-    bool absent = core->penRootPath().isEmpty() || core->bookFolderPath().isEmpty();
+    TPenLocation &pen = mGround.pen();
+    pen.detectPen();
+    bool absent = pen.penRootPath().isEmpty() || pen.bookFolderPath().isEmpty();
     // Another volume at the pen's place since the last poll: the pen was swapped too fast to
     // be seen gone. Suspend as for a pull; the next poll, at once, adopts the new one.
-    const bool swapped = !absent && driveConnected && core->penDevice() != mConnectedDevice;
+    const bool swapped = !absent && driveConnected && pen.penDevice() != mConnectedDevice;
     if (swapped)
         absent = true;
     if (absent && driveConnected) {
@@ -221,14 +220,12 @@ void TMainManager::pollDrive()
                         QObject::tr("&Mivo pen has been disconnected, reconnect it to continue."));
     } else if (!absent && !driveConnected) {
         driveConnected = true;
-        mConnectedDevice = core->penDevice();
+        mConnectedDevice = pen.penDevice();
         // The store follows the pen: a pen plugged in after the start (or another pen) brings
         // its own settings, its serial number and language with them. The same pen back gets
         // what was changed while it was away, kept in memory until now.
-        if (core->adoptPenSettings()) {
-            core->buildLanguageList();
-            core->setLanguage(core->currentLanguage());
-        }
+        if (mGround.settings().adoptPen())
+            mGround.languages().setLanguage(mGround.languages().currentLanguage());
         emit isDriveConnected(true);
         if (!libraryResetPending && !fileManagerResetPending && !networkResetPending)
             resetManagers();

@@ -12,6 +12,7 @@
 
 class QThread;
 class TFileManager;
+class TGround;
 class TLibrary;
 
 // User notifications that the main window turns into popups.
@@ -43,7 +44,9 @@ class TMainManager : public QObject
 public:
     using Config = TMainManagerConfig;
 
-    explicit TMainManager(const Config &config = Config());
+    // The ground outlives the manager; its pieces are handed on to the workers.
+    explicit TMainManager(TGround &ground, const Config &config = Config());
+    TGround &ground() const { return mGround; }
     ~TMainManager() override;
 
     bool networkBusy = false;
@@ -127,6 +130,7 @@ private:
     void finishResetIfDone();
     void workerQuiet();
 
+    TGround &mGround;
     Config mConfig;
     QThread *mLibraryThread = nullptr;
     TLibrary *mLibrary = nullptr;

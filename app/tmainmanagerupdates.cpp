@@ -2,7 +2,7 @@
 // of the download, and starting the installer or copying the pen image.
 #include "app/tmainmanager.h"
 
-#include "ground/tcore.h"
+#include "ground/tground.h"
 #include "ground/tlogger.h"
 
 #include <QCoreApplication>
@@ -96,7 +96,7 @@ bool TMainManager::isNewerVersion(const QString &local, const QString &server)
 void TMainManager::receiveVersionInfo(TVersionInfo info)
 {
     appVersionInfo = info;
-    if (!isNewerVersion(TCore::appVersion(), info.version))
+    if (!isNewerVersion(TRunFolders::appVersion(), info.version))
         return;
 #ifdef Q_OS_WIN
     emit updateAvailable(info);
@@ -111,7 +111,7 @@ void TMainManager::receiveVersionInfo(TVersionInfo info)
 void TMainManager::receiveCDFSInfo(TVersionInfo info)
 {
     cdfsVersionInfo = info;
-    if (isNewerVersion(TCore::instance()->cdfsVersion(), info.version))
+    if (isNewerVersion(mGround.hardware().cdfsVersion(), info.version))
         emit updateAvailable(info);
 }
 
@@ -187,17 +187,17 @@ void TMainManager::parseUpdateResult(std::shared_ptr<TFileOperation> operation)
         return;
     const QRegularExpressionMatch m = penImagePattern().match(operation->path);
     if (operation->success && m.hasMatch()) {
-        TCore *core = TCore::instance();
-        core->setSetting(TSettingKey::ActiveCDFS, QString::number(m.captured(1).toInt()));
-        core->setSetting(TSettingKey::CDFSVersion, cdfsVersionInfo.version);
+        TPenSettings &settings = mGround.settings();
+        settings.setValue(TSettingKey::ActiveCDFS, QString::number(m.captured(1).toInt()));
+        settings.setValue(TSettingKey::CDFSVersion, cdfsVersionInfo.version);
         // The update counts only once the pen records it: otherwise the pen would start the
         // old image and the program would offer the update again.
-        if (core->saveSettings()) {
+        if (settings.save()) {
             emit cdfsUpdateFinished(true);
             return;
         }
         TLogger::instance()->core(QStringLiteral("Could not record the pen update in the settings: ") +
-                                  core->settingsFilePath());
+                                  settings.filePath());
     }
     emit cdfsUpdateFinished(false);
 }

@@ -1,6 +1,7 @@
 #include "filesystem/tfilemanager.h"
 
-#include "ground/tcore.h"
+#include "ground/tpenlocation.h"
+#include "ground/tpensettings.h"
 #include "ground/tlogger.h"
 #include "filesystem/tfilemd5.h"
 #include "ground/tpartialfile.h"
@@ -8,7 +9,8 @@
 
 #include <algorithm>
 
-TFileManager::TFileManager(QObject *parent) : QObject(parent), mLogger(TLogger::instance())
+TFileManager::TFileManager(TPenLocation &pen, TPenSettings &settings, QObject *parent)
+    : QObject(parent), mPen(pen), mSettings(settings), mLogger(TLogger::instance())
 {
     registerFileOperationMetaTypes();
     // Queued, not direct: the next operation then starts from the event loop, so suspend,
@@ -103,7 +105,7 @@ TPartialFile::RenameGuard TFileManager::deleteGuard(const TFileOperation &operat
 
 void TFileManager::checkSystemFiles()
 {
-    queue(std::make_shared<TFileOperation>(TCore::instance()->bookFolderPath(),
+    queue(std::make_shared<TFileOperation>(mPen.bookFolderPath(),
                                            TFileOperationType::CheckSystemFiles, 2));
     emit wake();
 }
@@ -121,7 +123,7 @@ void TFileManager::copyCDFSUpdate(QString path, QString md5)
 void TFileManager::deleteBook(int id)
 {
     mQueue.removeIf([id](const std::shared_ptr<TFileOperation> &op) { return op->parameters.bookId == id; });
-    auto operation = std::make_shared<TFileOperation>(TCore::instance()->bookFolderPath(),
+    auto operation = std::make_shared<TFileOperation>(mPen.bookFolderPath(),
                                                       TFileOperationType::DeleteBook, 2);
     operation->parameters.bookId = id;
     queue(std::move(operation));
@@ -155,17 +157,16 @@ void TFileManager::restart()
 
 void TFileManager::removeLeftovers()
 {
-    TCore *core = TCore::instance();
-    const QString bookFolder = core->bookFolderPath();
-    const QString penRoot = core->penRootPath();
+    const QString bookFolder = mPen.bookFolderPath();
+    const QString penRoot = mPen.penRootPath();
     QStringList failed;
     QStringList removed;
     // Only on the pen itself: a pulled pen's mount folder on the computer's disk is left alone.
     for (const QString &folder : {bookFolder, penRoot}) {
-        if (core->isOnPen(folder))
+        if (mPen.isOnPen(folder))
             removed += TPartialFile::removeLeftovers(folder, &failed);
     }
-    removed += core->removeSettingsLeftovers();
+    removed += mSettings.removeLeftovers();
     for (const QString &path : std::as_const(removed))
         mLogger->fileSystem(QStringLiteral("Removed leftover temporary file ") + path);
     for (const QString &path : std::as_const(failed))
@@ -229,9 +230,8 @@ void TFileManager::execute(TFileOperation &operation)
 
 void TFileManager::copyFile(TFileOperation &operation)
 {
-    TCore *core = TCore::instance();
     const bool isUpdate = operation.kind == TFileOperationType::CopyCDFSUpdate;
-    TPenCopy copy(operation.path, isUpdate ? core->penRootPath() : core->bookFolderPath(), CopyChunkSize,
+    TPenCopy copy(mPen, operation.path, isUpdate ? mPen.penRootPath() : mPen.bookFolderPath(), CopyChunkSize,
                   mStopFlag, mLogger);
     copy.setExpected(operation.parameters.expectedMD5, operation.parameters.sourceIdentity);
     copy.setRenameGuard(deleteGuard(operation));

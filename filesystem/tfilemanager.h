@@ -12,6 +12,8 @@
 #include <memory>
 
 class TLogger;
+class TPenLocation;
+class TPenSettings;
 
 // The worker that touches files on the pen and in the temporary folder: copies with a
 // free-space check, MD5s, book deletion, cache files, the system-file check and the CDFS image
@@ -33,7 +35,8 @@ public:
     static constexpr qint64 CopyChunkSize = 1048576;
     static constexpr qint64 MD5ChunkSize = 524288;
 
-    explicit TFileManager(QObject *parent = nullptr);
+    // pen: where every write must land; settings: whose interrupted writes are cleaned up.
+    TFileManager(TPenLocation &pen, TPenSettings &settings, QObject *parent = nullptr);
     ~TFileManager() override;
 
     // Reached through connections from the library and the network manager.
@@ -80,6 +83,8 @@ private slots:
     void checkQueue();
 
 private:
+    TPenLocation &mPen;
+    TPenSettings &mSettings;
     void execute(TFileOperation &operation);
     // The verified copy itself is TPenCopy's; here the operation's result and its signals.
     void copyFile(TFileOperation &operation);

@@ -3,7 +3,7 @@
 // thread; every loop reads the stop flag before each entry.
 #include "filesystem/tfilemanager.h"
 
-#include "ground/tcore.h"
+#include "ground/tpenlocation.h"
 #include "ground/tlogger.h"
 #include "ground/tpartialfile.h"
 #include "ground/tbookfilename.h"
@@ -31,7 +31,7 @@ void TFileManager::deleteBookFiles(TFileOperation &operation)
     const int id = operation.parameters.bookId.value_or(0);
     // An empty path would name the working folder; never delete anything there.
     // Nor anywhere but on the pen: a pulled pen's mount folder may still hold a copy.
-    const bool onPen = !operation.path.isEmpty() && TCore::instance()->isOnPen(operation.path);
+    const bool onPen = !operation.path.isEmpty() && mPen.isOnPen(operation.path);
     const QStringList names =
         onPen ? QDir(operation.path).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)
               : QStringList();
@@ -66,7 +66,7 @@ void TFileManager::deleteFile(TFileOperation &operation)
     const QFileInfo info(path);
     // Only a book file, and only on the pen.
     operation.success = !path.isEmpty() && bookFileNamePattern().match(info.fileName()).hasMatch() &&
-                        TCore::instance()->isOnPen(info.absolutePath());
+                        mPen.isOnPen(info.absolutePath());
     if (!operation.success) {
         mLogger->fileSystem(QStringLiteral("Not deleting ") + path);
         return;
@@ -87,7 +87,7 @@ void TFileManager::writeCache(TFileOperation &operation)
     operation.success = false;
     TPartialFile out;
     const QString folder = QFileInfo(path).absolutePath();
-    if (path.isEmpty() || !TCore::instance()->isOnPen(folder) || !out.open(folder)) {
+    if (path.isEmpty() || !mPen.isOnPen(folder) || !out.open(folder)) {
         mLogger->fileSystem(QStringLiteral("Could not open cache file for writing ") + path);
         return;
     }

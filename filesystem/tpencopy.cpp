@@ -1,6 +1,6 @@
 #include "filesystem/tpencopy.h"
 
-#include "ground/tcore.h"
+#include "ground/tpenlocation.h"
 #include "ground/tlogger.h"
 #include "ground/tpartialfile.h"
 
@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-TPenCopy::TPenCopy(const QString &source, const QString &folder, qint64 chunkSize,
+TPenCopy::TPenCopy(const TPenLocation &pen, const QString &source, const QString &folder, qint64 chunkSize,
                    const std::atomic<bool> &stop, TLogger *logger)
-    : mSource(source), mFolder(folder), mDestination(QDir(folder).filePath(QFileInfo(source).fileName())),
+    : mPen(pen), mSource(source), mFolder(folder), mDestination(QDir(folder).filePath(QFileInfo(source).fileName())),
       mChunkSize(chunkSize), mStop(stop), mLogger(logger)
 {
 }
@@ -34,7 +34,7 @@ TPenCopy::Outcome TPenCopy::run(const Progress &progress, const Superseded &supe
         return Outcome::Failed;
     }
     // Without a pen root the free space is unknown (-1) and every copy is refused.
-    if (TCore::freeBytes(TCore::instance()->penRootPath()) < in.size()) {
+    if (TPenLocation::freeBytes(mPen.penRootPath()) < in.size()) {
         mLogger->fileSystem(QStringLiteral("Not enough space for copy ") + mSource);
         return Outcome::OutOfSpace;
     }
@@ -72,7 +72,7 @@ bool TPenCopy::sourceUnchanged() const
 
 bool TPenCopy::penPresent() const
 {
-    if (TCore::instance()->isOnPen(mFolder))
+    if (mPen.isOnPen(mFolder))
         return true;
     mLogger->fileSystem(QStringLiteral("Pen volume not present, not writing ") + mDestination);
     return false;

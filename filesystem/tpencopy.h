@@ -9,6 +9,7 @@
 
 class QFile;
 class TLogger;
+class TPenLocation;
 
 // One verified copy of a file into a folder on the pen. The file is written under a temporary
 // name (TPartialFile), synced, read back from the device and checked, and only then renamed
@@ -27,8 +28,9 @@ public:
     using Superseded = std::function<bool()>;
 
     // The destination is folder joined with the source's file name.
-    TPenCopy(const QString &source, const QString &folder, qint64 chunkSize, const std::atomic<bool> &stop,
-             TLogger *logger);
+    // pen tells whether the folder is still on the pen, and how much room its volume has.
+    TPenCopy(const TPenLocation &pen, const QString &source, const QString &folder, qint64 chunkSize,
+             const std::atomic<bool> &stop, TLogger *logger);
 
     // expectedMD5: what the source hashed to when it was downloaded; the bytes read back must
     // hash to it. With sourceIdentity (TPartialFile::identity) as well, the source must still
@@ -54,6 +56,7 @@ private:
     void logFailure(const QString &reason) const;
     void logStopped() const;
 
+    const TPenLocation &mPen;
     QString mSource;
     QString mFolder;
     QString mDestination;

@@ -1,6 +1,5 @@
 #include "ground/tnetworkrequest.h"
 
-#include "ground/tcore.h"
 #include "ground/tbookfilename.h"
 #include "ground/tserverstatus.h"
 #include "ground/tversioninfo.h"
@@ -44,11 +43,6 @@ const QHash<TRequestType, QString> &requestTypeNames()
 QString requestTypeName(TRequestType type)
 {
     return requestTypeNames().value(type);
-}
-
-TNetworkRequest::TNetworkRequest(TRequestType type, TRequestParameters parameters, int priority)
-    : TNetworkRequest(type, std::move(parameters), priority, TCore::instance()->serialNumberValue())
-{
 }
 
 TNetworkRequest::TNetworkRequest(TRequestType type, TRequestParameters parameters, int priority,

@@ -75,10 +75,8 @@ const QHash<TRequestType, QString> &requestTypeNames();
 // manager's thread while it waits and downloads, then the receiver of the result. Owns the
 // QFile the download was written to.
 struct TNetworkRequest {
-    // Fills url and fileName from the type and the parameters; the serial number in the
-    // server paths comes from TCore::serialNumberValue().
-    TNetworkRequest(TRequestType type, TRequestParameters parameters, int priority);
-    // The same, with the serial number given (building the paths without touching TCore).
+    // Fills url and fileName from the type and the parameters; the serial number is the pen's
+    // (THardwareFacts::serialNumberValue()), which the server paths of book files carry.
     TNetworkRequest(TRequestType type, TRequestParameters parameters, int priority, qint64 serialNumber);
     ~TNetworkRequest();
     TNetworkRequest(const TNetworkRequest &) = delete;

@@ -41,6 +41,14 @@ QHash<QString, QString> TSettingsStore::changedValues() const
     return changed;
 }
 
+void TSettingsStore::markWritten(const QHash<QString, QString> &written)
+{
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        if (value(it.key()) == it.value())
+            mChanged.remove(it.key());
+    }
+}
+
 bool TSettingsStore::save()
 {
     if (mChanged.isEmpty())

@@ -6,8 +6,8 @@
 
 // The values of one "settings.ini" in memory, read once when the store is made and written
 // back whole (a partial file, synced, then moved over the old one, then the folder synced)
-// only when a value changed. Holds no lock and takes none on the disk: TCore serialises every
-// access. Unlike a QSettings object it never writes by itself (not when destroyed, not into a
+// only when a value changed. Holds no lock: TPenSettings serialises every access, and writes a
+// copy outside its lock. Unlike a QSettings object it never writes by itself (not when destroyed, not into a
 // file another store has open), so a pen that left never receives a write meant for another.
 class TSettingsStore
 {
@@ -24,6 +24,9 @@ public:
     // Writes the whole file if a value changed; true when the file on the device holds every
     // value (also when nothing had changed). On failure the old file stays as it was.
     bool save();
+    // After a copy of this store was saved: the keys that still hold what the copy wrote are
+    // no longer changed.
+    void markWritten(const QHash<QString, QString> &written);
 
     // The values of a settings file, read without creating or changing anything.
     static QSettings::SettingsMap readFile(const QString &filePath);

@@ -3,7 +3,9 @@
 #include "library/tbook.h"
 #include "library/tbookmodel.h"
 #include "library/tbookmodelpublisher.h"
-#include "ground/tcore.h"
+#include "ground/tlanguages.h"
+#include "ground/tpenlocation.h"
+#include "ground/tpensettings.h"
 #include "ground/tlogger.h"
 #include "ground/tpartialfile.h"
 
@@ -28,7 +30,11 @@ void markAbscent(TBook &book)
 }
 } // namespace
 
-TBookScanner::TBookScanner(TBookModelPublisher &books, TLogger *logger) : mBooks(books), mLogger(logger) {}
+TBookScanner::TBookScanner(TBookModelPublisher &books, TLogger *logger, const TPenLocation &pen,
+                           TLanguages &languages)
+    : mBooks(books), mLogger(logger), mPen(pen), mLanguages(languages)
+{
+}
 
 void TBookScanner::touch(QStandardItem *item)
 {
@@ -150,8 +156,8 @@ void TBookScanner::addBookById(int id)
     if (mBooks.bookItem(id))
         return;
     // Without a language setting nothing matches yet, and English is in effect.
-    const QString language = TCore::instance()->currentLanguage().language;
-    addBookById(id, language.isEmpty() ? TCore::settingDefault(TSettingKey::Area) : language);
+    const QString language = mLanguages.currentLanguage().language;
+    addBookById(id, language.isEmpty() ? TPenSettings::defaultValue(TSettingKey::Area) : language);
 }
 
 void TBookScanner::addBookById(int id, const QString &areaCode)
@@ -198,7 +204,7 @@ bool TBookScanner::removeFromTbdFile(int id, const QString &bookFolderPath)
     // pen: a pulled pen's mount folder on the computer's disk is never written to.
     TPartialFile out;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!TCore::instance()->isOnPen(folder) || !out.open(folder)) {
+    if (!mPen.isOnPen(folder) || !out.open(folder)) {
         mLogger->library(id, QStringLiteral("Could not open tbd file for writing during id removal"));
         return false;
     }

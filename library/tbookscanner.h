@@ -6,14 +6,16 @@
 
 class QStandardItem;
 class TBookModelPublisher;
+class TLanguages;
 class TLogger;
+class TPenLocation;
 
 // Builds the books from the pen: the folder scan, the wanted list "tbd.txt", books added by
 // id, and striking a completed book from the wanted list.
 //
 // Used by TLibrary on the library thread, which owns one scanner next to its publisher:
-//     TBookScanner scanner(publisher, logger);
-//     const QString folder = TCore::instance()->bookFolderPath();
+//     TBookScanner scanner(publisher, logger, pen, languages);
+//     const QString folder = pen.bookFolderPath();
 //     scanner.parseBookFolder(folder);          // startup, step 1
 //     scanner.parseTbdFile(folder);             // startup, step 2
 //     scanner.addBookById(0);                   // then lastBookId when it is not -1
@@ -24,7 +26,8 @@ class TLogger;
 class TBookScanner
 {
 public:
-    TBookScanner(TBookModelPublisher &books, TLogger *logger);
+    // pen guards the wanted list's writes; languages give a book added by id its area code.
+    TBookScanner(TBookModelPublisher &books, TLogger *logger, const TPenLocation &pen, TLanguages &languages);
 
     void parseBookFolder(const QString &bookFolderPath);
     void parseTbdFile(const QString &bookFolderPath);
@@ -44,6 +47,8 @@ private:
 
     TBookModelPublisher &mBooks;
     TLogger *mLogger;
+    const TPenLocation &mPen;
+    TLanguages &mLanguages;
     QList<QStandardItem *> mTouched;
     QSet<QStandardItem *> mTouchedSet; // thousands of files: membership without a list walk
 };

@@ -1,6 +1,6 @@
 #include "library/tlibrary.h"
 
-#include "ground/tcore.h"
+#include "ground/tground.h"
 #include "ground/tlogger.h"
 #include "library/tbookmodel.h"
 #include "library/tbookmodelpublisher.h"
@@ -13,8 +13,9 @@
 
 using namespace TLibraryConstants;
 
-TLibrary::TLibrary()
-    : mBooks(new TBookModelPublisher(this)), mLogger(TLogger::instance()), mScanner(*mBooks, mLogger)
+TLibrary::TLibrary(TGround &ground)
+    : mGround(ground), mBooks(new TBookModelPublisher(this)), mLogger(TLogger::instance()),
+      mScanner(*mBooks, mLogger, ground.pen(), ground.languages())
 {
     registerBookMetaTypes();
 }
@@ -49,11 +50,11 @@ void TLibrary::startup()
         return;
     }
     mLogger->library(QStringLiteral("initializing"));
-    const QString folder = TCore::instance()->bookFolderPath();
+    const QString folder = mGround.pen().bookFolderPath();
     mScanner.parseBookFolder(folder);
     mScanner.parseTbdFile(folder);
     mScanner.addBookById(0);
-    const int last = TCore::instance()->lastBookId();
+    const int last = mGround.settings().lastBookId();
     if (last != -1)
         mScanner.addBookById(last);
 
@@ -185,9 +186,9 @@ void TLibrary::retryFailedCopies()
 TBookStateMachine::Environment TLibrary::environment()
 {
     TBookStateMachine::Environment environment;
-    environment.bookFolderPath = TCore::instance()->bookFolderPath();
-    environment.tempFolderPath = [] { return TCore::instance()->tempFolderPath(); };
-    environment.serialNumber = [] { return TCore::instance()->serialNumberValue(); };
+    environment.bookFolderPath = mGround.pen().bookFolderPath();
+    environment.tempFolderPath = [this] { return mGround.folders().tempFolderPath(); };
+    environment.serialNumber = [this] { return mGround.hardware().serialNumberValue(); };
     environment.maxRequests = MaxRequests;
     return environment;
 }
@@ -233,7 +234,7 @@ void TLibrary::carryOut(int id, QStandardItem *item, const TBookEffects &effects
                                [this, request = effect.request] { retryNetworkRequest(request); });
             break;
         case Kind::StrikeWanted:
-            mScanner.removeFromTbdFile(id, TCore::instance()->bookFolderPath());
+            mScanner.removeFromTbdFile(id, mGround.pen().bookFolderPath());
             break;
         case Kind::RemoveBook:
             mBooks->removeBook(id);
@@ -265,7 +266,7 @@ void TLibrary::discardDownload(const QString &path)
     const QString folder = info.absolutePath();
     static const QRegularExpression numbered(QStringLiteral("^\\d+$"));
     if (!numbered.match(QFileInfo(folder).fileName()).hasMatch() ||
-        folder == QDir(TCore::instance()->bookFolderPath()).absolutePath())
+        folder == QDir(mGround.pen().bookFolderPath()).absolutePath())
         return;
     QFile::remove(info.absoluteFilePath());
     QDir().rmdir(folder);

@@ -13,6 +13,7 @@
 class QStandardItem;
 class TBookModel;
 class TBookModelPublisher;
+class TGround;
 class TLogger;
 
 // The book library as a service: rebuilds the books from the pen, drives every file of every
@@ -27,7 +28,9 @@ class TLibrary : public QObject
 {
     Q_OBJECT
 public:
-    TLibrary();
+    // The ground gives the pen's book folder, its settings (the last book), its serial number
+    // (the server paths), the run's temporary folder and the language of books added by id.
+    explicit TLibrary(TGround &ground);
     ~TLibrary() override;
 
     TBookModelPublisher *publisher() const { return mBooks; }
@@ -61,9 +64,10 @@ public slots:
     void setDriveConnected(bool val);
 
 private:
+    TGround &mGround;
     // The book's state machine for one event, with what it needs from outside.
     TBookStateMachine machineFor(QStandardItem *item, TBook &book);
-    static TBookStateMachine::Environment environment();
+    TBookStateMachine::Environment environment();
     // Carries out what the machine returned for the book, in order. item is null for a book
     // the model does not hold (a deletion of an unknown id).
     void carryOut(int id, QStandardItem *item, const TBookEffects &effects);

@@ -1,5 +1,5 @@
 // Entry point of mivo: look, translator, single instance, log, then the main window.
-#include "ground/tcore.h"
+#include "ground/tground.h"
 #include "ground/tlogger.h"
 #include "ui/applicationfont.h"
 #include "ui/popupdialog.h"
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (commandLine.version) {
-        std::printf("mivo %s\n", qPrintable(TCore::appVersion()));
+        std::printf("mivo %s\n", qPrintable(TRunFolders::appVersion()));
         return 0;
     }
 
@@ -137,13 +137,15 @@ int main(int argc, char *argv[])
             return 6;
         QTranslator peek;
         (void)peek.load(QCoreApplication::applicationDirPath() +
-                        QStringLiteral("/translations/mivo_%1.qm").arg(TCore::peekPenLocale()));
+                        QStringLiteral("/translations/mivo_%1.qm").arg(TPenSettings::peekLocale(TPenLocation().findPenRoot())));
         QApplication::installTranslator(&peek);
         applyApplicationFont();
         return showStartupError(nullptr, QT_TRANSLATE_NOOP("QObject", "&Mivo is already running"), 6);
     }
 
-    QApplication::installTranslator(TCore::instance()->translator());
+    // The run's ground: the pen is looked for and its settings opened from here on.
+    TGround ground;
+    QApplication::installTranslator(ground.languages().translator());
     applyApplicationFont();
 
     PopupDialog loading;
@@ -180,16 +182,15 @@ int main(int argc, char *argv[])
     // The version rides on the start line, so that a log sent with a problem report says which
     // program wrote it.
     TLogger::instance()->core(QStringLiteral("Starting main on ") + QSysInfo::prettyProductName() +
-                              QStringLiteral(" (mivo %1)").arg(TCore::appVersion()));
+                              QStringLiteral(" (mivo %1)").arg(TRunFolders::appVersion()));
 
-    TCore::instance()->buildLanguageList();
-    TCore::instance()->setLanguage(TCore::instance()->currentLanguage());
+    ground.languages().setLanguage(ground.languages().currentLanguage());
 
     loading.close();
 
     int code;
     {
-        TMainWidget window;
+        TMainWidget window(ground);
         window.show();
         QThread::msleep(100);
         window.activateWindow();
@@ -204,6 +205,6 @@ int main(int argc, char *argv[])
     // The workers are gone with the window; the settings' last write happens while this run
     // still holds the single-instance lock, so that a next start never reads a half-written
     // file nor has its own write crossed by this one.
-    TCore::instance()->closeSettings();
+    ground.settings().close();
     return code;
 }

@@ -1,7 +1,9 @@
 // TNetworkManager's set-up and shutdown, its settings and the forwards to its server probe.
 #include "network/tnetworkmanager.h"
 
-#include "ground/tcore.h"
+#include "ground/thardwarefacts.h"
+#include "ground/tpensettings.h"
+#include "ground/trunfolders.h"
 #include "ground/tlogger.h"
 #include "network/tmeteredgate.h"
 #include "network/tmeteredsource.h"
@@ -44,10 +46,15 @@ qint64 TNetworkManager::sizeLimit(TRequestType type)
     return TTransfer::sizeLimit(type);
 }
 
-TNetworkManager::TNetworkManager() : TNetworkManager(Config()) {}
+TNetworkManager::TNetworkManager(TPenSettings &settings, TRunFolders &folders, THardwareFacts &hardware)
+    : TNetworkManager(settings, folders, hardware, Config())
+{
+}
 
-TNetworkManager::TNetworkManager(const Config &config)
-    : QObject(nullptr), mLogger(TLogger::instance()), mConfig(config)
+TNetworkManager::TNetworkManager(TPenSettings &settings, TRunFolders &folders, THardwareFacts &hardware,
+                                 const Config &config)
+    : QObject(nullptr), mLogger(TLogger::instance()), mSettings(settings), mFolders(folders), mHardware(hardware),
+      mConfig(config)
 {
     mConfig.maxTransfers = qBound(1, mConfig.maxTransfers, MaxTransfers);
     mConfig.maxLarge = qBound(1, mConfig.maxLarge, mConfig.maxTransfers);
@@ -204,19 +211,19 @@ void TNetworkManager::updateReachability(QNetworkInformation::Reachability reach
 
 QString TNetworkManager::tempFolder() const
 {
-    return mConfig.tempFolderPath.isEmpty() ? TCore::instance()->tempFolderPath() : mConfig.tempFolderPath;
+    return mConfig.tempFolderPath.isEmpty() ? mFolders.tempFolderPath() : mConfig.tempFolderPath;
 }
 
 // ---- the server's address ----------------------------------------------------------------
 
 QString TNetworkManager::urlScheme()
 {
-    const QString scheme = TCore::instance()->getSetting(TSettingKey::URLScheme).trimmed().toLower();
+    const QString scheme = mSettings.value(TSettingKey::URLScheme).trimmed().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return scheme;
     // The setting lives in a file on the pen: anything else falls back to the built-in scheme.
     // An empty value is the settings store's first read of a missing key, not a choice.
-    const QString builtIn = TCore::settingDefault(TSettingKey::URLScheme);
+    const QString builtIn = TPenSettings::defaultValue(TSettingKey::URLScheme);
     if (!scheme.isEmpty() && mRejectedScheme != scheme) {
         mRejectedScheme = scheme;
         mLogger->network(
@@ -229,6 +236,6 @@ QUrl TNetworkManager::serverUrl(const QString &path)
 {
     QUrl url(path, QUrl::TolerantMode);
     url.setScheme(urlScheme());
-    url.setAuthority(TCore::instance()->getSetting(TSettingKey::Server));
+    url.setAuthority(mSettings.value(TSettingKey::Server));
     return url;
 }

@@ -17,9 +17,12 @@
 class QNetworkAccessManager;
 class QThreadPool;
 class QTimer;
+class THardwareFacts;
 class TLogger;
 class TMeteredGate;
 class TMeteredSource;
+class TPenSettings;
+class TRunFolders;
 class TServerProbe;
 class TTransfer;
 
@@ -72,7 +75,7 @@ public:
         TMeteredSource *meteredSource = nullptr;
         // Large files a run downloads on a metered connection before it asks.
         qint64 meteredBudgetBytes = 50000000;
-        QString tempFolderPath;           // empty: TCore::tempFolderPath()
+        QString tempFolderPath;           // empty: the run's (TRunFolders::tempFolderPath())
         QString partialFolderPath;        // kept parts; empty: TPartialStore::defaultFolder()
         qint64 checkpointBytes = 4194304; // a kept part's length is recorded after this many bytes
         int checkpointMs = 500;           // and no more often than this (each record syncs the part)
@@ -85,8 +88,10 @@ public:
     // and the download fails, so a broken or hostile server cannot fill memory or disk.
     static qint64 sizeLimit(TRequestType type);
 
-    TNetworkManager();
-    explicit TNetworkManager(const Config &config);
+    // The server's host and scheme come from the pen's settings, the serial number the server
+    // paths carry from its hardware facts.
+    TNetworkManager(TPenSettings &settings, TRunFolders &folders, THardwareFacts &hardware);
+    TNetworkManager(TPenSettings &settings, TRunFolders &folders, THardwareFacts &hardware, const Config &config);
     ~TNetworkManager() override;
 
     // Stops taking new downloads and aborts the current one; reached through a connection.
@@ -169,6 +174,9 @@ private:
 
     bool mPaused = false;
 
+    TPenSettings &mSettings;
+    TRunFolders &mFolders;
+    THardwareFacts &mHardware;
     Config mConfig;
     int mSlots = 1; // transfers that may run at once now
     QTimer *mIdleTimer = nullptr;

@@ -1,6 +1,7 @@
 // TNetworkManager's queue and transfer slots: queueing, starting transfers in the queue's
 // order, the requests the manager builds itself, book deletion and the run state (suspend,
 // reset, restart).
+#include "ground/thardwarefacts.h"
 #include "ground/tlogger.h"
 #include "network/tmeteredgate.h"
 #include "network/tnetworkmanager.h"
@@ -143,17 +144,20 @@ void TNetworkManager::downloadSystemFile(QString fileName)
         return;
     }
     appendRequest(std::make_shared<TNetworkRequest>(TRequestType::SystemFile,
-                                                    TRequestParameters::systemFile(fileName), 2));
+                                                    TRequestParameters::systemFile(fileName), 2,
+                                                    mHardware.serialNumberValue()));
 }
 
 void TNetworkManager::downloadVersionInfo()
 {
-    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::AppVersionInfo, TRequestParameters(), 2));
+    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::AppVersionInfo, TRequestParameters(), 2,
+                                                    mHardware.serialNumberValue()));
 }
 
 void TNetworkManager::downloadCDFSInfo()
 {
-    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::CDFSVersionInfo, TRequestParameters(), 2));
+    appendRequest(std::make_shared<TNetworkRequest>(TRequestType::CDFSVersionInfo, TRequestParameters(), 2,
+                                                    mHardware.serialNumberValue()));
 }
 
 void TNetworkManager::downloadUpdate(TVersionInfo info)
@@ -172,7 +176,7 @@ void TNetworkManager::downloadUpdate(TVersionInfo info)
     parameters.versionInfo = info;
     const TRequestType type =
         info.kind == TVersionKind::CDFSImage ? TRequestType::CDFSUpdate : TRequestType::AppUpdate;
-    appendRequest(std::make_shared<TNetworkRequest>(type, parameters, 2));
+    appendRequest(std::make_shared<TNetworkRequest>(type, parameters, 2, mHardware.serialNumberValue()));
 }
 
 // ---- run state --------------------------------------------------------------------------

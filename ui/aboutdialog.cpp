@@ -1,7 +1,8 @@
 #include "ui/aboutdialog.h"
 
 #include "ui/sharppixmap.h"
-#include "ground/tcore.h"
+#include "ground/thardwarefacts.h"
+#include "ground/trunfolders.h"
 #include "ground/tlogger.h"
 #include "ui_aboutdialog.h"
 #include "ui/windowdragger.h"
@@ -12,7 +13,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
-AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), mUi(std::make_unique<Ui::AboutDialog>())
+AboutDialog::AboutDialog(THardwareFacts &hardware, QWidget *parent)
+    : QDialog(parent), mHardware(hardware), mUi(std::make_unique<Ui::AboutDialog>())
 {
     mUi->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -45,11 +47,10 @@ QString AboutDialog::pendingValue()
 
 void AboutDialog::refreshVersions()
 {
-    TCore *core = TCore::instance();
     mUi->serialNumber->setText(mHardwareKnown ? mSerialNumber : pendingValue());
     mUi->penFWVersion->setText(mHardwareKnown ? mFirmwareVersion : pendingValue());
-    mUi->penSWVersion->setText(core->cdfsVersion());
-    mUi->swVersion->setText(TCore::appVersion());
+    mUi->penSWVersion->setText(mHardware.cdfsVersion());
+    mUi->swVersion->setText(TRunFolders::appVersion());
     mAppOfferNote.clear();
     mPenOfferNote.clear();
 }
@@ -63,21 +64,21 @@ void AboutDialog::offerAppUpdate(const QString &version)
 {
     mUi->UpdateMivo->show();
     mAppOfferNote = version;
-    mUi->swVersion->setText(offerNote(TCore::appVersion(), version));
+    mUi->swVersion->setText(offerNote(TRunFolders::appVersion(), version));
 }
 
 void AboutDialog::offerPenUpdate(const QString &version)
 {
     mUi->UpdateCDFS->show();
     mPenOfferNote = version;
-    mUi->penSWVersion->setText(offerNote(TCore::instance()->cdfsVersion(), version));
+    mUi->penSWVersion->setText(offerNote(mHardware.cdfsVersion(), version));
 }
 
 void AboutDialog::withdrawPenUpdate()
 {
     mUi->UpdateCDFS->hide();
     mPenOfferNote.clear();
-    mUi->penSWVersion->setText(TCore::instance()->cdfsVersion());
+    mUi->penSWVersion->setText(mHardware.cdfsVersion());
 }
 
 void AboutDialog::setHardwareInfo(const QString &firmwareVersion, const QString &serialNumber)
@@ -133,7 +134,7 @@ void AboutDialog::retranslate()
     mUi->LogIcon->setToolTip(tr("&Open the log folder"));
     // A version line that carries an offer's note shows it in the new language too.
     if (!mAppOfferNote.isEmpty())
-        mUi->swVersion->setText(offerNote(TCore::appVersion(), mAppOfferNote));
+        mUi->swVersion->setText(offerNote(TRunFolders::appVersion(), mAppOfferNote));
     if (!mPenOfferNote.isEmpty())
-        mUi->penSWVersion->setText(offerNote(TCore::instance()->cdfsVersion(), mPenOfferNote));
+        mUi->penSWVersion->setText(offerNote(mHardware.cdfsVersion(), mPenOfferNote));
 }

@@ -7,6 +7,7 @@ namespace Ui
 {
 class AboutDialog;
 }
+class THardwareFacts;
 
 // The about dialog: the program's version, the pen's software and firmware versions and serial
 // number, buttons for an offered program or pen update, the log icon and OK. Created once by the
@@ -15,7 +16,8 @@ class AboutDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit AboutDialog(QWidget *parent = nullptr);
+    // hardware gives the pen software's version, read again whenever the dialog shows it.
+    explicit AboutDialog(THardwareFacts &hardware, QWidget *parent = nullptr);
     ~AboutDialog() override;
 
     // Shows the four values again; an offer's note on a version line goes.
@@ -37,6 +39,7 @@ signals:
     void openLogClicked();
 
 private:
+    THardwareFacts &mHardware;
     QString offerNote(const QString &local, const QString &version);
     void fitButtons();
     // The log folder as text beside its button; nothing when no log is open.

@@ -1,11 +1,8 @@
 #include "ui/languagemenu.h"
 
-#include "ui/languagemenuwidget.h"
 #include "ui/languagemenuwidgetaction.h"
-#include "ground/tcore.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 
 const QString LanguageMenu::MenuStyle = QStringLiteral(
@@ -37,12 +34,7 @@ void LanguageMenu::choose(QAction *chosen)
     auto *action = qobject_cast<LanguageMenuWidgetAction *>(chosen);
     if (!action)
         return;
-    TCore *core = TCore::instance();
-    core->setLanguage(action->languageRecord());
-    if (mSelector) {
-        if (auto *label = mSelector->findChild<QLabel *>(QStringLiteral("languageLabel")))
-            label->setText(LanguageMenuWidget::displayName(LanguageMenuWidget::languageInEffect()));
-    }
+    emit languageChosen(action->languageRecord());
 }
 
 void LanguageMenu::mousePressEvent(QMouseEvent *event)

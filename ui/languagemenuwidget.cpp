@@ -4,8 +4,10 @@
 #include "ui/focusring.h"
 #include "ui/languagemenu.h"
 #include "ui/languagemenuwidgetaction.h"
+#include "view/languagenames.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -40,22 +42,23 @@ void LanguageMenuWidget::keepOnScreen(QWidget *menu) const
     menu->move(corner);
 }
 
-TLanguage LanguageMenuWidget::languageInEffect()
+TLanguage LanguageMenuWidget::languageInEffect() const
 {
-    TCore *core = TCore::instance();
-    const TLanguage current = core->currentLanguage();
-    if (!current.name.isEmpty())
-        return current;
-    return core->languageByLocale(TCore::settingDefault(TSettingKey::Locale));
+    return mLanguages ? ::languageInEffect(*mLanguages) : TLanguage();
 }
 
 QString LanguageMenuWidget::displayName(const TLanguage &language)
 {
-    if (language.locale == QLatin1String("fr_FR"))
-        return QStringLiteral("Français");
-    if (language.locale == QLatin1String("uk_UA"))
-        return QStringLiteral("Українська");
-    return language.name;
+    return languageDisplayName(language);
+}
+
+void LanguageMenuWidget::choose(const TLanguage &language)
+{
+    if (!mLanguages)
+        return;
+    mLanguages->setLanguage(language);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("languageLabel")))
+        label->setText(displayName(languageInEffect()));
 }
 
 void LanguageMenuWidget::menuClosed()
@@ -106,13 +109,13 @@ void LanguageMenuWidget::toggleMenu()
         return;
     }
     auto *menu = new LanguageMenu(this);
-    menu->setSelector(this);
+    connect(menu, &LanguageMenu::languageChosen, this, &LanguageMenuWidget::choose);
     mMenu = menu;
     menu->setAccessibleName(accessibleName());
     connect(menu, &QMenu::aboutToHide, this, &LanguageMenuWidget::menuClosed, Qt::QueuedConnection);
 
     menu->clear();
-    const QList<TLanguage> languages = TCore::instance()->languages();
+    const QList<TLanguage> languages = mLanguages ? mLanguages->languages() : QList<TLanguage>();
     // On a short screen (1024 x 600 with a panel) fourteen rows of 40 px do not fit: the rows
     // give up some of their height so that every language stays in one column on screen.
     int rowHeight = EntryHeight;

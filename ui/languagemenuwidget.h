@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ground/tlanguages.h"
 #include "ui/languagemenu.h"
-#include "ground/tcore.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,13 +14,12 @@ class LanguageMenuWidget : public QWidget
     Q_OBJECT
 public:
     explicit LanguageMenuWidget(QWidget *parent = nullptr);
+    // The languages it offers and puts into effect; set once by the window, before use.
+    void setLanguages(TLanguages *languages) { mLanguages = languages; }
 
     LanguageMenu *menu() const { return mMenu; }
-    // The language the interface speaks: the current language, or English, whose catalogue is
-    // the fallback, while the settings name none.
-    static TLanguage languageInEffect();
-    // The name the owner reads for a language. The stored name (the "language" setting, which
-    // pens already hold and older versions read) keeps its old spelling where that was wrong.
+    // The language the interface speaks (view/languagenames.h).
+    TLanguage languageInEffect() const;
     static QString displayName(const TLanguage &language);
 
 public slots:
@@ -34,6 +33,9 @@ protected:
 private:
     void toggleMenu();
     void keepOnScreen(QWidget *menu) const;
+    void choose(const TLanguage &language);
+
+    TLanguages *mLanguages = nullptr;
 
     QPointer<LanguageMenu> mMenu;
 };

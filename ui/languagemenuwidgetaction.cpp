@@ -1,6 +1,6 @@
 #include "ui/languagemenuwidgetaction.h"
 
-#include "ui/languagemenuwidget.h"
+#include "view/languagenames.h"
 
 LanguageMenuWidgetAction::LanguageMenuWidgetAction(QObject *parent) : QWidgetAction(parent) {}
 
@@ -16,7 +16,7 @@ void LanguageMenuWidgetAction::setLanguageRecord(const TLanguage &language)
 {
     mLanguage = language;
     // The menu item's name for screen readers; the entry widget draws the visible text.
-    const QString name = LanguageMenuWidget::displayName(language);
+    const QString name = languageDisplayName(language);
     setText(name);
     if (mEntry)
         mEntry->setTexts(language.language.toUpper(), name);

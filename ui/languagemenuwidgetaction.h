@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/languagemenuaction.h"
-#include "ground/tcore.h"
+#include "ground/tlanguages.h"
 
 #include <QPointer>
 #include <QWidgetAction>

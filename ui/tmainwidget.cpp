@@ -12,6 +12,7 @@
 #include "ui/sharppixmap.h"
 #include "ui/tbookview.h"
 #include "ui/updatedialog.h"
+#include "view/languagenames.h"
 #include "ui_tmainwidget.h"
 
 #include <QCloseEvent>
@@ -33,8 +34,8 @@ const QString NoCapacity = QStringLiteral("–");
 
 } // namespace
 
-TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
-    : QWidget(parent), mMainManager(config), mUi(std::make_unique<Ui::TMainWidget>())
+TMainWidget::TMainWidget(TGround &ground, QWidget *parent, const TMainManagerConfig &config)
+    : QWidget(parent), mGround(ground), mMainManager(ground, config), mUi(std::make_unique<Ui::TMainWidget>())
 {
     mBookMirror.attach(mMainManager.library()->publisher());
     installAccessibleControls();
@@ -45,6 +46,7 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     connect(mSyncEndTimer, &QTimer::timeout, this,
             [this] { mUi->mConnectionWidget->setSynchronizing(mSynchronising); });
     mUi->setupUi(this);
+    mUi->Language->setLanguages(&mGround.languages());
     mBookView = mUi->mBookView;
     markDecorative(mUi->pushButton); // the info bar's inert button, a picture
     setupPenInfo();
@@ -96,12 +98,12 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     trackFocusVisibility();
     mBookView->setFocus(Qt::OtherFocusReason);
 
-    mCapacityReader = new TCapacityReader(this);
+    mCapacityReader = new TCapacityReader(mGround.pen(), this);
     connect(mCapacityReader, &TCapacityReader::figures, this, &TMainWidget::showCapacity);
 
     // The hardware facts may need the slow outside program: read them off the GUI thread, at
     // start and whenever a pen arrives.
-    mHardwareReader = new THardwareInfoReader(this);
+    mHardwareReader = new THardwareInfoReader(mGround.hardware(), this);
     connect(mHardwareReader, &THardwareInfoReader::hardwareInfoRead, this, &TMainWidget::hardwareInfoRead);
     connect(&mMainManager, &TMainManager::isDriveConnected, this, [this](bool connected) {
         if (connected)
@@ -127,7 +129,7 @@ TMainWidget::~TMainWidget()
         if (worker && worker->thread() != thread())
             worker->thread()->requestInterruption();
     }
-    TCore::instance()->abortHardwareInfo();
+    mGround.hardware().abortHardwareInfo();
     delete mHardwareReader;
     mHardwareReader = nullptr;
 }
@@ -208,7 +210,7 @@ TLanguage TMainWidget::followLanguage()
     // Numbers follow the language in effect, not the computer's settings; the children (the
     // infocard among them) inherit the window's locale. Not QLocale::setDefault: the worker
     // threads may read the default while the language changes.
-    const TLanguage language = LanguageMenuWidget::languageInEffect();
+    const TLanguage language = languageInEffect(mGround.languages());
     setLocale(QLocale(language.locale));
     return language;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ground/tcore.h"
+#include "ground/tground.h"
 #include "app/tmainmanager.h"
 #include "ground/tversioninfo.h"
 #include "ui/popupdialog.h"
@@ -38,7 +38,9 @@ class TMainWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TMainWidget(QWidget *parent = nullptr, const TMainManagerConfig &config = TMainManagerConfig());
+    // The ground outlives the window; the window hands it on to the main manager.
+    explicit TMainWidget(TGround &ground, QWidget *parent = nullptr,
+                         const TMainManagerConfig &config = TMainManagerConfig());
     ~TMainWidget() override;
 
     TMainManager &mainManager() { return mMainManager; }
@@ -133,6 +135,7 @@ private:
     void showResultPopup(const QString &title, const QString &message);
     void hardwareInfoRead(const QString &firmwareVersion, const QString &serialNumber);
 
+    TGround &mGround;
     TMainManager mMainManager;
     // Fed in order from the library thread; attached before the manager starts.
     TBookModelMirror mBookMirror;

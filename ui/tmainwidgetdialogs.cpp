@@ -29,7 +29,7 @@ void TMainWidget::applyBooksBlur(bool val)
 void TMainWidget::openAboutDialog()
 {
     if (!mAboutDialog) {
-        mAboutDialog = new AboutDialog(this);
+        mAboutDialog = new AboutDialog(mGround.hardware(), this);
         mAboutDialog->retranslate();
         if (mHardwareKnown)
             mAboutDialog->setHardwareInfo(mFirmwareVersion, mSerialNumber);

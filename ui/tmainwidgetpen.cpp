@@ -1,7 +1,6 @@
 // The main window's pen line: the sync's figures above and below the usage bar, the pen's
 // state (writing, safe to unplug) and the eject control under the server badge, and the
 // desktop notification when a sync completes out of sight.
-#include "ground/tcore.h"
 #include "ground/tlogger.h"
 #include "ui/clickablelabel.h"
 #include "ui/tdesktopnotifier.h"
@@ -132,7 +131,7 @@ void TMainWidget::setupPenInfo()
     connect(mSyncProgress, &TSyncProgress::changed, this, &TMainWidget::showSyncFigures);
     connect(mSyncProgress, &TSyncProgress::sampled, this, [this] {
         mPenState->setSyncComplete(mSyncProgress->figures().complete);
-        mPenState->setSettingsPending(TCore::instance()->hasUnsavedSettings());
+        mPenState->setSettingsPending(mGround.settings().hasUnsavedChanges());
     });
     connect(&mMainManager, &TMainManager::penWritesInProgress, mPenState, &TPenState::setWritesInProgress);
     connect(&mMainManager, &TMainManager::penWorkPending, mPenState, &TPenState::setWorkPending);
@@ -247,7 +246,7 @@ void TMainWidget::ejectPenQuiet()
 {
     if (!mEjecting)
         return;
-    const QStorageInfo volume(TCore::instance()->penRootPath());
+    const QStorageInfo volume(mGround.pen().penRootPath());
     mEjector->eject(QString::fromLocal8Bit(volume.device()));
 }
 

@@ -1,12 +1,12 @@
 #include "view/tcapacityreader.h"
 
-#include "ground/tcore.h"
+#include "ground/tpenlocation.h"
 
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
 
-TCapacityReader::TCapacityReader(QObject *parent) : QObject(parent)
+TCapacityReader::TCapacityReader(const TPenLocation &pen, QObject *parent) : QObject(parent), mPen(pen)
 {
     mTimer = new QTimer(this);
     mTimer->setSingleShot(true);
@@ -19,7 +19,7 @@ TCapacityReader::TCapacityReader(QObject *parent) : QObject(parent)
     connect(mReader, &QFutureWatcherBase::finished, this, [this] {
         const std::array<qint64, 3> result = mReader->result();
         // Figures of a pen that has gone (or changed) since the read began are not shown.
-        if (mRoot == TCore::instance()->penRootPath())
+        if (mRoot == mPen.penRootPath())
             emit figures(result[0], result[1], result[2]);
         if (mWanted && !mTimer->isActive())
             read();
@@ -28,7 +28,7 @@ TCapacityReader::TCapacityReader(QObject *parent) : QObject(parent)
 
 void TCapacityReader::request()
 {
-    if (TCore::instance()->penRootPath().isEmpty()) {
+    if (mPen.penRootPath().isEmpty()) {
         // Nothing to read: shown at once; a read still under way is dropped when it ends.
         mWanted = false;
         emit figures(-1, 0, 0);
@@ -43,7 +43,7 @@ void TCapacityReader::request()
 void TCapacityReader::read()
 {
     mWanted = false;
-    const QString root = TCore::instance()->penRootPath();
+    const QString root = mPen.penRootPath();
     if (root.isEmpty()) {
         emit figures(-1, 0, 0);
         return;
@@ -52,7 +52,7 @@ void TCapacityReader::read()
     mRoot = root;
     mTimer->start();
     mReader->setFuture(QtConcurrent::run([root] {
-        return std::array<qint64, 3>{TCore::totalBytes(root), TCore::availableBytes(root),
-                                     TCore::usedBytes(root)};
+        return std::array<qint64, 3>{TPenLocation::totalBytes(root), TPenLocation::availableBytes(root),
+                                     TPenLocation::usedBytes(root)};
     }));
 }

@@ -10,13 +10,15 @@ class QTimer;
 // The pen volume's figures for the info bar, read off the GUI thread (three volume queries can
 // block on a slow or busy pen) and at most once per IntervalMs: progress reports ask for them
 // many times a second during a sync. GUI thread.
+class TPenLocation;
+
 class TCapacityReader : public QObject
 {
     Q_OBJECT
 public:
     // Least time between two reads.
     static constexpr int IntervalMs = 500;
-    explicit TCapacityReader(QObject *parent = nullptr);
+    explicit TCapacityReader(const TPenLocation &pen, QObject *parent = nullptr);
 
     // Asks for the current figures: read now, or once the read under way or the pause is over.
     // Without a pen volume, figures(-1, 0, 0) at once.
@@ -29,6 +31,7 @@ signals:
     void figures(qint64 total, qint64 free, qint64 used);
 
 private:
+    const TPenLocation &mPen;
     void read();
 
     QTimer *mTimer = nullptr;

@@ -1,11 +1,12 @@
 #include "view/thardwareinforeader.h"
 
-#include "ground/tcore.h"
+#include "ground/thardwarefacts.h"
 
 #include <QThread>
 #include <QtConcurrent>
 
-THardwareInfoReader::THardwareInfoReader(QObject *parent) : QObject(parent)
+THardwareInfoReader::THardwareInfoReader(THardwareFacts &hardware, QObject *parent)
+    : QObject(parent), mHardware(hardware)
 {
     connect(&mWatcher, &QFutureWatcherBase::finished, this, &THardwareInfoReader::finished);
 }
@@ -17,7 +18,7 @@ THardwareInfoReader::~THardwareInfoReader()
     mCancelled->store(true);
     // Repeated: the abort may come between the two values, just before the second read starts.
     while (mWatcher.isRunning()) {
-        TCore::instance()->abortHardwareInfo();
+        mHardware.abortHardwareInfo();
         QThread::msleep(10);
     }
 }
@@ -28,12 +29,12 @@ void THardwareInfoReader::read()
         mReadAgain = true;
         return;
     }
-    mWatcher.setFuture(QtConcurrent::run([cancelled = mCancelled] {
-        TCore *core = TCore::instance();
-        const QString firmware = core->firmwareVersion();
+    // The ground outlives the reader, which waits for this read to end when destroyed.
+    mWatcher.setFuture(QtConcurrent::run([cancelled = mCancelled, hardware = &mHardware] {
+        const QString firmware = hardware->firmwareVersion();
         if (cancelled->load())
             return qMakePair(firmware, QString());
-        return qMakePair(firmware, core->serialNumber());
+        return qMakePair(firmware, hardware->serialNumber());
     }));
 }
 

@@ -11,11 +11,13 @@
 // the outside hardware-info program, which can take up to 33 s. Lives on the GUI thread and
 // reports there; a read asked for while one runs is done once that one ends. Destroying it
 // (closing the window) ends a running program rather than waiting for it.
+class THardwareFacts;
+
 class THardwareInfoReader : public QObject
 {
     Q_OBJECT
 public:
-    explicit THardwareInfoReader(QObject *parent = nullptr);
+    explicit THardwareInfoReader(THardwareFacts &hardware, QObject *parent = nullptr);
     ~THardwareInfoReader() override;
 
     void read();
@@ -25,6 +27,7 @@ signals:
     void hardwareInfoRead(QString firmwareVersion, QString serialNumber);
 
 private:
+    THardwareFacts &mHardware;
     void finished();
 
     QFutureWatcher<QPair<QString, QString>> mWatcher;

@@ -3,7 +3,9 @@
 // process. Each tool runs once untimed to warm the page cache, then --runs timed rounds in
 // alternating order; the best round of each counts.
 #include "../common/benchsupport.h"
-#include "ground/tcore.h"
+#include "ground/tground.h"
+
+#include <memory>
 #include "filesystem/tfilemanager.h"
 
 #include <QCommandLineParser>
@@ -18,6 +20,26 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+
+namespace
+{
+
+// The run's ground, made at its first use as the program makes its own at start, on the
+// volumes given then; volumes given later replace them for the next detections.
+TGround &benchGround(TPenLocation::VolumeProvider volumes = {})
+{
+    static std::unique_ptr<TGround> ground;
+    if (!ground) {
+        TGround::Options options;
+        options.volumes = std::move(volumes);
+        ground = std::make_unique<TGround>(options);
+    } else if (volumes) {
+        ground->pen().setVolumeProvider(std::move(volumes));
+    }
+    return *ground;
+}
+
+} // namespace
 
 namespace
 {
@@ -71,16 +93,15 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", QFile::encodeName(logs.path()));
     // The work folder plays the pen: its "$mivo" folder is the book folder.
     const QString root = work.path();
-    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
-    TCore *core = TCore::instance();
-    if (!core->detectPen() || core->penRootPath() != root) {
+    TGround &ground = benchGround([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    if (!ground.pen().detectPen() || ground.pen().penRootPath() != root) {
         std::fprintf(stderr, "could not set up the pen folder\n");
         return 1;
     }
 
     const QString source = QDir(root).filePath("00001_en.ouf");
-    const QString managerCopy = QDir(core->bookFolderPath()).filePath("00001_en.ouf");
-    const QString cpCopy = QDir(core->bookFolderPath()).filePath("cp-copy.ouf");
+    const QString managerCopy = QDir(ground.pen().bookFolderPath()).filePath("00001_en.ouf");
+    const QString cpCopy = QDir(ground.pen().bookFolderPath()).filePath("cp-copy.ouf");
     std::printf("volume %s (%s), file %lld bytes, %d timed rounds\n", qPrintable(root),
                 QStorageInfo(root).fileSystemType().constData(), size, runs);
     if (QStorageInfo(root).bytesAvailable() < 3 * size + (64 << 20)) {
@@ -92,7 +113,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    TFileManager *manager = new TFileManager;
+    TFileManager *manager = new TFileManager(benchGround().pen(), benchGround().settings());
     QThread thread;
     manager->moveToThread(&thread);
     thread.start();

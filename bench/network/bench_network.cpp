@@ -4,7 +4,9 @@
 // not count. Each side runs once untimed (warming the page cache and checking the bytes),
 // then --runs timed rounds in alternating order; the best round of each counts.
 #include "../common/benchsupport.h"
-#include "ground/tcore.h"
+#include "ground/tground.h"
+
+#include <memory>
 #include "network/tnetworkmanager.h"
 
 #include <QCommandLineParser>
@@ -20,6 +22,26 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+
+namespace
+{
+
+// The run's ground, made at its first use as the program makes its own at start, on the
+// volumes given then; volumes given later replace them for the next detections.
+TGround &benchGround(TPenLocation::VolumeProvider volumes = {})
+{
+    static std::unique_ptr<TGround> ground;
+    if (!ground) {
+        TGround::Options options;
+        options.volumes = std::move(volumes);
+        ground = std::make_unique<TGround>(options);
+    } else if (volumes) {
+        ground->pen().setVolumeProvider(std::move(volumes));
+    }
+    return *ground;
+}
+
+} // namespace
 
 namespace
 {
@@ -67,7 +89,8 @@ double timeManager(TNetworkManager *manager, QString &target, qint64 size)
         QDir().rmdir(QFileInfo(target).absolutePath());
     }
     auto request = std::make_shared<TNetworkRequest>(
-        TRequestType::BookContainer, TRequestParameters::book(BookId, QStringLiteral("en")), 1);
+        TRequestType::BookContainer, TRequestParameters::book(BookId, QStringLiteral("en")), 1,
+        benchGround().hardware().serialNumberValue());
     QEventLoop loop;
     QObject::connect(manager, &TNetworkManager::bookResponseReady, &loop,
                      [&loop, request](const std::shared_ptr<TNetworkRequest> &done) {
@@ -133,24 +156,23 @@ int main(int argc, char *argv[])
 
     // The benchmark's log, settings and pen stay inside the work folder.
     qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath("data")));
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore *core = TCore::instance();
-    core->setAppDirPath(work.path());
-    core->openSettings(work.filePath("settings.ini"));
-    core->setSetting(TSettingKey::Serial, QStringLiteral("00:00:00:00:01:0A"));
-    core->setSetting(TSettingKey::Server, authority);
-    core->setSetting(TSettingKey::URLScheme, QStringLiteral("http"));
+    TGround &ground = benchGround([] { return QList<TVolume>(); });
+    ground.folders().setAppDirPath(work.path());
+    ground.settings().open(work.filePath("settings.ini"));
+    ground.settings().setValue(TSettingKey::Serial, QStringLiteral("00:00:00:00:01:0A"));
+    ground.settings().setValue(TSettingKey::Server, authority);
+    ground.settings().setValue(TSettingKey::URLScheme, QStringLiteral("http"));
     const QString url = QStringLiteral("http://%1/book-files/get/id/%2/area/en/type/archive/sn/%3/")
                             .arg(authority)
                             .arg(BookId)
-                            .arg(core->serialNumberValue());
+                            .arg(ground.hardware().serialNumberValue());
     QString managerTarget;
     const QString curlTarget = QDir(downloads).filePath(QStringLiteral("curl.ouf"));
 
     TNetworkManager::Config config;
     config.tempFolderPath = downloads;
     config.reachabilityReports = false;
-    auto *manager = new TNetworkManager(config);
+    auto *manager = new TNetworkManager(benchGround().settings(), benchGround().folders(), benchGround().hardware(), config);
     QThread thread;
     manager->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, manager, &TNetworkManager::init);

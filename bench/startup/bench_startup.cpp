@@ -13,7 +13,9 @@
 #include "library/tbookmodel.h"
 #include "view/tbookmodelmirror.h"
 #include "library/tbookproxymodel.h"
-#include "ground/tcore.h"
+#include "ground/tground.h"
+
+#include <memory>
 #include "library/tlibrary.h"
 
 #include <QCryptographicHash>
@@ -27,6 +29,26 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+
+namespace
+{
+
+// The run's ground, made at its first use as the program makes its own at start, on the
+// volumes given then; volumes given later replace them for the next detections.
+TGround &benchGround(TPenLocation::VolumeProvider volumes = {})
+{
+    static std::unique_ptr<TGround> ground;
+    if (!ground) {
+        TGround::Options options;
+        options.volumes = std::move(volumes);
+        ground = std::make_unique<TGround>(options);
+    } else if (volumes) {
+        ground->pen().setVolumeProvider(std::move(volumes));
+    }
+    return *ground;
+}
+
+} // namespace
 
 namespace
 {
@@ -87,11 +109,10 @@ double runOnce(int count)
     const QString bookFolder = QDir(pen.path()).filePath(QStringLiteral("$mivo"));
     writePen(bookFolder, count);
     const QString root = pen.path();
-    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
-    TCore::instance()->detectPen();
-    TCore::instance()->openSettings(QDir(bookFolder).filePath(QStringLiteral("settings.ini")));
+    benchGround([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; }).pen().detectPen();
+    benchGround().settings().open(QDir(bookFolder).filePath(QStringLiteral("settings.ini")));
 
-    auto *library = new TLibrary;
+    auto *library = new TLibrary(benchGround());
     QThread thread;
     library->moveToThread(&thread);
     TBookModelMirror mirror;

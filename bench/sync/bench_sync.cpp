@@ -12,7 +12,9 @@
 // its real main window (offscreen), and the GUI thread's CPU share during the sync is reported:
 // progress reports, capacity figures and cell repaints must leave it calm.
 #include "../common/benchsupport.h"
-#include "ground/tcore.h"
+#include "ground/tground.h"
+
+#include <memory>
 #include "ground/tlogger.h"
 #include "app/tmainmanager.h"
 #include "cataloguegenerator.h"
@@ -42,6 +44,26 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
+
+namespace
+{
+
+// The run's ground, made at its first use as the program makes its own at start, on the
+// volumes given then; volumes given later replace them for the next detections.
+TGround &benchGround(TPenLocation::VolumeProvider volumes = {})
+{
+    static std::unique_ptr<TGround> ground;
+    if (!ground) {
+        TGround::Options options;
+        options.volumes = std::move(volumes);
+        ground = std::make_unique<TGround>(options);
+    } else if (volumes) {
+        ground->pen().setVolumeProvider(std::move(volumes));
+    }
+    return *ground;
+}
+
+} // namespace
 
 namespace
 {
@@ -110,7 +132,7 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     std::unique_ptr<TMainManager> ownManager;
     std::unique_ptr<TBookModelMirror> ownMirror;
     if (withWindow) {
-        window = std::make_unique<TMainWidget>(nullptr, config);
+        window = std::make_unique<TMainWidget>(benchGround(), nullptr, config);
         window->show();
         // Building and first painting the window is a one-off; the sync's share starts once the
         // window is on the screen and painted.
@@ -122,7 +144,7 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
         guiBefore = currentThreadCpuSeconds();
         guiStartNs = timer.nsecsElapsed();
     } else {
-        ownManager = std::make_unique<TMainManager>(config);
+        ownManager = std::make_unique<TMainManager>(benchGround(), config);
         ownMirror = std::make_unique<TBookModelMirror>();
         ownMirror->attach(ownManager->library()->publisher());
     }
@@ -260,7 +282,7 @@ int main(int argc, char *argv[])
 
     // The pen: one tmpfs holding the program's book folder and the folder cp copies into.
     const QString root = work.filePath("pen");
-    const qint64 penSize = 2 * count * (size + (1 << 20)) + TCore::PenReserveBytes + (64 << 20);
+    const qint64 penSize = 2 * count * (size + (1 << 20)) + TPenLocation::PenReserveBytes + (64 << 20);
     Tmpfs pen;
     if (!pen.mount(root, penSize)) {
         std::fprintf(stderr, "could not mount a tmpfs at %s\n", qPrintable(root));
@@ -269,18 +291,17 @@ int main(int argc, char *argv[])
     QDir(root).mkdir(QStringLiteral("$mivo"));
     const QString cpFolder = QDir(root).filePath(QStringLiteral("cp"));
     QDir(root).mkdir(QStringLiteral("cp"));
-    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
-    TCore *core = TCore::instance();
-    core->setAppDirPath(work.path());
-    if (!core->detectPen() || core->penRootPath() != root) {
+    TGround &ground = benchGround([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    ground.folders().setAppDirPath(work.path());
+    if (!ground.pen().detectPen() || ground.pen().penRootPath() != root) {
         std::fprintf(stderr, "could not set up the pen\n");
         return 1;
     }
-    const QString bookFolder = core->bookFolderPath();
-    core->openSettings(QDir(bookFolder).filePath(QStringLiteral("settings.ini")));
-    core->setSetting(TSettingKey::Server, authority);
-    core->setSetting(TSettingKey::Locale, QStringLiteral("en_US"));
-    core->setSetting(TSettingKey::Language, QStringLiteral("English"));
+    const QString bookFolder = ground.pen().bookFolderPath();
+    ground.settings().open(QDir(bookFolder).filePath(QStringLiteral("settings.ini")));
+    ground.settings().setValue(TSettingKey::Server, authority);
+    ground.settings().setValue(TSettingKey::Locale, QStringLiteral("en_US"));
+    ground.settings().setValue(TSettingKey::Language, QStringLiteral("English"));
     // The system files are on the pen already, so only the books are synced.
     QStringList keep{QStringLiteral("settings.ini")};
     for (const QString &name : CatalogueGenerator::systemFileNames()) {
@@ -291,7 +312,7 @@ int main(int argc, char *argv[])
         keep << name;
     }
 
-    const qint64 sn = core->serialNumberValue();
+    const qint64 sn = ground.hardware().serialNumberValue();
     const QString base = QStringLiteral("http://") + authority;
     for (Book &book : books) {
         const int id = book.sample.id;

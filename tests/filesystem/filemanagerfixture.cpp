@@ -1,6 +1,6 @@
 #include "filemanagerfixture.h"
 
-#include "ground/tcore.h"
+#include "testground.h"
 #include "library/tbook.h"
 #include "testenv.h"
 
@@ -16,18 +16,18 @@ void FileManagerFixture::initTestCase()
     QVERIFY(TestSupport::isolateFolders(mWork.path()));
     registerFileOperationMetaTypes();
     registerBookMetaTypes();
-    TCore::instance();
+    TestSupport::ground();
 }
 
 void FileManagerFixture::init()
 {
     mVolume = std::make_unique<TestSupport::PenVolume>();
     QVERIFY(mVolume->mount(VolumeSize));
-    QVERIFY(TCore::instance()->detectPen());
-    QCOMPARE(TCore::instance()->penRootPath(), mVolume->rootPath());
+    QVERIFY(TestSupport::ground().pen().detectPen());
+    QCOMPARE(TestSupport::ground().pen().penRootPath(), mVolume->rootPath());
     mSources = std::make_unique<QTemporaryDir>();
     QVERIFY(mSources->isValid());
-    mManager = new TFileManager;
+    mManager = new TFileManager(TestSupport::ground().pen(), TestSupport::ground().settings());
     mThread = new QThread;
     mManager->moveToThread(mThread);
     mProbe = std::make_unique<Probe>(mManager);
@@ -45,5 +45,5 @@ void FileManagerFixture::cleanup()
     mProbe.reset();
     mVolume.reset();
     mSources.reset();
-    TCore::instance()->detectPen();
+    TestSupport::ground().pen().detectPen();
 }

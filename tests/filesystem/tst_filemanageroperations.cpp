@@ -1,5 +1,5 @@
 // Every kind of TFileManager operation on its own thread against a real tmpfs volume.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "ground/tlogger.h"
 #include "filemanagerfixture.h"
 #include "ground/tpartialfile.h"
@@ -97,8 +97,8 @@ private slots:
                             MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
         if (setup == NoPen) {
             mVolume->unmount();
-            TCore::instance()->detectPen();
-            QVERIFY(TCore::instance()->penRootPath().isEmpty());
+            TestSupport::ground().pen().detectPen();
+            QVERIFY(TestSupport::ground().pen().penRootPath().isEmpty());
         }
 
         QSignalSpy outOfSpace(mProbe.get(), &Probe::outOfSpace);

@@ -2,7 +2,7 @@
 // non-empty, on one line and without blanks at its ends; the map written back as "key: value"
 // lines reads back the same.
 #include "fuzzsupport.h"
-#include "ground/tcore.h"
+#include "testground.h"
 
 #include <QRegularExpression>
 
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QHash<QString, QString> info = TCore::parseHardwareInfo(FuzzSupport::bytes(data, size));
+    const QHash<QString, QString> info = THardwareFacts::parseHardwareInfo(FuzzSupport::bytes(data, size));
     static const QRegularExpression word(QStringLiteral("^\\w+$"));
     QByteArray written;
     for (auto it = info.cbegin(); it != info.cend(); ++it) {
@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!it.value().contains(QLatin1Char('\n')));
         written += (it.key() + QLatin1String(": ") + it.value() + QLatin1Char('\n')).toUtf8();
     }
-    FUZZ_CHECK(TCore::parseHardwareInfo(written) == info);
+    FUZZ_CHECK(THardwareFacts::parseHardwareInfo(written) == info);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "library/tbookmodel.h"
 #include "library/tbookmodelpublisher.h"
 #include "library/tbookscanner.h"
-#include "ground/tcore.h"
+#include "testground.h"
 #include "ground/tlogger.h"
 
 #include <QDir>
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     const QString folder = FuzzSupport::scratchPath(QStringLiteral("books"));
     QDir().mkpath(folder);
     // The list is rewritten only on the pen's volume: the scratch folder's volume is the pen.
-    TCore::setVolumeProvider([folder] { return QList<TVolume>{{folder, QStringLiteral("MIVO"), true}}; });
-    FUZZ_CHECK(TCore::instance()->detectPen());
+    TestSupport::setVolumes([folder] { return QList<TVolume>{{folder, QStringLiteral("MIVO"), true}}; });
+    FUZZ_CHECK(TestSupport::ground().pen().detectPen());
     return 0;
 }
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<int> ids = qint64(size) > MaxTextFileSize ? QList<int>() : idsIn(list);
 
     TBookModelPublisher books;
-    TBookScanner scanner(books, TLogger::instance());
+    TBookScanner scanner(books, TLogger::instance(), TestSupport::ground().pen(), TestSupport::ground().languages());
     scanner.parseTbdFile(folder);
     // Book 0 is kept off the grid's rows; every other id is a row, in the list's order.
     TBookModel &model = books.model();

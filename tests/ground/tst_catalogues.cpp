@@ -1,7 +1,7 @@
 // The shipped translation catalogues: one compiled catalogue per language of the language
 // list, next to the program, each translating every text of the English catalogue, and each
 // telling Qt which way its language runs.
-#include "ground/tcore.h"
+#include "testground.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,7 +31,7 @@ void TestCatalogues::initTestCase()
 {
     // TCore opens a settings file in the working folder when no pen is present.
     QVERIFY(QDir::setCurrent(mWork.path()));
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
+    TestSupport::setVolumes([] { return QList<TVolume>(); });
 
     const QByteArray binDir = qgetenv("MIVO_BIN_DIR");
     const QByteArray sourceDir = qgetenv("MIVO_SOURCE_DIR");
@@ -59,9 +59,8 @@ void TestCatalogues::catalogue_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("error"); // expected translation of "&Error", empty: any
 
-    TCore *core = TCore::instance();
-    core->buildLanguageList();
-    const QList<TLanguage> languages = core->languages();
+    TGround &ground = TestSupport::ground();
+    const QList<TLanguage> languages = ground.languages().languages();
     QCOMPARE(languages.size(), 14);
     for (const TLanguage &language : languages) {
         const QString expected = language.locale == "de_DE"   ? QStringLiteral("Fehler")

@@ -1,6 +1,6 @@
 // What the core removes of earlier runs: only its own temporary folders of runs that are gone,
 // and only the names an interrupted settings write leaves on the pen.
-#include "ground/tcore.h"
+#include "testground.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -31,11 +31,11 @@ void TestCoreFolders::initTestCase()
     qputenv("TMPDIR", QFile::encodeName(mTmp.path()));
     QVERIFY(QDir(mPen.path()).mkdir("$mivo"));
     const QString root = mPen.path();
-    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    TestSupport::setVolumes([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
     QVERIFY(QDir::setCurrent(mTmp.path()));
-    TCore *core = TCore::instance();
-    QCOMPARE(core->bookFolderPath(), QDir(root).filePath("$mivo"));
-    QVERIFY(core->tempFolderPath().startsWith(mTmp.path() + "/mivo-"));
+    TGround &ground = TestSupport::ground();
+    QCOMPARE(ground.pen().bookFolderPath(), QDir(root).filePath("$mivo"));
+    QVERIFY(ground.folders().tempFolderPath().startsWith(mTmp.path() + "/mivo-"));
 }
 
 void TestCoreFolders::temporaryFolders_data()
@@ -61,7 +61,7 @@ void TestCoreFolders::temporaryFolders()
     QFile keep(folder + "/sub/file");
     QVERIFY(keep.open(QIODevice::WriteOnly) && keep.write("x") == 1);
     keep.close();
-    const QString lockPath = QDir(folder).filePath(QLatin1String(TCore::RunLockName));
+    const QString lockPath = QDir(folder).filePath(QLatin1String(TRunFolders::RunLockName));
     std::unique_ptr<QLockFile> held;
     if (lock == "dead") {
         // The lock of a process that has ended, as a killed run leaves it.
@@ -82,10 +82,10 @@ void TestCoreFolders::temporaryFolders()
     utimbuf old{0, 0};
     QVERIFY(::utime(path.constData(), &old) == 0);
 
-    const QStringList gone = TCore::instance()->removeAbandonedTempFolders();
+    const QStringList gone = TestSupport::ground().folders().removeAbandonedTempFolders();
     QCOMPARE(gone.contains(folder), removed);
     QCOMPARE(QFileInfo::exists(folder), !removed);
-    QVERIFY(QFileInfo::exists(TCore::instance()->tempFolderPath())); // this run's own
+    QVERIFY(QFileInfo::exists(TestSupport::ground().folders().tempFolderPath())); // this run's own
     held.reset();
     QDir(folder).removeRecursively();
 }
@@ -107,11 +107,11 @@ void TestCoreFolders::settingsLeftovers()
 {
     QFETCH(QString, name);
     QFETCH(bool, removed);
-    const QString path = QDir(TCore::instance()->bookFolderPath()).filePath(name);
+    const QString path = QDir(TestSupport::ground().pen().bookFolderPath()).filePath(name);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
     file.close();
-    QCOMPARE(TCore::instance()->removeSettingsLeftovers().contains(path), removed);
+    QCOMPARE(TestSupport::ground().settings().removeLeftovers().contains(path), removed);
     QCOMPARE(QFileInfo::exists(path), !removed);
     QFile::remove(path);
 }

@@ -4,7 +4,7 @@
 // runs in a fresh child process of this same executable (MIVO_HW_CHILD set), which prints
 // what it saw; the parent checks the output and the child's log.
 #include "ground/brenaini.h"
-#include "ground/tcore.h"
+#include "testground.h"
 #include "ground/tlogger.h"
 #include "fakehardwarehelper.h"
 #include "isolatedprocess.h"
@@ -30,24 +30,24 @@ const QString Program = QStringLiteral("MivoHWA");
 int runChild()
 {
     const QString appDir = qEnvironmentVariable("MIVO_HW_APPDIR");
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore *core = TCore::instance();
-    core->openSettings(qEnvironmentVariable("MIVO_HW_SETTINGS"));
-    core->setAppDirPath(appDir);
+    TestSupport::setVolumes([] { return QList<TVolume>(); });
+    TGround &ground = TestSupport::ground();
+    ground.settings().open(qEnvironmentVariable("MIVO_HW_SETTINGS"));
+    ground.folders().setAppDirPath(appDir);
     if (qEnvironmentVariableIsSet("MIVO_HW_FW"))
-        core->setSetting(TSettingKey::FW, qEnvironmentVariable("MIVO_HW_FW"));
+        ground.settings().setValue(TSettingKey::FW, qEnvironmentVariable("MIVO_HW_FW"));
     if (qEnvironmentVariableIsSet("MIVO_HW_SERIAL"))
-        core->setSetting(TSettingKey::Serial, qEnvironmentVariable("MIVO_HW_SERIAL"));
+        ground.settings().setValue(TSettingKey::Serial, qEnvironmentVariable("MIVO_HW_SERIAL"));
     QStringList out;
-    out << "fw1=" + core->firmwareVersion();
+    out << "fw1=" + ground.hardware().firmwareVersion();
     // A different program from now on: filled caches must not ask it again.
     if (qEnvironmentVariableIsSet("MIVO_HW_SECOND_SCRIPT"))
         writeScript(QDir(appDir).filePath(Program), qEnvironmentVariable("MIVO_HW_SECOND_SCRIPT"));
-    out << "fw2=" + core->firmwareVersion();
-    out << "sn=" + core->serialNumber();
-    out << "snv=" + QString::number(core->serialNumberValue());
-    out << "sn2=" + core->serialNumber();
-    out << "fwstored=" + core->getSetting(TSettingKey::FW);
+    out << "fw2=" + ground.hardware().firmwareVersion();
+    out << "sn=" + ground.hardware().serialNumber();
+    out << "snv=" + QString::number(ground.hardware().serialNumberValue());
+    out << "sn2=" + ground.hardware().serialNumber();
+    out << "fwstored=" + ground.settings().value(TSettingKey::FW);
     std::fputs(qPrintable(out.join('\n') + '\n'), stdout);
     return 0;
 }
@@ -59,22 +59,22 @@ int runAdoptChild()
 {
     const QString work = qEnvironmentVariable("MIVO_HW_WORK");
     static QString penRoot = QDir(work).filePath("penA");
-    TCore::setVolumeProvider([] { return QList<TVolume>{{penRoot, QStringLiteral("MIVO"), true}}; });
-    TCore *core = TCore::instance();
-    core->setAppDirPath(QDir(work).filePath("app"));
-    if (!core->detectPen())
+    TestSupport::setVolumes([] { return QList<TVolume>{{penRoot, QStringLiteral("MIVO"), true}}; });
+    TGround &ground = TestSupport::ground();
+    ground.folders().setAppDirPath(QDir(work).filePath("app"));
+    if (!ground.pen().detectPen())
         return 2;
-    core->openSettings();
+    ground.settings().open();
     QString first;
-    std::thread reader([&] { first = core->serialNumber(); });
+    std::thread reader([&] { first = ground.hardware().serialNumber(); });
     QThread::msleep(300);
     penRoot = QDir(work).filePath("penB");
-    core->detectPen();
-    const bool adopted = core->adoptPenSettings();
+    ground.pen().detectPen();
+    const bool adopted = ground.settings().adoptPen();
     reader.join();
     QStringList out;
     out << "adopted=" + QString::number(adopted);
-    out << "sn=" + core->serialNumber();
+    out << "sn=" + ground.hardware().serialNumber();
     std::fputs(qPrintable(out.join('\n') + '\n'), stdout);
     return 0;
 }
@@ -119,7 +119,7 @@ void TestHardwareInfo::initTestCase()
     QVERIFY(TestSupport::isolateProcess(mHome.path()));
     mAppDir = mHome.filePath("app");
     QVERIFY(QDir().mkpath(mAppDir));
-    TCore::instance()->setAppDirPath(mAppDir);
+    TestSupport::ground().folders().setAppDirPath(mAppDir);
     TLogger::instance()->core("test start");
     QVERIFY(TLogger::instance()->filePath().startsWith(mHome.path()));
 }
@@ -134,10 +134,10 @@ void TestHardwareInfo::capacityBelowReserve()
     // 56 MiB free, all of it inside the reserve: nothing is available, and the used bytes
     // (written bytes plus the reserve) exceed the volume's size.
     for (const QString &path : {volume.rootPath(), volume.bookFolderPath()}) {
-        QCOMPARE(TCore::totalBytes(path), qint64(64 << 20));
-        QCOMPARE(TCore::availableBytes(path), qint64(0));
-        QCOMPARE(TCore::usedBytes(path), qint64(8 << 20) + 200000000);
-        QVERIFY(TCore::usedBytes(path) > TCore::totalBytes(path));
+        QCOMPARE(TPenLocation::totalBytes(path), qint64(64 << 20));
+        QCOMPARE(TPenLocation::availableBytes(path), qint64(0));
+        QCOMPARE(TPenLocation::usedBytes(path), qint64(8 << 20) + 200000000);
+        QVERIFY(TPenLocation::usedBytes(path) > TPenLocation::totalBytes(path));
     }
 }
 
@@ -148,9 +148,9 @@ void TestHardwareInfo::capacityAboveReserve()
     if (!volume.mount(size))
         QSKIP("needs root to mount a tmpfs volume");
     const QString root = volume.rootPath();
-    QCOMPARE(TCore::totalBytes(root), size);
-    QCOMPARE(TCore::availableBytes(root), size - 200000000);
-    QCOMPARE(TCore::usedBytes(root), qint64(200000000));
+    QCOMPARE(TPenLocation::totalBytes(root), size);
+    QCOMPARE(TPenLocation::availableBytes(root), size - 200000000);
+    QCOMPARE(TPenLocation::usedBytes(root), qint64(200000000));
 
     const QByteArray block(1 << 20, 'b');
     QFile file(QDir(volume.bookFolderPath()).filePath("00001_en.ouf"));
@@ -158,9 +158,9 @@ void TestHardwareInfo::capacityAboveReserve()
     for (int i = 0; i < 16; ++i)
         QCOMPARE(file.write(block), qint64(block.size()));
     file.close();
-    QCOMPARE(TCore::availableBytes(root), size - 200000000 - (16 << 20));
-    QCOMPARE(TCore::usedBytes(root), qint64(200000000) + (16 << 20));
-    QCOMPARE(TCore::availableBytes(root) + TCore::usedBytes(root), TCore::totalBytes(root));
+    QCOMPARE(TPenLocation::availableBytes(root), size - 200000000 - (16 << 20));
+    QCOMPARE(TPenLocation::usedBytes(root), qint64(200000000) + (16 << 20));
+    QCOMPARE(TPenLocation::availableBytes(root) + TPenLocation::usedBytes(root), TPenLocation::totalBytes(root));
 }
 
 using HwMap = QHash<QString, QString>;
@@ -186,7 +186,7 @@ void TestHardwareInfo::readHardwareInfo()
     QFETCH(HwMap, expected);
     QVERIFY(!writeScript(QDir(mAppDir).filePath(Program), script).isEmpty());
     const TestSupport::LogView log = TestSupport::processLog();
-    const auto info = TCore::instance()->readHardwareInfo();
+    const auto info = TestSupport::ground().hardware().readHardwareInfo();
     QVERIFY(info.has_value());
     QCOMPARE(*info, expected);
     QVERIFY(log.contains("Core: Starting MivoHWA to get hw info\r\n"));
@@ -198,14 +198,14 @@ void TestHardwareInfo::missingOrUnstartableProgram()
     const QString path = QDir(mAppDir).filePath(Program);
     QFile::remove(path);
     TestSupport::LogView log = TestSupport::processLog();
-    QVERIFY(!TCore::instance()->readHardwareInfo().has_value());
+    QVERIFY(!TestSupport::ground().hardware().readHardwareInfo().has_value());
     QVERIFY(log.contains("Core: MivoHWA not found: " + path + "\r\n"));
     QVERIFY(!log.contains("Starting MivoHWA"));
 
     // A folder by that name is no program either.
     QVERIFY(QDir(mAppDir).mkdir(Program));
     log.mark();
-    QVERIFY(!TCore::instance()->readHardwareInfo().has_value());
+    QVERIFY(!TestSupport::ground().hardware().readHardwareInfo().has_value());
     QVERIFY(log.contains("Core: MivoHWA not found: " + path + "\r\n"));
     QVERIFY(QDir(mAppDir).rmdir(Program));
 
@@ -213,7 +213,7 @@ void TestHardwareInfo::missingOrUnstartableProgram()
     QVERIFY(TestSupport::writeFile(path, "#!/bin/sh\necho 'FWVersion: 1'\n"));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     log.mark();
-    QVERIFY(!TCore::instance()->readHardwareInfo().has_value());
+    QVERIFY(!TestSupport::ground().hardware().readHardwareInfo().has_value());
     QVERIFY(log.contains("Core: Starting MivoHWA to get hw info\r\n"));
     QVERIFY2(log.contains("Core: Failed to start MivoHWA: "), qPrintable(log.dump()));
     QVERIFY(!log.contains("returned hw info"));
@@ -228,7 +228,7 @@ void TestHardwareInfo::programRunningTooLong()
     const TestSupport::LogView log = TestSupport::processLog();
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(!TCore::instance()->readHardwareInfo().has_value());
+    QVERIFY(!TestSupport::ground().hardware().readHardwareInfo().has_value());
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed >= 2900 && elapsed < 10000, qPrintable(QString::number(elapsed)));
     QVERIFY(log.contains("Core: MivoHWA failed to finish in time\r\n"));

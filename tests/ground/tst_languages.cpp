@@ -1,5 +1,5 @@
 // Language list, reconciling "locale" and "language", catalogue loading with its fallback.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "isolatedprocess.h"
 #include "testenv.h"
 
@@ -26,7 +26,7 @@ private slots:
 
 private:
     bool writeCatalogue(const QString &locale, const QString &errorText);
-    QString translated() { return TCore::instance()->translator()->translate("QObject", "&Error"); }
+    QString translated() { return TestSupport::ground().languages().translator()->translate("QObject", "&Error"); }
     QTemporaryDir mAppDir;
     QTemporaryDir mWork;
     int mCounter = 0;
@@ -54,25 +54,24 @@ bool TestLanguages::writeCatalogue(const QString &locale, const QString &errorTe
 void TestLanguages::initTestCase()
 {
     QVERIFY(QDir::setCurrent(mWork.path()));
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore *core = TCore::instance();
-    core->setAppDirPath(mAppDir.path());
+    TestSupport::setVolumes([] { return QList<TVolume>(); });
+    TGround &ground = TestSupport::ground();
+    ground.folders().setAppDirPath(mAppDir.path());
     QVERIFY(writeCatalogue("en_US", "Error (en)"));
     QVERIFY(writeCatalogue("de_DE", "Fehler"));
 }
 
 void TestLanguages::list()
 {
-    TCore *core = TCore::instance();
-    core->buildLanguageList();
-    const QList<TLanguage> list = core->languages();
+    TGround &ground = TestSupport::ground();
+    const QList<TLanguage> list = ground.languages().languages();
     QCOMPARE(list.size(), 14);
     QCOMPARE(list.first(), (TLanguage{"English", "en", "en_US"}));
     QCOMPARE(list.last(), (TLanguage{QString::fromUtf8("Украєнська"), "uk", "uk_UA"}));
-    QCOMPARE(core->languageByLocale("pt_BR").name, QString::fromUtf8("Português"));
-    QCOMPARE(core->languageByName(QString::fromUtf8("中文")).locale, QStringLiteral("zh_CN"));
-    QVERIFY(core->languageByLocale("de_de").isEmpty()); // exact match only
-    QVERIFY(core->languageByName("english").isEmpty());
+    QCOMPARE(ground.languages().languageByLocale("pt_BR").name, QString::fromUtf8("Português"));
+    QCOMPARE(ground.languages().languageByName(QString::fromUtf8("中文")).locale, QStringLiteral("zh_CN"));
+    QVERIFY(ground.languages().languageByLocale("de_de").isEmpty()); // exact match only
+    QVERIFY(ground.languages().languageByName("english").isEmpty());
 }
 
 void TestLanguages::current_data()
@@ -109,26 +108,26 @@ void TestLanguages::current()
     QFETCH(QString, expectedName);
     QFETCH(QString, storedLocale);
     QFETCH(QString, text);
-    TCore *core = TCore::instance();
-    core->openSettings(mWork.filePath(QStringLiteral("lang%1.ini").arg(++mCounter)));
+    TGround &ground = TestSupport::ground();
+    ground.settings().open(mWork.filePath(QStringLiteral("lang%1.ini").arg(++mCounter)));
     if (!locale.isNull())
-        core->setSetting(TSettingKey::Locale, locale);
+        ground.settings().setValue(TSettingKey::Locale, locale);
     if (!language.isNull())
-        core->setSetting(TSettingKey::Language, language);
-    const TLanguage current = core->currentLanguage();
+        ground.settings().setValue(TSettingKey::Language, language);
+    const TLanguage current = ground.languages().currentLanguage();
     QCOMPARE(current.name, expectedName);
-    core->loadTranslation(current);
+    ground.languages().loadTranslation(current);
     QCOMPARE(translated(), text);
-    QCOMPARE(core->getSetting(TSettingKey::Locale), storedLocale);
+    QCOMPARE(ground.settings().value(TSettingKey::Locale), storedLocale);
 }
 
 void TestLanguages::noCatalogueAtAll()
 {
-    TCore *core = TCore::instance();
+    TGround &ground = TestSupport::ground();
     QTemporaryDir empty;
-    core->setAppDirPath(empty.path());
-    core->loadTranslation(core->languageByLocale("de_DE"));
-    core->setAppDirPath(mAppDir.path());
+    ground.folders().setAppDirPath(empty.path());
+    ground.languages().loadTranslation(ground.languages().languageByLocale("de_DE"));
+    ground.folders().setAppDirPath(mAppDir.path());
     QCOMPARE(translated(), QString()); // the source text shows
     QVERIFY(TestSupport::processLog(TestSupport::LogView::From::Start)
                 .bytes()
@@ -149,16 +148,16 @@ public:
 
 void TestLanguages::setLanguageStoresAndNotifies()
 {
-    TCore *core = TCore::instance();
-    core->openSettings(mWork.filePath("set.ini"));
+    TGround &ground = TestSupport::ground();
+    ground.settings().open(mWork.filePath("set.ini"));
     LanguageChangeCounter counter;
     QCoreApplication::instance()->installEventFilter(&counter);
-    core->setLanguage(core->languageByName(QString::fromUtf8("Türkçe")));
+    ground.languages().setLanguage(ground.languages().languageByName(QString::fromUtf8("Türkçe")));
     QCoreApplication::instance()->removeEventFilter(&counter);
     QCOMPARE(counter.count, 1);
-    QCOMPARE(core->getSetting(TSettingKey::Locale), QStringLiteral("tr_TR"));
-    QCOMPARE(core->getSetting(TSettingKey::Language), QString::fromUtf8("Türkçe"));
-    QCOMPARE(core->currentLanguage().locale, QStringLiteral("tr_TR"));
+    QCOMPARE(ground.settings().value(TSettingKey::Locale), QStringLiteral("tr_TR"));
+    QCOMPARE(ground.settings().value(TSettingKey::Language), QString::fromUtf8("Türkçe"));
+    QCOMPARE(ground.languages().currentLanguage().locale, QStringLiteral("tr_TR"));
 }
 
 void TestLanguages::switchWhileOtherThreadsTranslate()
@@ -166,9 +165,9 @@ void TestLanguages::switchWhileOtherThreadsTranslate()
     // Qt's own classes translate their error texts on the worker threads (a refused connection,
     // a missing file) while the owner picks another language: the catalogue in use must not be
     // unloaded under them.
-    TCore *core = TCore::instance();
-    core->openSettings(mWork.filePath("threads.ini"));
-    QVERIFY(QCoreApplication::installTranslator(core->translator()));
+    TGround &ground = TestSupport::ground();
+    ground.settings().open(mWork.filePath("threads.ini"));
+    QVERIFY(QCoreApplication::installTranslator(ground.languages().translator()));
     std::atomic<bool> stop{false};
     std::atomic<int> wrong{0};
     std::atomic<int> reads{0};
@@ -182,14 +181,14 @@ void TestLanguages::switchWhileOtherThreadsTranslate()
     };
     std::thread first(reader);
     std::thread second(reader);
-    const TLanguage german = core->languageByLocale("de_DE");
-    const TLanguage english = core->languageByLocale("en_US");
+    const TLanguage german = ground.languages().languageByLocale("de_DE");
+    const TLanguage english = ground.languages().languageByLocale("en_US");
     for (int i = 0; i < 400; ++i)
-        core->loadTranslation(i % 2 ? english : german);
+        ground.languages().loadTranslation(i % 2 ? english : german);
     stop = true;
     first.join();
     second.join();
-    QCoreApplication::removeTranslator(core->translator());
+    QCoreApplication::removeTranslator(ground.languages().translator());
     QVERIFY(reads.load() > 0);
     QCOMPARE(wrong.load(), 0);
     QCOMPARE(translated(), QStringLiteral("Error (en)"));

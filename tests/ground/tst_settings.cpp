@@ -1,6 +1,6 @@
 // The settings file format and the settings operations of TCore.
 #include "ground/brenaini.h"
-#include "ground/tcore.h"
+#include "testground.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -45,15 +45,15 @@ void TestSettings::initTestCase()
     QVERIFY(mDir.isValid());
     // Without a pen the settings file lands in the working folder.
     QVERIFY(QDir::setCurrent(mDir.path()));
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore::instance();
-    QCOMPARE(TCore::instance()->settingsFilePath(), QDir(mDir.path()).filePath("settings.ini"));
+    TestSupport::setVolumes([] { return QList<TVolume>(); });
+    TestSupport::ground();
+    QCOMPARE(TestSupport::ground().settings().filePath(), QDir(mDir.path()).filePath("settings.ini"));
 }
 
 QString TestSettings::freshSettingsFile()
 {
     const QString path = mDir.filePath(QStringLiteral("s%1.ini").arg(++mCounter));
-    TCore::instance()->openSettings(path);
+    TestSupport::ground().settings().open(path);
     return path;
 }
 
@@ -124,11 +124,11 @@ void TestSettings::read()
 void TestSettings::getSettingStoresDefaultAfterFirstRead()
 {
     const QString path = freshSettingsFile();
-    TCore *core = TCore::instance();
-    QCOMPARE(core->getSetting(TSettingKey::FW), QString());
-    QCOMPARE(core->getSetting(TSettingKey::FW), QStringLiteral("1.0.0"));
-    core->setSetting(TSettingKey::Locale, "de_DE");
-    core->openSettings(path); // syncs the old object to disk, then reads the file back
+    TGround &ground = TestSupport::ground();
+    QCOMPARE(ground.settings().value(TSettingKey::FW), QString());
+    QCOMPARE(ground.settings().value(TSettingKey::FW), QStringLiteral("1.0.0"));
+    ground.settings().setValue(TSettingKey::Locale, "de_DE");
+    ground.settings().open(path); // syncs the old object to disk, then reads the file back
     const QByteArray bytes = QFile(path).exists() ? [&] {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
@@ -137,17 +137,17 @@ void TestSettings::getSettingStoresDefaultAfterFirstRead()
     QVERIFY(bytes.startsWith(QByteArray("\xFE\xFF", 2)));
     QVERIFY(bytes.contains(utf16be("fw=1.0.0\r\n")));
     QVERIFY(bytes.endsWith(utf16be("\r\n\r\n")));
-    QCOMPARE(core->getSetting(TSettingKey::Locale), QStringLiteral("de_DE"));
+    QCOMPARE(ground.settings().value(TSettingKey::Locale), QStringLiteral("de_DE"));
 }
 
 void TestSettings::serverKeysResetAtConstruction()
 {
     // Constructed in initTestCase: both server keys hold the built-in host.
-    TCore::instance()->openSettings(QDir(mDir.path()).filePath("settings.ini"));
-    QCOMPARE(TCore::instance()->getSetting(TSettingKey::Server), TCore::settingDefault(TSettingKey::Server));
-    QCOMPARE(TCore::instance()->getSetting(TSettingKey::AlternativeServer),
-             TCore::settingDefault(TSettingKey::Server));
-    QVERIFY(!TCore::settingDefault(TSettingKey::Server).isEmpty());
+    TestSupport::ground().settings().open(QDir(mDir.path()).filePath("settings.ini"));
+    QCOMPARE(TestSupport::ground().settings().value(TSettingKey::Server), TPenSettings::defaultValue(TSettingKey::Server));
+    QCOMPARE(TestSupport::ground().settings().value(TSettingKey::AlternativeServer),
+             TPenSettings::defaultValue(TSettingKey::Server));
+    QVERIFY(!TPenSettings::defaultValue(TSettingKey::Server).isEmpty());
 }
 
 void TestSettings::lastBookId_data()
@@ -166,11 +166,11 @@ void TestSettings::lastBookId()
     QFETCH(QString, stored);
     QFETCH(int, expected);
     freshSettingsFile();
-    TCore *core = TCore::instance();
+    TGround &ground = TestSupport::ground();
     if (!stored.isNull())
-        core->setSetting(TSettingKey::Book, stored);
-    QCOMPARE(core->lastBookId(), expected);
-    QCOMPARE(core->getSetting(TSettingKey::Book), expected == -1 ? QStringLiteral("null") : stored);
+        ground.settings().setValue(TSettingKey::Book, stored);
+    QCOMPARE(ground.settings().lastBookId(), expected);
+    QCOMPARE(ground.settings().value(TSettingKey::Book), expected == -1 ? QStringLiteral("null") : stored);
 }
 
 void TestSettings::idleStartWritesNothing()
@@ -181,7 +181,7 @@ void TestSettings::idleStartWritesNothing()
     const QString path = dir.filePath("settings.ini");
     QSettings::SettingsMap full;
     for (int k = 0; k <= int(TSettingKey::ActiveCDFS); ++k)
-        full.insert(TCore::settingName(TSettingKey(k)), TCore::settingDefault(TSettingKey(k)));
+        full.insert(TPenSettings::keyName(TSettingKey(k)), TPenSettings::defaultValue(TSettingKey(k)));
     full.insert("book", "12");
     full.insert("locale", "de_DE");
     full.insert("language", "Deutsch");
@@ -197,17 +197,16 @@ void TestSettings::idleStartWritesNothing()
     QTest::qWait(20);
 
     // What a start does with the store, and every key read once.
-    TCore *core = TCore::instance();
-    core->openSettings(path);
-    core->setSetting(TSettingKey::Server, TCore::settingDefault(TSettingKey::Server));
-    core->setSetting(TSettingKey::AlternativeServer, TCore::settingDefault(TSettingKey::AlternativeServer));
-    core->buildLanguageList();
-    QCOMPARE(core->currentLanguage().locale, QStringLiteral("de_DE"));
-    QCOMPARE(core->lastBookId(), 12);
+    TGround &ground = TestSupport::ground();
+    ground.settings().open(path);
+    ground.settings().setValue(TSettingKey::Server, TPenSettings::defaultValue(TSettingKey::Server));
+    ground.settings().setValue(TSettingKey::AlternativeServer, TPenSettings::defaultValue(TSettingKey::AlternativeServer));
+    QCOMPARE(ground.languages().currentLanguage().locale, QStringLiteral("de_DE"));
+    QCOMPARE(ground.settings().lastBookId(), 12);
     for (int k = 0; k <= int(TSettingKey::ActiveCDFS); ++k)
-        QVERIFY(!core->getSetting(TSettingKey(k)).isEmpty());
+        QVERIFY(!ground.settings().value(TSettingKey(k)).isEmpty());
     QTest::qWait(50); // a write would be due now
-    QVERIFY(core->saveSettings());
+    QVERIFY(ground.settings().save());
 
     QFile after(path);
     QVERIFY(after.open(QIODevice::ReadOnly));
@@ -216,8 +215,8 @@ void TestSettings::idleStartWritesNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"settings.ini"});
 
     // A change is written, whole, once control is back in the event loop; nothing else stays.
-    core->setSetting(TSettingKey::Locale, "it_IT");
-    core->setSetting(TSettingKey::Language, "Italiano");
+    ground.settings().setValue(TSettingKey::Locale, "it_IT");
+    ground.settings().setValue(TSettingKey::Language, "Italiano");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).metadataChangeTime() != changed, 2000);
     QSettings::SettingsMap written;
     QFile rewritten(path);
@@ -226,7 +225,7 @@ void TestSettings::idleStartWritesNothing()
     full.insert("language", "Italiano");
     QCOMPARE(written, full);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"settings.ini"});
-    core->openSettings(freshSettingsFile());
+    ground.settings().open(freshSettingsFile());
 }
 
 void TestSettings::saveReportsFailure()
@@ -234,13 +233,13 @@ void TestSettings::saveReportsFailure()
     // A folder in the file's place: the write cannot land, and the caller is told.
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("settings.ini"));
-    TCore *core = TCore::instance();
-    core->openSettings(dir.filePath("settings.ini"));
-    QVERIFY(core->saveSettings()); // nothing changed: nothing to write
-    core->setSetting(TSettingKey::CDFSVersion, "3.6");
-    QVERIFY(!core->saveSettings());
+    TGround &ground = TestSupport::ground();
+    ground.settings().open(dir.filePath("settings.ini"));
+    QVERIFY(ground.settings().save()); // nothing changed: nothing to write
+    ground.settings().setValue(TSettingKey::CDFSVersion, "3.6");
+    QVERIFY(!ground.settings().save());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
-    core->openSettings(freshSettingsFile());
+    ground.settings().open(freshSettingsFile());
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -1,6 +1,6 @@
 #include "syncfixture.h"
 
-#include "ground/tcore.h"
+#include "testground.h"
 #include "filesystem/tfilemanager.h"
 #include "isolatedprocess.h"
 #include "library/tbookmodel.h"
@@ -24,8 +24,8 @@ bool SyncFixture::setUpProcess(const QString &workFolder)
 {
     if (!QDir::setCurrent(workFolder))
         return false;
-    TCore::setVolumeProvider({});
-    TCore::instance()->setAppDirPath(workFolder);
+    TestSupport::setVolumes({});
+    TestSupport::ground().folders().setAppDirPath(workFolder);
     return setUpServer();
 }
 
@@ -46,13 +46,13 @@ bool SyncFixture::setUpPen(qint64 size)
 {
     if (!mPen.mount(size))
         return false;
-    TCore *core = TCore::instance();
-    if (!core->detectPen() || core->bookFolderPath() != QDir(mPen.bookFolderPath()).absolutePath())
+    TGround &ground = TestSupport::ground();
+    if (!ground.pen().detectPen() || ground.pen().bookFolderPath() != QDir(mPen.bookFolderPath()).absolutePath())
         return false;
-    core->openSettings(QDir(mPen.bookFolderPath()).filePath(QStringLiteral("settings.ini")));
-    core->setSetting(TSettingKey::Server, mServer->authority());
-    core->setSetting(TSettingKey::Locale, QStringLiteral("en_US"));
-    core->setSetting(TSettingKey::Language, QStringLiteral("English"));
+    ground.settings().open(QDir(mPen.bookFolderPath()).filePath(QStringLiteral("settings.ini")));
+    ground.settings().setValue(TSettingKey::Server, mServer->authority());
+    ground.settings().setValue(TSettingKey::Locale, QStringLiteral("en_US"));
+    ground.settings().setValue(TSettingKey::Language, QStringLiteral("English"));
     return true;
 }
 
@@ -87,7 +87,7 @@ TMainManagerConfig SyncFixture::shortConfig()
 void SyncFixture::startManager(const TMainManagerConfig &config,
                                const std::function<void(TMainManager *)> &beforeStart)
 {
-    mManager = std::make_unique<TMainManager>(config);
+    mManager = std::make_unique<TMainManager>(TestSupport::ground(), config);
     // The GUI thread's copy of the books, as the window keeps it.
     mMirror = std::make_unique<TBookModelMirror>();
     mMirror->attach(mManager->library()->publisher());

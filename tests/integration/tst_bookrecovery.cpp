@@ -2,7 +2,7 @@
 // book server and a real pen volume: a new edition that fails while the pen's edition is still
 // being checked, a script that a new edition dropped and a kill left behind, a file on the pen
 // that cannot be read, and a delete that arrives while the book's container is being copied.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "cataloguelayout.h"
 #include "filesystem/tfilemanager.h"
 #include "ground/tpartialfile.h"

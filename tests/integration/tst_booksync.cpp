@@ -1,6 +1,6 @@
 // Books synced end to end: the three workers on their threads, the local book server on
 // loopback and a real pen volume, driven through the main manager without the window.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "cataloguelayout.h"
 #include "filesystem/tfilemanager.h"
 #include "library/tbookmodel.h"

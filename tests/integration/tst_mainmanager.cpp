@@ -1,7 +1,7 @@
 // The main manager's own logic, with its workers constructed but their threads not started:
 // the reset handshake, notifications, the busy state, version comparison and update offers.
 // Also the GUI thread reading the book model while the library builds two thousand books.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "ground/tlogger.h"
 #include "filesystem/tfilemanager.h"
 #include "isolatedprocess.h"
@@ -62,7 +62,7 @@ void TestMainManager::resetAnswersInAnyOrder_data()
 void TestMainManager::resetAnswersInAnyOrder()
 {
     QFETCH(QString, order);
-    TMainManager manager;
+    TMainManager manager(TestSupport::ground());
     QSignalSpy resets(&manager, &TMainManager::resetSignal);
     QSignalSpy restarts(&manager, &TMainManager::restartSignal);
     QSignalSpy checks(&manager, &TMainManager::checkSystemFiles);
@@ -96,7 +96,7 @@ void TestMainManager::resetAnswersInAnyOrder()
 
 void TestMainManager::outOfSpaceNotifications()
 {
-    TMainManager manager;
+    TMainManager manager(TestSupport::ground());
     QSignalSpy notices(&manager, &TMainManager::notification);
     QSignalSpy panel(&manager, &TMainManager::updateControlPanel);
     manager.outOfSpace(12);
@@ -121,7 +121,7 @@ void TestMainManager::outOfSpaceNotifications()
 
 void TestMainManager::busyState()
 {
-    TMainManager manager;
+    TMainManager manager(TestSupport::ground());
     QSignalSpy sync(&manager, &TMainManager::isSynchronising);
     manager.setNetworkBusy(true);
     manager.setFileSystemBusy(false);
@@ -186,11 +186,11 @@ void TestMainManager::cdfsOffer()
     QFETCH(QString, stored);
     QFETCH(QString, server);
     QFETCH(bool, offered);
-    TCore::instance()->openSettings(
+    TestSupport::ground().settings().open(
         mWork.filePath(QStringLiteral("cdfs-%1.ini").arg(QTest::currentDataTag())));
     if (!stored.isNull())
-        TCore::instance()->setSetting(TSettingKey::CDFSVersion, stored);
-    TMainManager manager;
+        TestSupport::ground().settings().setValue(TSettingKey::CDFSVersion, stored);
+    TMainManager manager(TestSupport::ground());
     QSignalSpy offers(&manager, &TMainManager::updateAvailable);
     TVersionInfo info;
     info.kind = TVersionKind::CDFSImage;
@@ -214,10 +214,10 @@ void TestMainManager::guiReadsWhileLibraryBuildsBooks()
     list.write(wanted);
     list.close();
     const QString root = pen.path();
-    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
-    QVERIFY(TCore::instance()->detectPen());
+    TestSupport::setVolumes([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    QVERIFY(TestSupport::ground().pen().detectPen());
 
-    TLibrary *library = new TLibrary;
+    TLibrary *library = new TLibrary(TestSupport::ground());
     QThread thread;
     library->moveToThread(&thread);
     TBookModelMirror mirror;
@@ -256,7 +256,7 @@ void TestMainManager::guiReadsWhileLibraryBuildsBooks()
     // Sorted by id, and book 0 is not a row.
     QCOMPARE(mirror.proxyModel().index(0, 0).data(TBookModel::BookIdRole).toInt(), 1);
     QCOMPARE(mirror.proxyModel().index(1999, 0).data(TBookModel::BookIdRole).toInt(), 2000);
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
+    TestSupport::setVolumes([] { return QList<TVolume>(); });
 }
 
 // A regular file named like the book folder is no book folder, and nothing may replace it:
@@ -269,12 +269,12 @@ void TestMainManager::bookFolderNameTakenByAFile()
     file.write("not a folder");
     file.close();
     const QString root = pen.path();
-    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
-    QVERIFY(!TCore::instance()->detectPen());
-    QCOMPARE(TCore::instance()->penRootPath(), root);
-    QVERIFY(!TCore::instance()->isOnPen(root));
+    TestSupport::setVolumes([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    QVERIFY(!TestSupport::ground().pen().detectPen());
+    QCOMPARE(TestSupport::ground().pen().penRootPath(), root);
+    QVERIFY(!TestSupport::ground().pen().isOnPen(root));
     QVERIFY(QFileInfo(file.fileName()).isFile());
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
+    TestSupport::setVolumes([] { return QList<TVolume>(); });
 }
 
 int main(int argc, char *argv[])

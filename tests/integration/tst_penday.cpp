@@ -2,7 +2,7 @@
 // volume: the pen plugged in after the start, a new edition that never arrives, completion
 // made durable in order, and a delete racing a result that is already on its way.
 #include "ground/brenaini.h"
-#include "ground/tcore.h"
+#include "testground.h"
 #include "cataloguelayout.h"
 #include "filesystem/tfilemanager.h"
 #include "ground/tpartialfile.h"
@@ -76,7 +76,7 @@ bool TestPenDay::plantSettings(const QString &bookFolder, const QString &serial,
     values.insert("serial", serial);
     values.insert("locale", locale);
     values.insert("language", language);
-    values.insert("server", TCore::settingDefault(TSettingKey::Server));
+    values.insert("server", TPenSettings::defaultValue(TSettingKey::Server));
     QFile file(QDir(bookFolder).filePath("settings.ini"));
     return file.open(QIODevice::WriteOnly) && BrenaIni::write(file, values) && file.flush();
 }
@@ -85,10 +85,10 @@ bool TestPenDay::setUpPenWith(const QString &serial, const QString &locale, cons
 {
     if (!mFix.pen().mount(64 * 1024 * 1024) || !plantSettings(mFix.pen().bookFolderPath(), serial, locale, language))
         return false;
-    TCore *core = TCore::instance();
-    if (!core->detectPen())
+    TGround &ground = TestSupport::ground();
+    if (!ground.pen().detectPen())
         return false;
-    core->openSettings(QDir(mFix.pen().bookFolderPath()).filePath("settings.ini"));
+    ground.settings().open(QDir(mFix.pen().bookFolderPath()).filePath("settings.ini"));
     return true;
 }
 
@@ -127,9 +127,9 @@ void TestPenDay::twoPensAtOneFolder()
     QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(932), 20000);
     QCOMPARE(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(932, "en", 0x20B)), 1);
     QCOMPARE(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(932, "en", 0x10A)), 0);
-    TCore *core = TCore::instance();
-    QCOMPARE(core->currentLanguage().locale, QStringLiteral("it_IT"));
-    QCOMPARE(core->serialNumber(), QStringLiteral("00:00:00:00:02:0B"));
+    TGround &ground = TestSupport::ground();
+    QCOMPARE(ground.languages().currentLanguage().locale, QStringLiteral("it_IT"));
+    QCOMPARE(ground.hardware().serialNumber(), QStringLiteral("00:00:00:00:02:0B"));
     QTest::qWait(300);
     const QString textB = settingsText(QDir(penB.contentPath()).filePath("$mivo/settings.ini"));
     QVERIFY2(textB.contains("serial=00:00:00:00:02:0B") && textB.contains("locale=it_IT"), qPrintable(textB));
@@ -153,19 +153,19 @@ void TestPenDay::samePenAtAnotherFolder()
 
     QVERIFY(mFix.pen().unplug());
     QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty() && !connected.last().at(0).toBool(), 5000);
-    TCore *core = TCore::instance();
-    core->setSetting(TSettingKey::Book, "4242");
+    TGround &ground = TestSupport::ground();
+    ground.settings().setValue(TSettingKey::Book, "4242");
     QTest::qWait(400); // the write is due now, and is held back
     QVERIFY(QDir(left).isEmpty());
 
     QTemporaryDir other;
     QVERIFY(mFix.pen().replugAt(other.path()));
     const QString moved = QDir(other.path()).filePath("$mivo/settings.ini");
-    QTRY_COMPARE_WITH_TIMEOUT(core->settingsFilePath(), moved, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ground.settings().filePath(), moved, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(settingsText(moved).contains("book=4242"), 5000);
     QVERIFY(settingsText(moved).contains("serial=00:00:00:00:03:0C"));
     QVERIFY(mFix.log().contains("Core: Settings store moved with the pen: " + moved.toUtf8()));
-    QCOMPARE(core->lastBookId(), 4242);
+    QCOMPARE(ground.settings().lastBookId(), 4242);
     QTest::qWait(300);
     QVERIFY2(QDir(left).isEmpty(),
              qPrintable(QDir(left).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ")));
@@ -176,10 +176,10 @@ void TestPenDay::samePenAtAnotherFolder()
 void TestPenDay::settingsFollowThePen()
 {
     // Started without a pen: the store is in the working folder.
-    TCore *core = TCore::instance();
-    core->openSettings(QDir(mWork.path()).filePath("settings.ini"));
-    core->setSetting(TSettingKey::Server, TCore::settingDefault(TSettingKey::Server)); // as at start
-    QVERIFY(!core->detectPen() || core->penRootPath().isEmpty());
+    TGround &ground = TestSupport::ground();
+    ground.settings().open(QDir(mWork.path()).filePath("settings.ini"));
+    ground.settings().setValue(TSettingKey::Server, TPenSettings::defaultValue(TSettingKey::Server)); // as at start
+    QVERIFY(!ground.pen().detectPen() || ground.pen().penRootPath().isEmpty());
     SampleUpdate cdfs{"3.6", "mivo_cdfs_01.iso", 512 * 1024, "2026-12-01", "Faster"};
     QVERIFY(mFix.writeUpdates(CatalogueGenerator::defaultAppUpdate(), cdfs));
     mFix.addToCatalogue(SyncFixture::sampleBook(901, 32 * 1024, false));
@@ -203,8 +203,8 @@ void TestPenDay::settingsFollowThePen()
     QTRY_VERIFY_WITH_TIMEOUT(mFix.bookReady(901), 20000);
     QCOMPARE(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(901, "en", serial)), 1);
     QCOMPARE(mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(901, "en", 0)), 0);
-    QCOMPARE(core->settingsFilePath(), QDir(mFix.pen().bookFolderPath()).filePath("settings.ini"));
-    QCOMPARE(core->currentLanguage().locale, QStringLiteral("de_DE"));
+    QCOMPARE(ground.settings().filePath(), QDir(mFix.pen().bookFolderPath()).filePath("settings.ini"));
+    QCOMPARE(ground.languages().currentLanguage().locale, QStringLiteral("de_DE"));
     QVERIFY(mFix.log().contains("Core: Settings store opened on the pen: "));
 
     // A pen update now records its image and version on the pen, not on the computer.
@@ -241,7 +241,7 @@ void TestPenDay::newEditionThatNeverArrives()
     QVERIFY(fresh.fileMD5 != old.fileMD5);
     // The serial number the requests carry is whatever the pen's settings hold by now.
     mFix.server()->setFailure(
-        CatalogueLayout::containerRequestPath(911, "en", TCore::instance()->serialNumberValue()),
+        CatalogueLayout::containerRequestPath(911, "en", TestSupport::ground().hardware().serialNumberValue()),
         BookServer::NotFound);
     mFix.startManager();
 

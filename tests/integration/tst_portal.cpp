@@ -1,7 +1,7 @@
 // Behind a captive portal every address answers 200 with the portal's HTML page: nothing of
 // it reaches the pen (no book file, description or system file is added or changed), the
 // refusals are logged, and the idle program keeps its log small.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"
 #include "syncfixture.h"

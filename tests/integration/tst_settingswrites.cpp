@@ -3,7 +3,7 @@
 // temporary file of a settings write appear, the program is stopped at once and killed, as a
 // pull or a crash at that moment would end it, and what it left is reported.
 #include "ground/brenaini.h"
-#include "ground/tcore.h"
+#include "testground.h"
 #include "logview.h"
 #include "penvolume.h"
 #include "testenv.h"
@@ -58,7 +58,7 @@ void TestSettingsWrites::idleStartWritesNothing()
     const QString folder = mPen.bookFolderPath();
     QSettings::SettingsMap full;
     for (int k = 0; k <= int(TSettingKey::ActiveCDFS); ++k)
-        full.insert(TCore::settingName(TSettingKey(k)), TCore::settingDefault(TSettingKey(k)));
+        full.insert(TPenSettings::keyName(TSettingKey(k)), TPenSettings::defaultValue(TSettingKey(k)));
     full.insert("server", server);
     full.insert("alternative_server", server);
     full.insert("book", "12");

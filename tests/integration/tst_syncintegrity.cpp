@@ -4,7 +4,7 @@
 #include "syncfixture.h"
 #include "library/tbookmodel.h"
 #include "view/tbookmodelmirror.h"
-#include "ground/tcore.h"
+#include "testground.h"
 #include "testenv.h"
 #include "filesystem/tfilemanager.h"
 #include "network/tnetworkmanager.h"
@@ -49,8 +49,8 @@ void TestSyncIntegrity::initTestCase()
         QSKIP("needs root for a private mount namespace and tmpfs");
     mWork = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir::setCurrent(mWork->path()));
-    TCore::setVolumeProvider({});
-    TCore::instance()->setAppDirPath(mWork->path()); // no MivoHWA here: serial number 0
+    TestSupport::setVolumes({});
+    TestSupport::ground().folders().setAppDirPath(mWork->path()); // no MivoHWA here: serial number 0
     QVERIFY(mFix.setUpServer());
 }
 
@@ -125,7 +125,7 @@ void TestSyncIntegrity::penGoneMidSyncWritesNothingBesideIt()
     QVERIFY(mFix.pen().unplug());
     QTRY_VERIFY_WITH_TIMEOUT(!suspended.isEmpty() && suspended.last().at(0).toBool(), 5000);
     // A setting changed meanwhile stays in memory; a few drive polls pass.
-    TCore::instance()->setSetting(TSettingKey::Book, QStringLiteral("802"));
+    TestSupport::ground().settings().setValue(TSettingKey::Book, QStringLiteral("802"));
     QTest::qWait(1500);
     QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
@@ -138,7 +138,7 @@ void TestSyncIntegrity::penGoneMidSyncWritesNothingBesideIt()
     QTRY_COMPARE_WITH_TIMEOUT(foreignFiles(), QStringList(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(
         TestSupport::readFile(QDir(mFix.pen().bookFolderPath()).filePath("settings.ini")).size() > 0, 5000);
-    QCOMPARE(TCore::instance()->getSetting(TSettingKey::Book), QStringLiteral("802"));
+    QCOMPARE(TestSupport::ground().settings().value(TSettingKey::Book), QStringLiteral("802"));
 }
 
 void TestSyncIntegrity::quitDuringBigCopyIsPrompt()
@@ -186,8 +186,8 @@ void TestSyncIntegrity::bodyWithoutLengthKeepsProgressInRange()
 void TestSyncIntegrity::bookZeroWithoutLanguageUsesEnglishArea()
 {
     // A fresh pen: no language chosen yet.
-    TCore::instance()->setSetting(TSettingKey::Locale, QString());
-    TCore::instance()->setSetting(TSettingKey::Language, QString());
+    TestSupport::ground().settings().setValue(TSettingKey::Locale, QString());
+    TestSupport::ground().settings().setValue(TSettingKey::Language, QString());
     mFix.startManager();
     QTRY_VERIFY_WITH_TIMEOUT(
         mFix.server()->requestCount(CatalogueLayout::descriptionRequestPath(0, "en", 0)) > 0, 10000);

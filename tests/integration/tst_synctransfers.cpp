@@ -1,6 +1,6 @@
 // Several transfers at once, end to end: the pen gets the same bytes as from one transfer at a
 // time, and a transfer that stalls is retried from its kept part.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "cataloguelayout.h"
 #include "syncfixture.h"
 #include "testenv.h"
@@ -137,7 +137,7 @@ void TestSyncTransfers::stalledTransferResumes()
     const int id = 7100;
     const SampleBookDigests digests = mFix.addToCatalogue(SyncFixture::sampleBook(id, 1024 * 1024, false));
     const QString path =
-        CatalogueLayout::containerRequestPath(id, "en", TCore::instance()->serialNumberValue());
+        CatalogueLayout::containerRequestPath(id, "en", TestSupport::ground().hardware().serialNumberValue());
     mFix.server()->setFailure(path, BookServer::StallMidBody, 512 * 1024);
     QVERIFY(mFix.writeWantedList(QByteArray::number(id) + "\r\n"));
     TMainManagerConfig config = SyncFixture::shortConfig();

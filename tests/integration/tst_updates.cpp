@@ -1,6 +1,6 @@
 // Program and pen updates end to end: offer, download from the local book server, MD5 check,
 // then the pen image copied to the pen or the installer started.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "ground/tlogger.h"
 #include "cataloguelayout.h"
 #include "syncfixture.h"
@@ -71,7 +71,7 @@ void TestUpdates::penImage()
     // A folder in the settings file's place: every write of the settings fails.
     if (settingsBlocked)
         QVERIFY(QDir(mFix.pen().bookFolderPath()).mkdir("settings.ini"));
-    TCore::instance()->setSetting(TSettingKey::CDFSVersion, "305");
+    TestSupport::ground().settings().setValue(TSettingKey::CDFSVersion, "305");
     SampleUpdate cdfs{"3.6", fileName, 2 * 1024 * 1024, "2026-12-01", "Faster\\nBetter"};
     QVERIFY(mFix.writeUpdates(CatalogueGenerator::defaultAppUpdate(), cdfs));
 
@@ -105,19 +105,19 @@ void TestUpdates::penImage()
     }
     if (success) {
         QCOMPARE(SyncFixture::md5Of(onPen), announced);
-        QCOMPARE(TCore::instance()->getSetting(TSettingKey::ActiveCDFS), active);
-        QCOMPARE(TCore::instance()->getSetting(TSettingKey::CDFSVersion), QStringLiteral("3.6"));
-        QCOMPARE(TCore::instance()->cdfsVersion(), QStringLiteral("3.6"));
+        QCOMPARE(TestSupport::ground().settings().value(TSettingKey::ActiveCDFS), active);
+        QCOMPARE(TestSupport::ground().settings().value(TSettingKey::CDFSVersion), QStringLiteral("3.6"));
+        QCOMPARE(TestSupport::ground().hardware().cdfsVersion(), QStringLiteral("3.6"));
     } else {
         QVERIFY(!QFile::exists(onPen));
-        QCOMPARE(TCore::instance()->getSetting(TSettingKey::CDFSVersion), QStringLiteral("305"));
+        QCOMPARE(TestSupport::ground().settings().value(TSettingKey::CDFSVersion), QStringLiteral("305"));
         // Each download lies in a numbered folder of its own inside the temporary folder.
         const QByteArray expected =
             upperCaseMD5
                 ? ("Core: CDFS update file md5 does not coincide with version_info: " + announced + "  " +
                    info.md5Checksum)
                       .toUtf8()
-                : ("Core: Invalid file type for cdfs update: " + TCore::instance()->tempFolderPath() + "/")
+                : ("Core: Invalid file type for cdfs update: " + TestSupport::ground().folders().tempFolderPath() + "/")
                       .toUtf8();
         QVERIFY2(mFix.log().contains(expected), expected.constData());
         if (!upperCaseMD5)
@@ -133,8 +133,8 @@ void TestUpdates::programUpdateNotOffered()
     SampleUpdate app = CatalogueGenerator::defaultAppUpdate();
     app.version = QStringLiteral("3.0.1");
     QVERIFY(mFix.writeUpdates(app, CatalogueGenerator::defaultCdfsUpdate()));
-    TCore::instance()->setSetting(TSettingKey::Server, mFix.server()->authority());
-    TMainManager manager(SyncFixture::shortConfig());
+    TestSupport::ground().settings().setValue(TSettingKey::Server, mFix.server()->authority());
+    TMainManager manager(TestSupport::ground(), SyncFixture::shortConfig());
     QSignalSpy offers(&manager, &TMainManager::updateAvailable);
     manager.start();
     const QByteArray line = "Core: Program update 3.0.1 is a Windows installer; not offered on this platform";
@@ -216,7 +216,7 @@ void TestUpdates::programUpdateRefused()
     const QString path = dir.filePath(fileName);
     if (exists)
         QVERIFY(TestSupport::writeFile(path, "#!/bin/sh\nexit 0\n"));
-    TMainManager manager;
+    TMainManager manager(TestSupport::ground());
     QSignalSpy failed(&manager, &TMainManager::appUpdateFailed);
     auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::UpdateMD5, 2);
     TVersionInfo info;
@@ -236,9 +236,9 @@ int main(int argc, char *argv[])
         QTemporaryDir work;
         QDir::setCurrent(work.path());
         QCoreApplication app(argc, argv);
-        TCore::setVolumeProvider([] { return QList<TVolume>(); });
-        TCore::instance()->setAppDirPath(work.path());
-        TMainManager manager(SyncFixture::shortConfig());
+        TestSupport::setVolumes([] { return QList<TVolume>(); });
+        TestSupport::ground().folders().setAppDirPath(work.path());
+        TMainManager manager(TestSupport::ground(), SyncFixture::shortConfig());
         manager.start();
         TVersionInfo info;
         info.kind = TVersionKind::Program;

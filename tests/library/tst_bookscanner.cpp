@@ -1,5 +1,5 @@
 // The folder scan, the wanted list and striking ids from it, on real folders and volumes.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "ground/tlogger.h"
 #include "isolatedprocess.h"
 #include "library/tbookmodel.h"
@@ -64,13 +64,13 @@ void TestBookScanner::init()
     QVERIFY(mFolder->isValid());
     // The wanted list is rewritten only on the pen's volume: the folder's volume is the pen.
     const QString root = mFolder->path();
-    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
-    QVERIFY(TCore::instance()->detectPen());
-    QVERIFY(TCore::instance()->isOnPen(root));
+    TestSupport::setVolumes([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    QVERIFY(TestSupport::ground().pen().detectPen());
+    QVERIFY(TestSupport::ground().pen().isOnPen(root));
     mBooks = std::make_unique<TBookModelPublisher>();
     mMirror = std::make_unique<TBookModelMirror>();
     mMirror->attach(mBooks.get());
-    mScanner = std::make_unique<TBookScanner>(*mBooks, TLogger::instance());
+    mScanner = std::make_unique<TBookScanner>(*mBooks, TLogger::instance(), TestSupport::ground().pen(), TestSupport::ground().languages());
     mLog = TestSupport::processLog();
 }
 
@@ -253,10 +253,9 @@ void TestBookScanner::addBookById()
     QCOMPARE(mLog.text().count("Library: book 42: Adding book by ID\r\n"), 1);
 
     // Without an area code, the interface language's code.
-    TCore *core = TCore::instance();
-    core->buildLanguageList();
-    core->setSetting(TSettingKey::Locale, "fr_FR");
-    core->setSetting(TSettingKey::Language, QString::fromUtf8("Fran\u00e7aise"));
+    TGround &ground = TestSupport::ground();
+    ground.settings().setValue(TSettingKey::Locale, "fr_FR");
+    ground.settings().setValue(TSettingKey::Language, QString::fromUtf8("Fran\u00e7aise"));
     mScanner->addBookById(7);
     QCOMPARE(TBookModel::areaCode(mBooks->model().bookItem(7)), QString("fr"));
     QCOMPARE(mBooks->model().bookItem(7)->text(), QString("7"));
@@ -320,8 +319,8 @@ void TestBookScanner::failedRewriteKeepsList()
     const QString folder = volume.bookFolderPath();
     const QString list = QDir(folder).filePath("tbd.txt");
     const QString root = volume.rootPath();
-    TCore::setVolumeProvider([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
-    QVERIFY(TCore::instance()->detectPen());
+    TestSupport::setVolumes([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    QVERIFY(TestSupport::ground().pen().detectPen());
     const QByteArray content = "123\n00123\n456\n\n789\n";
     QVERIFY(writeFile(list, content));
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ground/tcore.h"
+#include "testground.h"
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"
 
@@ -137,7 +137,7 @@ std::shared_ptr<TNetworkRequest> Recorder::response(TRequestType type, int id) c
     return nullptr;
 }
 
-ManagerHarness::ManagerHarness(const TNetworkManager::Config &config) : manager(new TNetworkManager(config))
+ManagerHarness::ManagerHarness(const TNetworkManager::Config &config) : manager(new TNetworkManager(TestSupport::ground().settings(), TestSupport::ground().folders(), TestSupport::ground().hardware(), config))
 {
     recorder = new Recorder(manager);
     manager->moveToThread(&thread);
@@ -226,7 +226,7 @@ void ServerFixture::setUp()
 {
     QVERIFY(dir.isValid());
     QVERIFY(TestSupport::isolateProcess(dir.path()));
-    TCore::instance()->setSetting(TSettingKey::Serial, QStringLiteral("00:00:00:00:01:0A"));
+    TestSupport::ground().settings().setValue(TSettingKey::Serial, QStringLiteral("00:00:00:00:01:0A"));
     catalogue = std::make_unique<Catalogue>();
     QVERIFY(catalogue->isValid());
     server = std::make_unique<BookServer>(catalogue->path());
@@ -235,8 +235,8 @@ void ServerFixture::setUp()
 
 void ServerFixture::prepareTest()
 {
-    TCore::instance()->setSetting(TSettingKey::Server, server->authority());
-    TCore::instance()->setSetting(TSettingKey::URLScheme, QStringLiteral("http"));
+    TestSupport::ground().settings().setValue(TSettingKey::Server, server->authority());
+    TestSupport::ground().settings().setValue(TSettingKey::URLScheme, QStringLiteral("http"));
     server->clearFailures();
     server->setBusyAnswer("NOTBUSY");
     server->resetCounts();
@@ -308,7 +308,8 @@ QByteArray ServerFixture::readAll(const QString &path)
 
 std::shared_ptr<TNetworkRequest> bookRequest(TRequestType type, int id, int priority)
 {
-    return std::make_shared<TNetworkRequest>(type, TRequestParameters::book(id, "en"), priority);
+    return std::make_shared<TNetworkRequest>(type, TRequestParameters::book(id, "en"), priority,
+                                             TestSupport::ground().hardware().serialNumberValue());
 }
 
 QString requestPath(TRequestType type, int id)

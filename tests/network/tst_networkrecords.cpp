@@ -1,5 +1,5 @@
 // The request record's URL and file-name table, the type names, and the version-file reader.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "isolatedprocess.h"
 #include "ground/tnetworkrequest.h"
 #include "ground/tversioninfo.h"
@@ -36,10 +36,10 @@ void TestNetworkRecords::initTestCase()
     QVERIFY(TestSupport::isolateProcess(mDir.path()));
     // A second run of this program checks a serial number that is not hexadecimal.
     const QByteArray serial = qgetenv("MIVO_TEST_SERIAL");
-    TCore::instance()->setSetting(TSettingKey::Serial, serial.isEmpty() ? QStringLiteral("00:00:00:00:01:0A")
+    TestSupport::ground().settings().setValue(TSettingKey::Serial, serial.isEmpty() ? QStringLiteral("00:00:00:00:01:0A")
                                                                         : QString::fromUtf8(serial));
     mSn = serial.isEmpty() ? QStringLiteral("266") : QStringLiteral("0");
-    QCOMPARE(QString::number(TCore::instance()->serialNumberValue()), mSn);
+    QCOMPARE(QString::number(TestSupport::ground().hardware().serialNumberValue()), mSn);
 }
 
 void TestNetworkRecords::urlTable_data()
@@ -103,7 +103,7 @@ void TestNetworkRecords::urlTable()
     params.area = parameters.value("2").toString();
     params.fileName = parameters.value("3").toString();
     params.url = parameters.value("4").toString();
-    const TNetworkRequest request(static_cast<TRequestType>(type), params, 1);
+    const TNetworkRequest request(static_cast<TRequestType>(type), params, 1, TestSupport::ground().hardware().serialNumberValue());
     QCOMPARE(request.url, QString(url).replace("/sn/SN", "/sn/" + mSn));
     QCOMPARE(request.fileName, fileName);
     QCOMPARE(request.parameters, params);

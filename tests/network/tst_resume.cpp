@@ -2,7 +2,7 @@
 // dropped connections; a server that ignores ranges, refuses one, or answers it wrongly; a
 // file that changed between the parts; a part of another edition; a torn part) and across
 // runs (a process killed mid-download).
-#include "ground/tcore.h"
+#include "testground.h"
 #include "bigfilefixture.h"
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"
@@ -283,14 +283,14 @@ void TestResume::resumeAfterKill()
 // The child of resumeAfterKill: downloads the big container until it is killed.
 static int runChild()
 {
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore *core = TCore::instance();
+    TestSupport::setVolumes([] { return QList<TVolume>(); });
+    TGround &ground = TestSupport::ground();
     const QString temp = qEnvironmentVariable("MIVO_RESUME_TEMP");
-    core->setAppDirPath(temp);
-    core->openSettings(QDir(temp).filePath("child-settings.ini"));
-    core->setSetting(TSettingKey::Serial, SerialText);
-    core->setSetting(TSettingKey::Server, qEnvironmentVariable("MIVO_RESUME_CHILD"));
-    core->setSetting(TSettingKey::URLScheme, QStringLiteral("http"));
+    ground.folders().setAppDirPath(temp);
+    ground.settings().open(QDir(temp).filePath("child-settings.ini"));
+    ground.settings().setValue(TSettingKey::Serial, SerialText);
+    ground.settings().setValue(TSettingKey::Server, qEnvironmentVariable("MIVO_RESUME_CHILD"));
+    ground.settings().setValue(TSettingKey::URLScheme, QStringLiteral("http"));
     TNetworkManager::Config c;
     c.probeIntervalMs = 60000;
     c.reachabilityReports = false;

@@ -1,6 +1,6 @@
 // The server status inside the network manager: the probe's answers and time-out, one signal
 // per probe, the log on a change only, reachability reports, and the URL scheme setting.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"
 #include "network/tserverprobe.h"
@@ -229,7 +229,7 @@ void TestServerStatus::urlScheme()
     QFETCH(QString, setting);
     QFETCH(QString, scheme);
     QFETCH(bool, refused);
-    TCore::instance()->setSetting(TSettingKey::URLScheme, setting);
+    TestSupport::ground().settings().setValue(TSettingKey::URLScheme, setting);
     LogView log = processLog();
     ManagerHarness h(mF.config(60000));
     const auto first = bookRequest(TRequestType::BookThumbnail, BookA, 2);

@@ -2,7 +2,7 @@
 // hangs), the shipped helper on this computer without a pen, and the desktop program reading
 // it: TCore in this process, and the real mivo binary, whose requests to the book server
 // carry the pen's serial number.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "bookserver.h"
 #include "fakehardwarehelper.h"
 #include "hardwareinfo.h"
@@ -149,18 +149,19 @@ private slots:
     {
         qputenv("MIVO_SIMULATED_FW", "2.0.7");
         qputenv("MIVO_SIMULATED_SN", kSerialHex);
-        TCore::setVolumeProvider([] { return QList<TVolume>(); });
-        TCore *core = TCore::instance();
-        core->openSettings(mHome.filePath("settings.ini"));
-        core->setAppDirPath(simulatedHelperDir());
+        TestSupport::setVolumes([] { return QList<TVolume>(); });
+        TGround &ground = TestSupport::ground();
+        ground.settings().open(mHome.filePath("settings.ini"));
+        ground.folders().setAppDirPath(simulatedHelperDir());
 
-        QCOMPARE(core->firmwareVersion(), QString("2.0.7"));
-        QCOMPARE(core->serialNumber(), kSerialText);
-        QCOMPARE(core->serialNumberValue(), kSerialValue);
+        QCOMPARE(ground.hardware().firmwareVersion(), QString("2.0.7"));
+        QCOMPARE(ground.hardware().serialNumber(), kSerialText);
+        QCOMPARE(ground.hardware().serialNumberValue(), kSerialValue);
         // Read once and kept: the helper is not asked again.
         qputenv("MIVO_SIMULATED_SN", "ffffffffffff");
-        QCOMPARE(core->serialNumber(), kSerialText);
-        const TNetworkRequest request(TRequestType::BookDescription, TRequestParameters::book(1001, "de"), 2);
+        QCOMPARE(ground.hardware().serialNumber(), kSerialText);
+        const TNetworkRequest request(TRequestType::BookDescription, TRequestParameters::book(1001, "de"), 2,
+                                      ground.hardware().serialNumberValue());
         QCOMPARE(request.url,
                  "/book-files/get-description/id/1001/area/de/sn/" + QString::number(kSerialValue) + "/");
         qunsetenv("MIVO_SIMULATED_FW");

@@ -1,8 +1,8 @@
 #include "isolatedprocess.h"
 
-#include "ground/tcore.h"
 #include "ground/tlogger.h"
 #include "testenv.h"
+#include "testground.h"
 
 #include <QDir>
 
@@ -13,10 +13,9 @@ bool isolateProcess(const QString &home)
 {
     if (!isolateFolders(home))
         return false;
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore *core = TCore::instance();
-    core->setAppDirPath(home);
-    core->openSettings(QDir(home).filePath(QStringLiteral("settings.ini")));
+    setVolumes([] { return QList<TVolume>(); });
+    setAppDirPath(home);
+    ground().settings().open(QDir(home).filePath(QStringLiteral("settings.ini")));
     return true;
 }
 

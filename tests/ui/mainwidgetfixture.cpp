@@ -1,6 +1,6 @@
 #include "mainwidgetfixture.h"
 
-#include "ground/tcore.h"
+#include "testground.h"
 #include "cataloguegenerator.h"
 #include "fakehardwarehelper.h"
 #include "testenv.h"
@@ -34,15 +34,14 @@ void MainWidgetFixture::initTestCase()
                              TestSupport::hardwareHelperScript("2.5.1", "0A:1B:2C:3D:4E:5F", 1));
 
     QVERIFY(mPen.mount(512 * 1024 * 1024));
-    TCore *core = TCore::instance();
-    core->setAppDirPath(appDir);
-    QVERIFY(core->detectPen());
-    QCOMPARE(core->penRootPath(), QDir(mPen.rootPath()).absolutePath());
-    core->openSettings(QDir(mPen.bookFolderPath()).filePath("settings.ini"));
-    core->setSetting(TSettingKey::CDFSVersion, "305");
-    core->buildLanguageList(); // as the start-up code does
+    TGround &ground = TestSupport::ground();
+    ground.folders().setAppDirPath(appDir);
+    QVERIFY(ground.pen().detectPen());
+    QCOMPARE(ground.pen().penRootPath(), QDir(mPen.rootPath()).absolutePath());
+    ground.settings().open(QDir(mPen.bookFolderPath()).filePath("settings.ini"));
+    ground.settings().setValue(TSettingKey::CDFSVersion, "305");
     setEnglish();
-    QApplication::installTranslator(core->translator());
+    QApplication::installTranslator(ground.languages().translator());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The program's font, as the start-up code sets it: the texts are measured in it.
     QVERIFY(applyApplicationFont());
@@ -71,25 +70,25 @@ void MainWidgetFixture::reopenWindow()
 {
     TMainManagerConfig config;
     config.drivePollMs = 3600 * 1000; // the pen stays as the test sets it
-    mWindow = std::make_unique<TMainWidget>(nullptr, config);
+    mWindow = std::make_unique<TMainWidget>(TestSupport::ground(), nullptr, config);
     mWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
 }
 
 void MainWidgetFixture::setEnglish()
 {
-    TCore *core = TCore::instance();
-    core->setSetting(TSettingKey::Locale, "en_US");
-    core->setSetting(TSettingKey::Language, "English");
-    core->loadTranslation(core->languageByLocale("en_US"));
+    TGround &ground = TestSupport::ground();
+    ground.settings().setValue(TSettingKey::Locale, "en_US");
+    ground.settings().setValue(TSettingKey::Language, "English");
+    ground.languages().loadTranslation(ground.languages().languageByLocale("en_US"));
 }
 
 void MainWidgetFixture::chooseLanguage(const QString &locale)
 {
-    TCore *core = TCore::instance();
-    const TLanguage language = core->languageByLocale(locale);
+    TGround &ground = TestSupport::ground();
+    const TLanguage language = ground.languages().languageByLocale(locale);
     QCOMPARE(language.locale, locale);
-    core->setLanguage(language);
+    ground.languages().setLanguage(language);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }

@@ -1,6 +1,6 @@
 // The about and update dialogs on their own: texts, offers, hardware placeholders, progress
 // and the update button's guard. The real English catalogue translates them.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "ground/tlogger.h"
 #include "ui/aboutdialog.h"
 #include "ui/baseprogressbar.h"
@@ -34,9 +34,9 @@ private:
 void TestDialogs::initTestCase()
 {
     QVERIFY(QDir::setCurrent(mWork.path()));
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    TCore::instance()->openSettings(mWork.filePath("settings.ini"));
-    TCore::instance()->setSetting(TSettingKey::CDFSVersion, "305");
+    TestSupport::setVolumes([] { return QList<TVolume>(); });
+    TestSupport::ground().settings().open(mWork.filePath("settings.ini"));
+    TestSupport::ground().settings().setValue(TSettingKey::CDFSVersion, "305");
     QVERIFY(mTranslator.load(qEnvironmentVariable("MIVO_BIN_DIR") + "/translations/mivo_en_US.qm"));
     QCoreApplication::installTranslator(&mTranslator);
 }
@@ -138,7 +138,7 @@ void TestDialogs::updateButtonGuard()
 
 void TestDialogs::aboutOffers()
 {
-    AboutDialog dialog;
+    AboutDialog dialog(TestSupport::ground().hardware());
     auto *swVersion = dialog.findChild<QLabel *>("swVersion");
     auto *penSWVersion = dialog.findChild<QLabel *>("penSWVersion");
     auto *updateMivo = dialog.findChild<QPushButton *>("UpdateMivo");
@@ -183,7 +183,7 @@ void TestDialogs::aboutOffers()
 
 void TestDialogs::aboutHardwarePlaceholder()
 {
-    AboutDialog dialog;
+    AboutDialog dialog(TestSupport::ground().hardware());
     auto *firmware = dialog.findChild<QLabel *>("penFWVersion");
     auto *serial = dialog.findChild<QLabel *>("serialNumber");
     QCOMPARE(firmware->text(), QStringLiteral("…"));
@@ -201,7 +201,7 @@ void TestDialogs::aboutShowsLogFolder()
     // the label with the home folder shortened to ~.
     QVERIFY(TLogger::instance()->isOpen());
     const QString folder = QFileInfo(TLogger::instance()->filePath()).absolutePath();
-    AboutDialog dialog;
+    AboutDialog dialog(TestSupport::ground().hardware());
     auto *label = dialog.findChild<QLabel *>("LogFolder");
     QVERIFY(label);
     QCOMPARE(label->toolTip(), folder);

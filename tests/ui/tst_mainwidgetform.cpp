@@ -2,6 +2,7 @@
 // catalogue give them, the size it takes on the test's small screen, and the place it is given
 // back after a restart, also when its screen has gone.
 #include "mainwidgetfixture.h"
+#include "testground.h"
 #include "ui/clickablelabel.h"
 #include "ui/tbookview.h"
 
@@ -90,7 +91,7 @@ void TestMainWidgetForm::rememberedPlace()
     mWindow->close();
     QVERIFY(QFile::exists(TMainWidget::geometrySettingsPath()));
     // Kept on this computer, not in the settings store on the pen.
-    QVERIFY(!TMainWidget::geometrySettingsPath().startsWith(TCore::instance()->penRootPath()));
+    QVERIFY(!TMainWidget::geometrySettingsPath().startsWith(TestSupport::ground().pen().penRootPath()));
 
     reopenWindow();
     QCOMPARE(QRect(mWindow->pos(), mWindow->size()), place);

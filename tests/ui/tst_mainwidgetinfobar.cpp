@@ -1,6 +1,6 @@
 // The main window's info bar: the pen's capacity figures on a real volume and without one, read
 // at a calm pace while a sync reports progress, and the connection badge through a sync.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "mainwidgetfixture.h"
 #include "ui/tconnectionwidget.h"
 #include "ui/tmainprogressbar.h"
@@ -21,29 +21,29 @@ private slots:
 
 void TestMainWidgetInfoBar::capacityOfRealVolume()
 {
-    const QString root = TCore::instance()->penRootPath();
+    const QString root = TestSupport::ground().pen().penRootPath();
     QTRY_COMPARE(child<QLabel>("mCapacitySize")->text(), QStringLiteral("512.0 MB"));
     // Free and used move while system files arrive; the window follows each copy.
     QTRY_COMPARE(child<QLabel>("mFreeSize")->text(),
-                 TMainWidget::formatCapacity(TCore::availableBytes(root)));
-    QTRY_COMPARE(child<QLabel>("mCapacityUsed")->text(), TMainWidget::formatCapacity(TCore::usedBytes(root)));
+                 TMainWidget::formatCapacity(TPenLocation::availableBytes(root)));
+    QTRY_COMPARE(child<QLabel>("mCapacityUsed")->text(), TMainWidget::formatCapacity(TPenLocation::usedBytes(root)));
     QVERIFY(child<QLabel>("mFreeSize")->text().endsWith(" MB"));
     QCOMPARE(child<QLabel>("mCapacitySlash")->text(), QStringLiteral("/"));
-    const qint64 total = TCore::totalBytes(root);
+    const qint64 total = TPenLocation::totalBytes(root);
     QTRY_COMPARE(child<TMainProgressBar>("mBrenaStatusBar")->value(),
-                 int(float(TCore::usedBytes(root)) / float(total) * 100));
+                 int(float(TPenLocation::usedBytes(root)) / float(total) * 100));
     QVERIFY(child<TMainProgressBar>("mBrenaStatusBar")->value() >= 37); // the 200 MB reserve alone
 }
 
 void TestMainWidgetInfoBar::capacityWithoutVolume()
 {
-    TCore *core = TCore::instance();
-    TCore::setVolumeProvider([] { return QList<TVolume>(); });
-    core->detectPen();
-    QVERIFY(core->penRootPath().isEmpty());
+    TGround &ground = TestSupport::ground();
+    TestSupport::setVolumes([] { return QList<TVolume>(); });
+    ground.pen().detectPen();
+    QVERIFY(ground.pen().penRootPath().isEmpty());
     QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "updateControlPanel"));
-    TCore::setVolumeProvider(nullptr);
-    QVERIFY(core->detectPen());
+    TestSupport::setVolumes(nullptr);
+    QVERIFY(ground.pen().detectPen());
 
     for (const char *name : {"mCapacityUsed", "mCapacitySize", "mFreeSize"})
         QCOMPARE(child<QLabel>(name)->text(), QStringLiteral("–"));
@@ -65,9 +65,9 @@ void TestMainWidgetInfoBar::capacityRefreshThrottled()
     QVERIFY2(mWindow->capacityReads() - before <= 2,
              qPrintable(QString::number(mWindow->capacityReads() - before)));
     // The last report is not lost: the figures are the volume's as it is now.
-    const QString root = TCore::instance()->penRootPath();
+    const QString root = TestSupport::ground().pen().penRootPath();
     QTRY_COMPARE(child<QLabel>("mFreeSize")->text(),
-                 TMainWidget::formatCapacity(TCore::availableBytes(root)));
+                 TMainWidget::formatCapacity(TPenLocation::availableBytes(root)));
 }
 
 // During a sync the workers take turns, so "synchronising" drops to false between files; the

@@ -2,7 +2,7 @@
 // language menu, and a name for every control a screen reader reaches, in the window, its
 // dialogs and the language menu.
 #include "accessibilitywalk.h"
-#include "ground/tcore.h"
+#include "testground.h"
 #include "mainwidgetfixture.h"
 #include "ui/aboutdialog.h"
 #include "ui/clickablelabel.h"
@@ -125,7 +125,7 @@ void TestMainWidgetKeyboard::languageMenuByKeyboard()
 
     // Enter chooses it.
     QTest::keyClick(menu, Qt::Key_Return);
-    QCOMPARE(TCore::instance()->getSetting(TSettingKey::Locale), chosen.locale);
+    QCOMPARE(TestSupport::ground().settings().value(TSettingKey::Locale), chosen.locale);
     QCOMPARE(child<QLabel>("languageLabel")->text(), chosen.name);
     QTRY_VERIFY(menu.isNull() || !menu->isVisible());
 
@@ -136,7 +136,7 @@ void TestMainWidgetKeyboard::languageMenuByKeyboard()
     QVERIFY(menu && menu->isVisible());
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(menu.isNull() || !menu->isVisible());
-    QCOMPARE(TCore::instance()->getSetting(TSettingKey::Locale), chosen.locale);
+    QCOMPARE(TestSupport::ground().settings().value(TSettingKey::Locale), chosen.locale);
 }
 
 void TestMainWidgetKeyboard::everyControlHasAName()

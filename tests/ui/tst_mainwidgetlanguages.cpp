@@ -1,6 +1,6 @@
 // The main window's languages: the language menu, a change reaching every open window at once,
 // the language in effect on a fresh pen, and right-to-left Arabic with its own digits.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "mainwidgetfixture.h"
 #include "ui/aboutdialog.h"
 #include "ui/languagemenu.h"
@@ -74,7 +74,7 @@ void TestMainWidgetLanguages::languageMenuOpensAndCloses()
     QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(1, 1));
     QTRY_VERIFY(menu.isNull());
     QVERIFY(!selector->menu());
-    QCOMPARE(TCore::instance()->getSetting(TSettingKey::Locale), QStringLiteral("en_US"));
+    QCOMPARE(TestSupport::ground().settings().value(TSettingKey::Locale), QStringLiteral("en_US"));
 }
 
 void TestMainWidgetLanguages::chooseGerman()
@@ -104,9 +104,9 @@ void TestMainWidgetLanguages::chooseGerman()
     QCOMPARE(german->entryWidget()->findChild<QLabel *>("Icon")->text(), QStringLiteral("DE"));
     QTest::mousePress(german->entryWidget()->findChild<QLabel *>("Language"), Qt::LeftButton);
 
-    TCore *core = TCore::instance();
-    QCOMPARE(core->getSetting(TSettingKey::Locale), QStringLiteral("de_DE"));
-    QCOMPARE(core->getSetting(TSettingKey::Language), QStringLiteral("Deutsch"));
+    TGround &ground = TestSupport::ground();
+    QCOMPARE(ground.settings().value(TSettingKey::Locale), QStringLiteral("de_DE"));
+    QCOMPARE(ground.settings().value(TSettingKey::Language), QStringLiteral("Deutsch"));
     QCOMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("Deutsch"));
     QTRY_VERIFY(menu.isNull());
 
@@ -151,32 +151,32 @@ void TestMainWidgetLanguages::chooseGerman()
     QCOMPARE(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Synchronisierung"));
 
     // The next start speaks German too.
-    QCOMPARE(core->currentLanguage().locale, QStringLiteral("de_DE"));
+    QCOMPARE(ground.languages().currentLanguage().locale, QStringLiteral("de_DE"));
 }
 
 void TestMainWidgetLanguages::freshPenShowsLanguageInEffect()
 {
-    TCore *core = TCore::instance();
-    core->setSetting(TSettingKey::Locale, "");
-    core->setSetting(TSettingKey::Language, "");
+    TGround &ground = TestSupport::ground();
+    ground.settings().setValue(TSettingKey::Locale, "");
+    ground.settings().setValue(TSettingKey::Language, "");
     openFreshWindow();
     QCOMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("English"));
     // Showing the language in effect chooses none: the store holds nothing, or only the
     // defaults that a read of an empty value stores (the library thread reads the language
     // for book 0 at the same time, so which of the two is not fixed).
-    const QString locale = core->getSetting(TSettingKey::Locale);
-    const QString language = core->getSetting(TSettingKey::Language);
-    QVERIFY2(locale.isEmpty() || locale == TCore::settingDefault(TSettingKey::Locale), qPrintable(locale));
-    QVERIFY2(language.isEmpty() || language == TCore::settingDefault(TSettingKey::Language),
+    const QString locale = ground.settings().value(TSettingKey::Locale);
+    const QString language = ground.settings().value(TSettingKey::Language);
+    QVERIFY2(locale.isEmpty() || locale == TPenSettings::defaultValue(TSettingKey::Locale), qPrintable(locale));
+    QVERIFY2(language.isEmpty() || language == TPenSettings::defaultValue(TSettingKey::Language),
              qPrintable(language));
 }
 
 void TestMainWidgetLanguages::languageChangedWithoutMenu()
 {
     // Another pen brings its own language: the selector names it, not the last one chosen.
-    TCore *core = TCore::instance();
+    TGround &ground = TestSupport::ground();
     QCOMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("English"));
-    core->setLanguage(core->languageByLocale("it_IT"));
+    ground.languages().setLanguage(ground.languages().languageByLocale("it_IT"));
     QTRY_COMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("Italiano"));
     QCOMPARE(child<QLabel>("mCapacityLabel")->text(), QStringLiteral("Usato"));
 }

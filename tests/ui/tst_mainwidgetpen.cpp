@@ -2,7 +2,7 @@
 // a file is open for writing and "Safe to unplug" only after the last durable write, the eject
 // control against a fake UDisks2 on a private bus, and the desktop notification of a sync that
 // completes out of sight, against a fake notification service on the same bus.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "cataloguegenerator.h"
 #include "fakeudisks2.h"
 #include "ground/tpartialfile.h"
@@ -288,7 +288,7 @@ void TestMainWidgetPen::eject()
                  QStringLiteral("Safe to unplug"));
         QCOMPARE(mWindow->suspendPopup()->findChild<QLabel *>("Textbox")->text(),
                  QStringLiteral("The pen can be unplugged now."));
-        QVERIFY(TCore::instance()->penRootPath().isEmpty());
+        QVERIFY(TestSupport::ground().pen().penRootPath().isEmpty());
         QVERIFY(!button->isVisible());
     } else {
         // Said in plain words; the pen stays mounted and in use.
@@ -299,7 +299,7 @@ void TestMainWidgetPen::eject()
                  QStringLiteral("The pen could not be ejected.\n\n") + reason);
         popup->close();
         QVERIFY(mPen.isPlugged());
-        QVERIFY(!TCore::instance()->penRootPath().isEmpty());
+        QVERIFY(!TestSupport::ground().pen().penRootPath().isEmpty());
         QVERIFY(!mWindow->suspendPopup());
         QTRY_COMPARE(penText() == "Ejecting the pen…", false);
     }

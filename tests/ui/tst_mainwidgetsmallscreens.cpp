@@ -3,7 +3,7 @@
 // menu shows every language on the screen, reachable by the mouse, the arrows, Home and End;
 // the native names are spelt right while the pen keeps its key; the window's place comes back
 // on its own screen. MIVO_SHOT_DIR, when set, receives pictures of the window and the open menu.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "mainwidgetfixture.h"
 #include "ui/languagemenu.h"
 #include "ui/languagemenuaction.h"
@@ -83,7 +83,7 @@ void TestSmallScreens::everyEntryOnScreen()
     // The last one is taken by the mouse like the first.
     LanguageMenuWidgetAction *ukrainian = entry(menu, "uk_UA");
     QTest::mousePress(ukrainian->entryWidget()->findChild<QLabel *>("Language"), Qt::LeftButton);
-    QCOMPARE(TCore::instance()->getSetting(TSettingKey::Locale), QStringLiteral("uk_UA"));
+    QCOMPARE(TestSupport::ground().settings().value(TSettingKey::Locale), QStringLiteral("uk_UA"));
     QTRY_VERIFY(menu.isNull());
 }
 
@@ -104,7 +104,7 @@ void TestSmallScreens::everyEntryByKeyboard()
         QVERIFY(static_cast<LanguageMenuWidgetAction *>(actions.at(i))->entryWidget()->isVisible());
     }
     QTest::keyClick(menu, Qt::Key_Return);
-    QCOMPARE(TCore::instance()->getSetting(TSettingKey::Locale), QStringLiteral("uk_UA"));
+    QCOMPARE(TestSupport::ground().settings().value(TSettingKey::Locale), QStringLiteral("uk_UA"));
     QCOMPARE(child<QLabel>("languageLabel")->text(), QStringLiteral("Українська"));
     QTRY_VERIFY(menu.isNull() || !menu->isVisible());
 }
@@ -131,11 +131,11 @@ void TestSmallScreens::nativeNamesKeepStoredKey()
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     // A pen set up by an older version: its "language" names the language as it always did.
-    TCore *core = TCore::instance();
-    core->setSetting(TSettingKey::Locale, "en_US");
-    core->setSetting(TSettingKey::Language, stored);
+    TGround &ground = TestSupport::ground();
+    ground.settings().setValue(TSettingKey::Locale, "en_US");
+    ground.settings().setValue(TSettingKey::Language, stored);
     openFreshWindow();
-    QCOMPARE(core->currentLanguage().locale, locale);
+    QCOMPARE(ground.languages().currentLanguage().locale, locale);
     QCOMPARE(child<QLabel>("languageLabel")->text(), shown);
 
     // The menu shows the right spelling; choosing it stores the old key again.
@@ -146,8 +146,8 @@ void TestSmallScreens::nativeNamesKeepStoredKey()
     QCOMPARE(language->entryWidget()->findChild<QLabel *>("Language")->text(), shown);
     QCOMPARE(language->text(), shown);
     QTest::mousePress(language->entryWidget()->findChild<QLabel *>("Language"), Qt::LeftButton);
-    QCOMPARE(core->getSetting(TSettingKey::Language), stored);
-    QCOMPARE(core->getSetting(TSettingKey::Locale), locale);
+    QCOMPARE(ground.settings().value(TSettingKey::Language), stored);
+    QCOMPARE(ground.settings().value(TSettingKey::Locale), locale);
     QCOMPARE(child<QLabel>("languageLabel")->text(), shown);
     QTRY_VERIFY(menu.isNull());
 }

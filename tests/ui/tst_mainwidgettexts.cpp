@@ -1,7 +1,7 @@
 // Every text of every catalogue fits its widget: the main window in each state of its badge, its
 // dialogs and popups, those of the start-up code, a book's card and the language menu, measured
 // in the program's font on the smallest screen the window is made for.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "mainwidgetfixture.h"
 #include "textfit.h"
 #include "ui/aboutdialog.h"
@@ -34,7 +34,7 @@ private slots:
 void TestMainWidgetTexts::everyTextFits_data()
 {
     QTest::addColumn<QString>("locale");
-    for (const TLanguage &language : TCore::instance()->languages())
+    for (const TLanguage &language : TestSupport::ground().languages().languages())
         QTest::newRow(qPrintable(language.locale)) << language.locale;
 }
 

@@ -1,7 +1,7 @@
 // The real mivo binary in a real X server (xvfb-run) on a tmpfs pen against the local book
 // server: its info bar shows the pen's real capacity and "Connected". The window's widget tree
 // is read through the mivoprobe plugin, which Qt loads into the program from QT_PLUGIN_PATH.
-#include "ground/tcore.h"
+#include "testground.h"
 #include "bookserver.h"
 #include "cataloguegenerator.h"
 #include "penvolume.h"
@@ -81,9 +81,9 @@ void TestMivoWindow::infoBarShowsPenAndServer()
     QCOMPARE(mProbe.widget("mCapacitySize").text, TMainWidget::formatCapacity(volume.bytesTotal()));
     QCOMPARE(mProbe.widget("mCapacitySize").text, QStringLiteral("300.0 MB"));
     QTRY_COMPARE(mProbe.widget("mFreeSize").text,
-                 TMainWidget::formatCapacity(TCore::availableBytes(mPen.rootPath())));
+                 TMainWidget::formatCapacity(TPenLocation::availableBytes(mPen.rootPath())));
     QTRY_COMPARE(mProbe.widget("mCapacityUsed").text,
-                 TMainWidget::formatCapacity(TCore::usedBytes(mPen.rootPath())));
+                 TMainWidget::formatCapacity(TPenLocation::usedBytes(mPen.rootPath())));
     QCOMPARE(mProbe.widget("mCapacityLabel").text, QStringLiteral("Used"));
     QCOMPARE(mProbe.widget("languageLabel").text, QStringLiteral("English"));
 }

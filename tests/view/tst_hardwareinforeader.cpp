@@ -4,7 +4,7 @@
 #include "fakehardwarehelper.h"
 #include "isolatedprocess.h"
 #include "testenv.h"
-#include "ground/tcore.h"
+#include "testground.h"
 #include "view/thardwareinforeader.h"
 
 #include <QSignalSpy>
@@ -36,7 +36,7 @@ void TestHardwareInfoReader::closingEndsTheProgram()
 {
     const QString pidFile = mWork.filePath("pid");
     TestSupport::writeScript(mWork.filePath("MivoHWA"), "echo $$ > '" + pidFile + "'\nexec sleep 60\n");
-    auto reader = std::make_unique<THardwareInfoReader>();
+    auto reader = std::make_unique<THardwareInfoReader>(TestSupport::ground().hardware());
     QSignalSpy read(reader.get(), &THardwareInfoReader::hardwareInfoRead);
     reader->read();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 10000);
@@ -61,7 +61,7 @@ void TestHardwareInfoReader::workerThreadAskedToEnd()
     const QString pidFile = mWork.filePath("pid-worker");
     TestSupport::writeScript(mWork.filePath("MivoHWA"), "echo $$ > '" + pidFile + "'\nexec sleep 60\n");
     QString serial;
-    std::unique_ptr<QThread> worker(QThread::create([&serial] { serial = TCore::instance()->serialNumber(); }));
+    std::unique_ptr<QThread> worker(QThread::create([&serial] { serial = TestSupport::ground().hardware().serialNumber(); }));
     worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 10000);
     QFile file(pidFile);
@@ -73,7 +73,7 @@ void TestHardwareInfoReader::workerThreadAskedToEnd()
     // Well under the program's 3-second time-out.
     QVERIFY(worker->wait(1500));
     QCOMPARE(::kill(pid, 0), -1);
-    QCOMPARE(serial, TCore::settingDefault(TSettingKey::Serial));
+    QCOMPARE(serial, TPenSettings::defaultValue(TSettingKey::Serial));
 }
 
 void TestHardwareInfoReader::laterReadAsksAgain()
@@ -81,7 +81,7 @@ void TestHardwareInfoReader::laterReadAsksAgain()
     // The abandoned read cached nothing: the next one runs the program and gets its answer.
     TestSupport::writeScript(mWork.filePath("MivoHWA"),
                              TestSupport::hardwareHelperScript("2.5.1", "0A:1B:2C:3D:4E:5F"));
-    THardwareInfoReader reader;
+    THardwareInfoReader reader(TestSupport::ground().hardware());
     QSignalSpy read(&reader, &THardwareInfoReader::hardwareInfoRead);
     reader.read();
     QVERIFY(read.wait(15000));

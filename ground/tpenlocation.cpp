@@ -1,7 +1,8 @@
-#include "ground/tcore.h"
-#include "ground/tcore_p.h"
+#include "ground/tpenlocation.h"
+#include "ground/tground_p.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -10,20 +11,9 @@
 #include <sys/statvfs.h>
 #endif
 
-using namespace TCorePrivate;
+using namespace TGroundPrivate;
 
-namespace
-{
-
-TCore::VolumeProvider &volumeProvider()
-{
-    static TCore::VolumeProvider provider;
-    return provider;
-}
-
-} // namespace
-
-quint64 TCorePrivate::deviceId(const QString &path)
+quint64 TGroundPrivate::deviceId(const QString &path)
 {
     // The nearest entry that exists: a file about to be created lies on its folder's volume.
     QFileInfo info(path);
@@ -47,17 +37,26 @@ quint64 TCorePrivate::deviceId(const QString &path)
 #endif
 }
 
-// ---- pen detection ----------------------------------------------------------------------
-
-void TCore::setVolumeProvider(VolumeProvider provider)
+TPenLocation::TPenLocation(VolumeProvider provider)
+    : mProvider(std::move(provider))
 {
-    volumeProvider() = std::move(provider);
 }
 
-QList<TVolume> TCore::mountedVolumes()
+void TPenLocation::setVolumeProvider(VolumeProvider provider)
 {
-    if (volumeProvider())
-        return volumeProvider()();
+    QMutexLocker lock(&mMutex);
+    mProvider = std::move(provider);
+}
+
+QList<TVolume> TPenLocation::mountedVolumes() const
+{
+    VolumeProvider provider;
+    {
+        QMutexLocker lock(&mMutex);
+        provider = mProvider;
+    }
+    if (provider)
+        return provider();
     QList<TVolume> volumes;
     const QList<QStorageInfo> infos = QStorageInfo::mountedVolumes();
     for (const QStorageInfo &info : infos)
@@ -65,34 +64,25 @@ QList<TVolume> TCore::mountedVolumes()
     return volumes;
 }
 
-void TCore::findPenRoot()
+QString TPenLocation::findPenRoot() const
 {
     const QList<TVolume> volumes = mountedVolumes();
-    QString found;
     for (const TVolume &volume : volumes) {
         if (!volume.valid)
             continue;
         const bool byLabel = volume.label.contains(PenLabel) && !volume.label.contains(CdfsLabel);
-        if (byLabel || QFileInfo::exists(QDir(volume.rootPath).filePath(BookFolderName))) {
-            found = volume.rootPath;
-            break;
-        }
+        if (byLabel || QFileInfo::exists(QDir(volume.rootPath).filePath(BookFolderName)))
+            return volume.rootPath;
     }
-    QMutexLocker lock(&mMutex);
-    mPenRootPath = found;
+    return QString();
 }
 
-bool TCore::detectPen()
+bool TPenLocation::detectPen()
 {
-    {
-        QMutexLocker lock(&mMutex);
-        if (!mAppDirOverridden)
-            mAppDirPath = QCoreApplication::applicationDirPath();
-    }
-    findPenRoot();
-    const QString root = penRootPath();
+    const QString root = findPenRoot();
     if (root.isEmpty()) {
         QMutexLocker lock(&mMutex);
+        mPenRootPath.clear();
         mPenDevice = 0;
         return false;
     }
@@ -100,52 +90,47 @@ bool TCore::detectPen()
     const QFileInfo folderInfo(rootDir.filePath(BookFolderName));
     // A file of that name is no book folder, and nothing may replace it: the pen is unusable.
     const bool usable = folderInfo.exists() ? folderInfo.isDir() : rootDir.mkdir(BookFolderName);
+    const quint64 device = usable ? deviceId(root) : 0;
+    QString folder;
+    if (usable) {
+        folder = root;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        folder = QDir(folder + BookFolderName).absolutePath();
+    }
     QMutexLocker lock(&mMutex);
-    mPenDevice = usable ? deviceId(root) : 0;
-    if (!usable)
-        return false;
-    QString path = root;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    mBookFolder = QDir(path + BookFolderName);
-    return true;
+    mPenRootPath = root;
+    mPenDevice = device;
+    // The book folder of the last usable pen stays known while an unusable one is in.
+    if (usable)
+        mBookFolderPath = folder;
+    return usable;
 }
 
-bool TCore::isOnPen(const QString &path) const
+bool TPenLocation::isOnPen(const QString &path) const
 {
     if (path.isEmpty())
         return false;
-    quint64 pen;
-    {
-        QMutexLocker lock(&mMutex);
-        pen = mPenDevice;
-    }
+    const quint64 pen = penDevice();
     return pen != 0 && deviceId(path) == pen;
 }
 
-QString TCore::penRootPath() const
+QString TPenLocation::penRootPath() const
 {
     QMutexLocker lock(&mMutex);
     return mPenRootPath;
 }
 
-QString TCore::bookFolderPath() const
+QString TPenLocation::bookFolderPath() const
 {
     QMutexLocker lock(&mMutex);
-    return mBookFolder ? mBookFolder->absolutePath() : QString();
+    return mBookFolderPath;
 }
 
-QString TCore::appDirPath() const
+quint64 TPenLocation::penDevice() const
 {
     QMutexLocker lock(&mMutex);
-    return mAppDirPath;
-}
-
-void TCore::setAppDirPath(const QString &path)
-{
-    QMutexLocker lock(&mMutex);
-    mAppDirPath = path;
-    mAppDirOverridden = true;
+    return mPenDevice;
 }
 
 namespace
@@ -180,36 +165,30 @@ VolumeFigures volumeFigures(const QString &path)
 
 } // namespace
 
-qint64 TCore::totalBytes(const QString &path)
+qint64 TPenLocation::totalBytes(const QString &path)
 {
     return volumeFigures(path).total;
 }
 
-qint64 TCore::freeBytes(const QString &path)
+qint64 TPenLocation::freeBytes(const QString &path)
 {
     return volumeFigures(path).free;
 }
 
-qint64 TCore::availableBytes(const QString &path)
+qint64 TPenLocation::availableBytes(const QString &path)
 {
     const qint64 available = volumeFigures(path).free;
     return available < PenReserveBytes ? 0 : available - PenReserveBytes;
 }
 
-qint64 TCore::usedBytes(const QString &path)
+qint64 TPenLocation::usedBytes(const QString &path)
 {
     // The reserve counts as used: used and available bytes add up to the total size.
     const VolumeFigures volume = volumeFigures(path);
     return volume.total - volume.free + PenReserveBytes;
 }
 
-quint64 TCore::penDevice() const
-{
-    QMutexLocker lock(&mMutex);
-    return mPenDevice;
-}
-
-QString TCore::volumeIdentity(const QString &rootPath)
+QString TPenLocation::volumeIdentity(const QString &rootPath)
 {
 #ifdef Q_OS_WIN
     // The volume's GUID path names the volume, wherever it is mounted.

@@ -1,42 +1,19 @@
-#include "ground/tcore.h"
+#include "ground/tlanguages.h"
 
-#include "ground/brenaini.h"
-#include "ground/tcore_p.h"
 #include "ground/tlivetranslator.h"
 #include "ground/tlogger.h"
-#include "ground/tsettingsstore.h"
+#include "ground/tpensettings.h"
+#include "ground/trunfolders.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QTranslator>
 
-// ---- languages --------------------------------------------------------------------------
-
-QString TCore::peekPenLocale()
-{
-    using namespace TCorePrivate;
-    const QString fallback = settingDefault(TSettingKey::Locale);
-    for (const TVolume &volume : mountedVolumes()) {
-        if (!volume.valid)
-            continue;
-        const QString file = QDir(volume.rootPath).filePath(BookFolderName + QStringLiteral("/settings.ini"));
-        const bool byLabel = volume.label.contains(PenLabel) && !volume.label.contains(CdfsLabel);
-        if (!byLabel && !QFileInfo::exists(QDir(volume.rootPath).filePath(BookFolderName)))
-            continue;
-        if (!QFileInfo(file).isFile())
-            return fallback;
-        // Only read: nothing is created or written.
-        const QString locale = TSettingsStore::readFile(file).value(settingName(TSettingKey::Locale)).toString();
-        return locale.isEmpty() ? fallback : locale;
-    }
-    return fallback;
-}
-
-void TCore::buildLanguageList()
-{
-    QMutexLocker lock(&mMutex);
-    mLanguages = {
+TLanguages::TLanguages(TPenSettings &settings, TRunFolders &folders)
+    : mSettings(settings)
+    , mFolders(folders)
+    , mLanguages({
         {QStringLiteral("English"), QStringLiteral("en"), QStringLiteral("en_US")},
         {QStringLiteral("العربية"), QStringLiteral("ar"), QStringLiteral("ar_EG")},
         {QStringLiteral("Български"), QStringLiteral("bg"), QStringLiteral("bg_BG")},
@@ -51,55 +28,49 @@ void TCore::buildLanguageList()
         {QStringLiteral("Español"), QStringLiteral("es"), QStringLiteral("es_ES")},
         {QStringLiteral("Türkçe"), QStringLiteral("tr"), QStringLiteral("tr_TR")},
         {QStringLiteral("Украєнська"), QStringLiteral("uk"), QStringLiteral("uk_UA")},
-    };
+    })
+{
 }
 
-QList<TLanguage> TCore::languages() const
-{
-    QMutexLocker lock(&mMutex);
-    return mLanguages;
-}
+TLanguages::~TLanguages() = default;
 
-TLanguage TCore::languageByLocale(const QString &locale) const
+TLanguage TLanguages::languageByLocale(const QString &locale) const
 {
-    QMutexLocker lock(&mMutex);
     for (const TLanguage &l : mLanguages)
         if (l.locale == locale)
             return l;
     return {};
 }
 
-TLanguage TCore::languageByName(const QString &name) const
+TLanguage TLanguages::languageByName(const QString &name) const
 {
-    QMutexLocker lock(&mMutex);
     for (const TLanguage &l : mLanguages)
         if (l.name == name)
             return l;
     return {};
 }
 
-TLanguage TCore::currentLanguage()
+TLanguage TLanguages::currentLanguage()
 {
-    QMutexLocker lock(&mMutex);
-    if (!mSettings)
+    if (!mSettings.isOpen())
         return {};
-    const QString loc = getSetting(TSettingKey::Locale);
-    const QString lang = getSetting(TSettingKey::Language);
+    const QString loc = mSettings.value(TSettingKey::Locale);
+    const QString lang = mSettings.value(TSettingKey::Language);
     const TLanguage byLocale = languageByLocale(loc);
     const TLanguage byName = languageByName(lang);
     TLanguage result = byLocale;
     if (byName.name != byLocale.name) {
-        setSetting(TSettingKey::Locale, byName.locale);
+        mSettings.setValue(TSettingKey::Locale, byName.locale);
         result = byName;
     }
-    setSetting(TSettingKey::Language, lang);
+    mSettings.setValue(TSettingKey::Language, lang);
     return result;
 }
 
-void TCore::setLanguage(const TLanguage &entry)
+void TLanguages::setLanguage(const TLanguage &entry)
 {
-    setSetting(TSettingKey::Locale, entry.locale);
-    setSetting(TSettingKey::Language, entry.name);
+    mSettings.setValue(TSettingKey::Locale, entry.locale);
+    mSettings.setValue(TSettingKey::Language, entry.name);
     loadTranslation(entry);
     if (QCoreApplication::instance()) {
         QEvent event(QEvent::LanguageChange);
@@ -107,11 +78,11 @@ void TCore::setLanguage(const TLanguage &entry)
     }
 }
 
-void TCore::loadTranslation(const TLanguage &entry)
+void TLanguages::loadTranslation(const TLanguage &entry)
 {
     if (!mTranslator)
         mTranslator = std::make_unique<TLiveTranslator>();
-    const QString pattern = appDirPath() + QStringLiteral("/translations/mivo_%1.qm");
+    const QString pattern = mFolders.appDirPath() + QStringLiteral("/translations/mivo_%1.qm");
     // QTranslator::load() would also try shorter names (mivo_de.qm, mivo.qm); only the
     // exact catalogue counts, so a missing file is a failure without a search.
     auto loadExact = [this](const QString &path) {
@@ -119,18 +90,17 @@ void TCore::loadTranslation(const TLanguage &entry)
     };
     if (loadExact(pattern.arg(entry.locale)))
         return;
-    if (loadExact(pattern.arg(settingDefault(TSettingKey::Locale))))
+    if (loadExact(pattern.arg(TPenSettings::defaultValue(TSettingKey::Locale))))
         return;
     // Drop whatever an earlier language left: the source texts show from now on.
     mTranslator->clear();
     TLogger::instance()->core(QStringLiteral("Translator loading failed"));
 }
 
-QTranslator *TCore::translator()
+QTranslator *TLanguages::translator()
 {
     if (!mTranslator) {
         mTranslator = std::make_unique<TLiveTranslator>();
-        buildLanguageList();
         loadTranslation(currentLanguage());
     }
     return mTranslator.get();

@@ -1,15 +1,18 @@
-#include "ground/tcore.h"
-#include "ground/tcore_p.h"
+#include "ground/thardwarefacts.h"
+#include "ground/tground_p.h"
 
 #include "ground/tlogger.h"
+#include "ground/tpensettings.h"
+#include "ground/trunfolders.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
-using namespace TCorePrivate;
+using namespace TGroundPrivate;
 
 namespace
 {
@@ -39,29 +42,33 @@ WaitResult waitInSteps(QProcess &process, bool forStart, int timeoutMs, const st
 
 } // namespace
 
-// ---- hardware facts ---------------------------------------------------------------------
+THardwareFacts::THardwareFacts(TPenSettings &settings, TRunFolders &folders)
+    : mSettings(settings)
+    , mFolders(folders)
+{
+}
 
-std::optional<QHash<QString, QString>> TCore::readHardwareInfo()
+std::optional<QHash<QString, QString>> THardwareFacts::readHardwareInfo()
 {
     TLogger *log = TLogger::instance();
-    const QString program = QDir(appDirPath()).filePath(HardwareInfoProgram);
+    const QString program = QDir(mFolders.appDirPath()).filePath(HardwareInfoProgram);
     const QFileInfo info(program);
     if (!info.exists() || !info.isFile()) {
         log->core(QStringLiteral("MivoHWA not found: ") + program);
         return std::nullopt;
     }
     log->core(QStringLiteral("Starting MivoHWA to get hw info"));
-    const int generation = mHardwareGeneration.load();
+    const int generation = mAbortGeneration.load();
     QProcess process;
     process.setProgram(program);
     process.start(QIODevice::ReadWrite);
-    WaitResult waited = waitInSteps(process, true, 30000, mHardwareGeneration, generation);
+    WaitResult waited = waitInSteps(process, true, 30000, mAbortGeneration, generation);
     if (waited == WaitResult::Failed) {
         log->core(QStringLiteral("Failed to start MivoHWA: ") + process.errorString());
         return std::nullopt;
     }
     if (waited == WaitResult::Done)
-        waited = waitInSteps(process, false, 3000, mHardwareGeneration, generation);
+        waited = waitInSteps(process, false, 3000, mAbortGeneration, generation);
     if (waited != WaitResult::Done) {
         log->core(waited == WaitResult::Aborted ? QStringLiteral("MivoHWA stopped: the program is closing")
                                                 : QStringLiteral("MivoHWA failed to finish in time"));
@@ -75,12 +82,12 @@ std::optional<QHash<QString, QString>> TCore::readHardwareInfo()
     return result;
 }
 
-void TCore::abortHardwareInfo()
+void THardwareFacts::abortHardwareInfo()
 {
-    ++mHardwareGeneration;
+    ++mAbortGeneration;
 }
 
-QHash<QString, QString> TCore::parseHardwareInfo(const QByteArray &output)
+QHash<QString, QString> THardwareFacts::parseHardwareInfo(const QByteArray &output)
 {
     static const QRegularExpression lineRe(QStringLiteral("(\\w+):\\s*(.+)"));
     QHash<QString, QString> result;
@@ -93,53 +100,58 @@ QHash<QString, QString> TCore::parseHardwareInfo(const QByteArray &output)
     return result;
 }
 
-QString TCore::cachedHardwareValue(QString &cache, TSettingKey key, const QString &hwKey)
+QString THardwareFacts::cachedValue(QString &cache, int &cacheGeneration, int key, const QString &hwKey)
 {
-    QString value;
-    int generation;
+    const TSettingKey settingKey = static_cast<TSettingKey>(key);
+    // Taken before the setting: a pen adopted from here on raises the store's generation, and
+    // what this read finds (the old pen's value or a default) is then not cached.
+    const int store = mSettings.generation();
+    const int abort = mAbortGeneration.load();
     {
         QMutexLocker lock(&mMutex);
-        if (!cache.isEmpty() || !mSettings)
+        if (cacheGeneration == store && !cache.isEmpty())
             return cache;
-        // Taken with the setting: a pen adopted from here on raises it, and what this read
-        // finds (the old pen's value or a default) is then not cached.
-        generation = mHardwareGeneration.load();
-        value = getSetting(key);
     }
-    const QString def = settingDefault(key);
+    if (!mSettings.isOpen())
+        return QString();
+    QString value = mSettings.value(settingKey);
+    const QString def = TPenSettings::defaultValue(settingKey);
     if (value.isEmpty() || value == def) {
         // MivoHWA may take seconds: run it without holding the lock.
         const auto hw = readHardwareInfo();
         value = (hw && !hw->value(hwKey).isEmpty()) ? hw->value(hwKey) : def;
     }
-    QMutexLocker lock(&mMutex);
-    if (mHardwareGeneration.load() != generation || QThread::currentThread()->isInterruptionRequested())
+    if (mAbortGeneration.load() != abort || mSettings.generation() != store ||
+        QThread::currentThread()->isInterruptionRequested())
         return def; // abandoned (exit, or another pen): a later read asks again
-    if (cache.isEmpty())
+    QMutexLocker lock(&mMutex);
+    if (cacheGeneration != store || cache.isEmpty()) {
         cache = value;
+        cacheGeneration = store;
+    }
     return cache;
 }
 
-QString TCore::firmwareVersion()
+QString THardwareFacts::firmwareVersion()
 {
-    return cachedHardwareValue(mFirmwareVersion, TSettingKey::FW, QStringLiteral("FWVersion"));
+    return cachedValue(mFirmwareVersion, mFirmwareStore, int(TSettingKey::FW), QStringLiteral("FWVersion"));
 }
 
-QString TCore::serialNumber()
+QString THardwareFacts::serialNumber()
 {
-    return cachedHardwareValue(mSerialNumber, TSettingKey::Serial, QStringLiteral("SN"));
+    return cachedValue(mSerialNumber, mSerialStore, int(TSettingKey::Serial), QStringLiteral("SN"));
 }
 
-qint64 TCore::serialNumberValue()
+qint64 THardwareFacts::serialNumberValue()
 {
     bool ok = false;
     const qint64 value = serialNumber().remove(QLatin1Char(':')).toLongLong(&ok, 16);
     return ok ? value : 0;
 }
 
-QString TCore::cdfsVersion()
+QString THardwareFacts::cdfsVersion()
 {
-    const QString text = getSetting(TSettingKey::CDFSVersion);
+    const QString text = mSettings.value(TSettingKey::CDFSVersion);
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     if (!digits.match(text).hasMatch())
         return text;
@@ -148,9 +160,4 @@ QString TCore::cdfsVersion()
     if (!ok)
         return text;
     return QStringLiteral("%1.%2").arg(n / 100).arg(n % 100);
-}
-
-QString TCore::appVersion()
-{
-    return QStringLiteral("3.0.0");
 }
