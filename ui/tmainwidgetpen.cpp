@@ -1,6 +1,6 @@
-// The main window's pen line, wired: the models of the sync's figures and the pen's state fed
-// from the main manager, TPenLine's texts and decisions onto the form's labels and eject
-// control, its notification onto the desktop, and the eject through the system's disk service.
+// The main window's pen line: the sync's figures above and below the usage bar, the pen's
+// state (writing, safe to unplug) and the eject control under the server badge, and the
+// desktop notification when a sync completes out of sight.
 #include "ground/tcore.h"
 #include "ground/tlogger.h"
 #include "ui/clickablelabel.h"
