@@ -37,6 +37,9 @@ TMainWidget::TMainWidget(QWidget *parent, const TMainManagerConfig &config)
     mSyncEndTimer->setInterval(SyncEndDelayMs);
     connect(mSyncEndTimer, &QTimer::timeout, this,
             [this] { mUi->mConnectionWidget->setSynchronizing(mSynchronising); });
+    // The form lays out the info bar: the capacity figures and the language's name keep the
+    // width their texts need and are never cut, the sync's column around the usage bar gives
+    // way; the sync's and the pen's lines keep a line's height while empty.
     mUi->setupUi(this);
     mBookView = mUi->mBookView;
     markDecorative(mUi->pushButton); // the info bar's inert button, a picture
