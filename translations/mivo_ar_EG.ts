@@ -263,9 +263,12 @@ If it is already connected, try to reconnect.</source>
         <translation>ذاكرة القلم</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>%1 مستخدم من %2، %3 متاح</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>تعذر إخراج القلم.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>جارٍ الكتابة على القلم…</translation>
@@ -285,10 +288,6 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>يمكنك الآن فصل القلم.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>تعذر إخراج القلم.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -342,6 +341,16 @@ If it is already connected, try to reconnect.</source>
             <numerusform>على القلم %1 كتاب.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 مستخدم من %2، %3 متاح</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>اتصال محدود</translation>

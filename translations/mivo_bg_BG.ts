@@ -263,9 +263,12 @@ If it is already connected, try to reconnect.</source>
         <translation>Памет на писалката</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>Заети %1 от %2, свободни %3</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Писалката не можа да бъде извадена.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Записване на писалката…</translation>
@@ -285,10 +288,6 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Писалката вече може да бъде извадена.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>Писалката не можа да бъде извадена.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -326,6 +325,16 @@ If it is already connected, try to reconnect.</source>
             <numerusform>На писалката има %1 книги.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>Заети %1 от %2, свободни %3</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Връзка с ограничено ползване</translation>

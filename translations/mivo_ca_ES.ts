@@ -263,9 +263,12 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
         <translation>Emmagatzematge del llapis</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>%1 utilitzats de %2, %3 lliures</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>No s'ha pogut expulsar el llapis.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>S'està escrivint al llapis…</translation>
@@ -285,10 +288,6 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Ara ja podeu desconnectar el llapis.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>No s'ha pogut expulsar el llapis.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -326,6 +325,16 @@ Si ja està connectat, proveu de tornar-lo a connectar.</translation>
             <numerusform>Hi ha %1 llibres al llapis.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 utilitzats de %2, %3 lliures</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Connexió d'ús mesurat</translation>

@@ -263,9 +263,12 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
         <translation>Stiftspeicher</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>%1 von %2 belegt, %3 frei</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Der Stift konnte nicht ausgeworfen werden.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Wird auf den Stift geschrieben…</translation>
@@ -285,10 +288,6 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Der Stift kann jetzt abgezogen werden.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>Der Stift konnte nicht ausgeworfen werden.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -326,6 +325,16 @@ Wenn er bereits angeschlossen ist, schließen Sie ihn erneut an.</translation>
             <numerusform>%1 Bücher sind auf dem Stift.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 von %2 belegt, %3 frei</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Getaktete Verbindung</translation>

@@ -263,9 +263,12 @@ If it is already connected, try to reconnect.</translation>
         <translation>Pen storage</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>%1 used of %2, %3 free</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>The pen could not be ejected.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Writing to the pen…</translation>
@@ -285,10 +288,6 @@ If it is already connected, try to reconnect.</translation>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>The pen can be unplugged now.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>The pen could not be ejected.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -326,6 +325,16 @@ If it is already connected, try to reconnect.</translation>
             <numerusform>%1 books are on the pen.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 used of %2, %3 free</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Metered connection</translation>

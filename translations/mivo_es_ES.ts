@@ -263,9 +263,12 @@ Si ya está conectado, intente volver a conectarlo.</translation>
         <translation>Almacenamiento del lápiz</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>%1 usados de %2, %3 libres</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>No se ha podido expulsar el lápiz.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Escribiendo en el lápiz…</translation>
@@ -285,10 +288,6 @@ Si ya está conectado, intente volver a conectarlo.</translation>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Ya puede desconectar el lápiz.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>No se ha podido expulsar el lápiz.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -326,6 +325,16 @@ Si ya está conectado, intente volver a conectarlo.</translation>
             <numerusform>Hay %1 libros en el lápiz.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 usados de %2, %3 libres</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Conexión de uso medido</translation>

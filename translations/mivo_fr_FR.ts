@@ -263,9 +263,12 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
         <translation>Mémoire du stylo</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>%1 utilisés sur %2, %3 libres</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Le stylo n'a pas pu être éjecté.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Écriture sur le stylo…</translation>
@@ -285,10 +288,6 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Vous pouvez maintenant débrancher le stylo.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>Le stylo n'a pas pu être éjecté.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -326,6 +325,16 @@ S'il est déjà connecté, essayez de le reconnecter.</translation>
             <numerusform>%1 livres sont sur le stylo.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 utilisés sur %2, %3 libres</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Connexion limitée</translation>

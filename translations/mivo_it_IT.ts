@@ -263,9 +263,12 @@ Se è già collegata, prova a ricollegarla.</translation>
         <translation>Memoria della penna</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>%1 usati su %2, %3 liberi</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Impossibile espellere la penna.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Scrittura sulla penna…</translation>
@@ -285,10 +288,6 @@ Se è già collegata, prova a ricollegarla.</translation>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Ora puoi scollegare la penna.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>Impossibile espellere la penna.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -326,6 +325,16 @@ Se è già collegata, prova a ricollegarla.</translation>
             <numerusform>Sulla penna ci sono %1 libri.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 usati su %2, %3 liberi</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Connessione a consumo</translation>

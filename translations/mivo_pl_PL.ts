@@ -263,9 +263,12 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
         <translation>Pamięć pióra</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>Zajęte %1 z %2, wolne %3</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Nie udało się wysunąć pióra.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Zapisywanie na piórze…</translation>
@@ -285,10 +288,6 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Teraz można odłączyć pióro.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>Nie udało się wysunąć pióra.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -330,6 +329,16 @@ Jeśli jest już podłączone, spróbuj podłączyć je ponownie.</translation>
             <numerusform>Na piórze jest %1 książek.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>Zajęte %1 z %2, wolne %3</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Połączenie taryfowe</translation>

@@ -263,9 +263,12 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
         <translation>Armazenamento da caneta</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>%1 usados de %2, %3 livres</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Não foi possível ejetar a caneta.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Gravando na caneta…</translation>
@@ -285,10 +288,6 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Agora você pode desconectar a caneta.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>Não foi possível ejetar a caneta.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -326,6 +325,16 @@ Se ela já estiver conectada, tente reconectá-la.</translation>
             <numerusform>Há %1 livros na caneta.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%1 usados de %2, %3 livres</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Conexão limitada</translation>

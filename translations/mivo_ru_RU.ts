@@ -263,9 +263,12 @@ If it is already connected, try to reconnect.</source>
         <translation>Память ручки</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>Занято %1 из %2, свободно %3</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Не удалось извлечь ручку.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Запись на ручку…</translation>
@@ -285,10 +288,6 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Теперь ручку можно отключить.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>Не удалось извлечь ручку.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -330,6 +329,16 @@ If it is already connected, try to reconnect.</source>
             <numerusform>На ручке %1 книг.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>Занято %1 из %2, свободно %3</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Лимитное подключение</translation>

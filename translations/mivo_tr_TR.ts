@@ -263,9 +263,12 @@ Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
         <translation>Kalem belleği</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>%2 alanın %1 kadarı kullanılıyor, %3 boş</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Kalem çıkarılamadı.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Kaleme yazılıyor…</translation>
@@ -285,10 +288,6 @@ Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Kalemi şimdi çıkarabilirsiniz.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>Kalem çıkarılamadı.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -322,6 +321,16 @@ Zaten bağlıysa yeniden bağlamayı deneyin.</translation>
             <numerusform>Kalemde %1 kitap var.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>%2 alanın %1 kadarı kullanılıyor, %3 boş</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Sınırlı bağlantı</translation>

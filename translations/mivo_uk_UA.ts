@@ -263,9 +263,12 @@ If it is already connected, try to reconnect.</source>
         <translation>Пам’ять ручки</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>Зайнято %1 з %2, вільно %3</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>Не вдалося вилучити ручку.</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>Запис на ручку…</translation>
@@ -285,10 +288,6 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>Тепер ручку можна від’єднати.</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>Не вдалося вилучити ручку.</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -330,6 +329,16 @@ If it is already connected, try to reconnect.</source>
             <numerusform>На ручці %1 книг.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>Зайнято %1 з %2, вільно %3</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>Лімітне підключення</translation>

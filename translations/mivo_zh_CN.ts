@@ -263,9 +263,12 @@ If it is already connected, try to reconnect.</source>
         <translation>点读笔存储空间</translation>
     </message>
     <message>
-        <source>&amp;%1 used of %2, %3 free</source>
-        <translation>已用 %1 / 共 %2，可用 %3</translation>
+        <source>&amp;The pen could not be ejected.</source>
+        <translation>无法弹出点读笔。</translation>
     </message>
+</context>
+<context>
+    <name>TPenLine</name>
     <message>
         <source>&amp;Writing to the pen…</source>
         <translation>正在写入点读笔…</translation>
@@ -285,10 +288,6 @@ If it is already connected, try to reconnect.</source>
     <message>
         <source>&amp;The pen can be unplugged now.</source>
         <translation>现在可以拔出点读笔了。</translation>
-    </message>
-    <message>
-        <source>&amp;The pen could not be ejected.</source>
-        <translation>无法弹出点读笔。</translation>
     </message>
     <message>
         <source>&amp;%1 to fetch</source>
@@ -322,6 +321,16 @@ If it is already connected, try to reconnect.</source>
             <numerusform>点读笔上有 %1 本图书。</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TCapacityText</name>
+    <message>
+        <source>&amp;%1 used of %2, %3 free</source>
+        <translation>已用 %1 / 共 %2，可用 %3</translation>
+    </message>
+</context>
+<context>
+    <name>TMainDialogs</name>
     <message>
         <source>&amp;Metered connection</source>
         <translation>按流量计费的连接</translation>

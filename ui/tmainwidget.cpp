@@ -3,7 +3,6 @@
 #include "library/tbookproxymodel.h"
 #include "library/tlibrary.h"
 #include "network/tnetworkmanager.h"
-#include "ui/aboutdialog.h"
 #include "ui/accessiblecontrols.h"
 #include "ui/focusring.h"
 #include "view/thardwareinforeader.h"
@@ -11,7 +10,6 @@
 #include "ui/popupdialog.h"
 #include "ui/sharppixmap.h"
 #include "ui/tbookview.h"
-#include "ui/updatedialog.h"
 #include "view/languagenames.h"
 #include "ui_tmainwidget.h"
 
@@ -23,11 +21,6 @@
 
 namespace
 {
-
-constexpr qint64 KiB = 1024;
-constexpr qint64 MiB = KiB * 1024;
-constexpr qint64 GiB = MiB * 1024;
-constexpr qint64 TiB = GiB * 1024;
 
 // Shown for the capacity figures while no pen volume is known.
 const QString NoCapacity = QStringLiteral("–");
@@ -45,11 +38,15 @@ TMainWidget::TMainWidget(TGround &ground, QWidget *parent, const TMainManagerCon
     mSyncEndTimer->setInterval(SyncEndDelayMs);
     connect(mSyncEndTimer, &QTimer::timeout, this,
             [this] { mUi->mConnectionWidget->setSynchronizing(mSynchronising); });
+    // The form lays out the info bar: the capacity figures and the language's name keep the
+    // width their texts need and are never cut, the sync's column around the usage bar gives
+    // way; the sync's and the pen's lines keep a line's height while empty.
     mUi->setupUi(this);
     mUi->Language->setLanguages(&mGround.languages());
     mBookView = mUi->mBookView;
     markDecorative(mUi->pushButton); // the info bar's inert button, a picture
-    setupPenInfo();
+    mDialogs = new TMainDialogs(this, mBookView, mUi->UpdateSWIcon, mUi->UpdateCDFSIcon, mMainManager);
+    setupPenLine();
     // Read once: reading the language settings may rewrite them.
     const TLanguage language = followLanguage();
     retranslate();
@@ -62,23 +59,18 @@ TMainWidget::TMainWidget(TGround &ground, QWidget *parent, const TMainManagerCon
     connect(&mMainManager, &TMainManager::connectionStatus, this, &TMainWidget::connectionStatus);
     connect(&mMainManager, &TMainManager::updateControlPanel, this, &TMainWidget::updateControlPanel);
     connect(&mMainManager, &TMainManager::isSynchronising, this, &TMainWidget::synchronizeStatus);
-    connect(&mMainManager, &TMainManager::updateProgress, this, &TMainWidget::updateProgress);
+    connect(&mMainManager, &TMainManager::updateProgress, mDialogs, &TMainDialogs::updateProgress);
     connect(&mMainManager, &TMainManager::notification, this, &TMainWidget::notification);
     connect(mBookView, &TBookView::deleteBook, &mMainManager, &TMainManager::deleteBook);
-    connect(&mMainManager, &TMainManager::systemDownloadProgress, this,
-            &TMainWidget::updateSystemDownloadProgress);
     connect(&mMainManager, &TMainManager::suspendApp, this, &TMainWidget::suspend);
-    connect(&mMainManager, &TMainManager::updateAvailable, this, &TMainWidget::receiveUpdate);
+    connect(&mMainManager, &TMainManager::updateAvailable, mDialogs, &TMainDialogs::receiveUpdate);
     connect(&mMainManager, &TMainManager::resetSignal, mBookView, &TBookView::modelReset);
-    connect(&mMainManager, &TMainManager::appUpdateFailed, this, &TMainWidget::appUpdateFailed);
-    connect(&mMainManager, &TMainManager::cdfsUpdateFinished, this, &TMainWidget::cdfsUpdateFinished);
-    connect(&mMainManager, &TMainManager::meteredQuestion, this, &TMainWidget::askMeteredDownload);
+    connect(&mMainManager, &TMainManager::appUpdateFailed, mDialogs, &TMainDialogs::appUpdateFailed);
+    connect(&mMainManager, &TMainManager::cdfsUpdateFinished, mDialogs, &TMainDialogs::cdfsUpdateFinished);
+    connect(&mMainManager, &TMainManager::meteredQuestion, mDialogs, &TMainDialogs::askMeteredDownload);
     connect(this, &TMainWidget::startMainManager, &mMainManager, &TMainManager::start);
-    // A reset drops the work in flight, an update download with it: it may be started again.
-    connect(&mMainManager, &TMainManager::resetSignal, this, [this] {
-        if (mUpdateDialog)
-            mUpdateDialog->updateFinished();
-    });
+    connect(&mMainManager, &TMainManager::resetSignal, mDialogs, &TMainDialogs::resetDone);
+    connect(mDialogs, &TMainDialogs::notification, this, &TMainWidget::notification);
 
     mBookView->setModel(&mBookMirror.proxyModel());
     mBookView->sort(0, Qt::AscendingOrder);
@@ -104,7 +96,8 @@ TMainWidget::TMainWidget(TGround &ground, QWidget *parent, const TMainManagerCon
     // The hardware facts may need the slow outside program: read them off the GUI thread, at
     // start and whenever a pen arrives.
     mHardwareReader = new THardwareInfoReader(mGround.hardware(), this);
-    connect(mHardwareReader, &THardwareInfoReader::hardwareInfoRead, this, &TMainWidget::hardwareInfoRead);
+    connect(mHardwareReader, &THardwareInfoReader::hardwareInfoRead, mDialogs,
+            &TMainDialogs::hardwareInfoRead);
     connect(&mMainManager, &TMainManager::isDriveConnected, this, [this](bool connected) {
         if (connected)
             mHardwareReader->read();
@@ -181,9 +174,9 @@ void TMainWidget::loadPixmaps()
 
 void TMainWidget::connectTitleBar()
 {
-    connect(mUi->AboutIcon, &ClickableLabel::clicked, this, &TMainWidget::openAboutDialog);
-    connect(mUi->UpdateCDFSIcon, &ClickableLabel::clicked, this, &TMainWidget::openCDFSUpdateDialog);
-    connect(mUi->UpdateSWIcon, &ClickableLabel::clicked, this, &TMainWidget::openSWUpdateDialog);
+    connect(mUi->AboutIcon, &ClickableLabel::clicked, mDialogs, &TMainDialogs::openAboutDialog);
+    connect(mUi->UpdateCDFSIcon, &ClickableLabel::clicked, mDialogs, &TMainDialogs::openCDFSUpdateDialog);
+    connect(mUi->UpdateSWIcon, &ClickableLabel::clicked, mDialogs, &TMainDialogs::openSWUpdateDialog);
     connect(mUi->RestartIcon, &ClickableLabel::clicked, &mMainManager, &TMainManager::resetManagers);
 }
 
@@ -202,7 +195,8 @@ void TMainWidget::retranslate()
     mUi->Language->setAccessibleName(tr("&Language"));
     mUi->mConnectionWidget->setAccessibleName(tr("&Server connection"));
     mUi->mBrenaStatusBar->setAccessibleName(tr("&Pen storage"));
-    retranslatePenInfo();
+    mUi->mEjectButton->setToolTip(TPenLine::ejectName());
+    mPenLine->retranslate(locale());
 }
 
 TLanguage TMainWidget::followLanguage()
@@ -224,10 +218,7 @@ void TMainWidget::changeEvent(QEvent *event)
     // Also when the language changed without the menu: another pen brings its own.
     mUi->languageLabel->setText(LanguageMenuWidget::displayName(followLanguage()));
     retranslate();
-    if (mAboutDialog)
-        mAboutDialog->retranslate();
-    if (mUpdateDialog)
-        mUpdateDialog->retranslate();
+    mDialogs->retranslate();
     // The badge keeps the last synchronising state the main manager reported (still shown while
     // its end is held back); repainting it shows its text in the new language.
     mUi->mConnectionWidget->setSynchronizing(mSynchronising || mSyncEndTimer->isActive());
@@ -235,25 +226,6 @@ void TMainWidget::changeEvent(QEvent *event)
 }
 
 // ---- info bar ---------------------------------------------------------------------------
-
-QString TMainWidget::formatCapacity(qint64 n, const QLocale &locale)
-{
-    QString text;
-    if (n >= TiB)
-        text = QStringLiteral("%1 TB").arg(locale.toString(double(n) / double(TiB), 'f', 3));
-    else if (n >= GiB)
-        text = QStringLiteral("%1 GB").arg(locale.toString(double(n) / double(GiB), 'f', 2));
-    else if (n >= MiB)
-        text = QStringLiteral("%1 MB").arg(locale.toString(double(n) / double(MiB), 'f', 1));
-    else if (n >= KiB)
-        text = QStringLiteral("%1 KB").arg(locale.toString(n / KiB));
-    else
-        text = QStringLiteral("%1 B").arg(locale.toString(n));
-    if (locale.textDirection() != Qt::RightToLeft)
-        return text;
-    // Left-to-right isolate: the number stays before its unit in a right-to-left label.
-    return QChar(0x2066) + text + QChar(0x2069);
-}
 
 void TMainWidget::updateControlPanel()
 {
@@ -272,15 +244,11 @@ void TMainWidget::showCapacity(qint64 total, qint64 free, qint64 used)
         mUi->mBrenaStatusBar->setAccessibleDescription(QString());
         return;
     }
-    mUi->mFreeSize->setText(formatCapacity(free, locale()));
-    mUi->mCapacitySize->setText(formatCapacity(total, locale()));
-    // The bar tells a screen reader the figures, not only a percentage.
-    mUi->mBrenaStatusBar->setAccessibleDescription(tr("&%1 used of %2, %3 free")
-                                                       .arg(formatCapacity(used, locale()),
-                                                            formatCapacity(total, locale()),
-                                                            formatCapacity(free, locale())));
+    mUi->mFreeSize->setText(TCapacityText::format(free, locale()));
+    mUi->mCapacitySize->setText(TCapacityText::format(total, locale()));
+    mUi->mBrenaStatusBar->setAccessibleDescription(TCapacityText::description(used, total, free, locale()));
     mUi->mBrenaStatusBar->setTotal(total);
-    mUi->mCapacityUsed->setText(formatCapacity(used, locale()));
+    mUi->mCapacityUsed->setText(TCapacityText::format(used, locale()));
     mUi->mBrenaStatusBar->setUsed(used);
     mUi->mBrenaStatusBar->update();
 }
@@ -355,12 +323,7 @@ void TMainWidget::showResultPopup(const QString &title, const QString &message)
 void TMainWidget::suspend(bool on, QString messageTitle, QString message)
 {
     // An ejected pen is gone as intended: the owner may unplug it.
-    if (on && mPenEjected) {
-        messageTitle = tr("&Safe to unplug");
-        message = tr("&The pen can be unplugged now.");
-    } else if (!on) {
-        mPenEjected = false;
-    }
+    mPenLine->suspended(on, messageTitle, message);
     // A new suspension replaces the popup of an earlier one; resuming closes it.
     if (mSuspendPopup) {
         mSuspendPopup->close();

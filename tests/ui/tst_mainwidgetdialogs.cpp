@@ -37,7 +37,7 @@ private slots:
 void TestMainWidgetDialogs::hardwareInfoOffGuiThread()
 {
     // The fake program needs a second; the window was built and shown without waiting for it.
-    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
+    QVERIFY(QMetaObject::invokeMethod(mWindow->dialogs(), "openAboutDialog"));
     AboutDialog *about = mWindow->aboutDialog();
     QVERIFY(about && about->isVisible());
     QCOMPARE(about->findChild<QLabel *>("penFWVersion")->text(), QStringLiteral("…"));
@@ -180,8 +180,8 @@ void TestMainWidgetDialogs::endOfUpdate()
     pen.kind = TVersionKind::CDFSImage;
     pen.version = "3.6";
     emit mWindow->mainManager().updateAvailable(pen);
-    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
-    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openCDFSUpdateDialog"));
+    QVERIFY(QMetaObject::invokeMethod(mWindow->dialogs(), "openAboutDialog"));
+    QVERIFY(QMetaObject::invokeMethod(mWindow->dialogs(), "openCDFSUpdateDialog"));
     UpdateDialog *update = mWindow->updateDialog();
     auto *bar = update->findChild<QWidget *>("progressBar");
 
@@ -202,7 +202,7 @@ void TestMainWidgetDialogs::endOfUpdate()
     QVERIFY(!update->isVisible());
 
     // A successful one: dialog accepted, success popup, icon and about offer gone.
-    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openCDFSUpdateDialog"));
+    QVERIFY(QMetaObject::invokeMethod(mWindow->dialogs(), "openCDFSUpdateDialog"));
     emit mWindow->mainManager().cdfsUpdateFinished(true);
     QVERIFY(!update->isVisible());
     QCOMPARE(update->result(), int(QDialog::Accepted));
@@ -211,11 +211,11 @@ void TestMainWidgetDialogs::endOfUpdate()
     QCOMPARE(mWindow->penUpdateInfo().kind, TVersionKind::None);
     QVERIFY(mWindow->aboutDialog()->findChild<QPushButton *>("UpdateCDFS")->isHidden());
     // What is left cannot be started.
-    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openCDFSUpdateDialog"));
+    QVERIFY(QMetaObject::invokeMethod(mWindow->dialogs(), "openCDFSUpdateDialog"));
     QVERIFY(!update->findChild<QPushButton *>("UpdateButton")->isEnabled());
 
     // A failed program update: dialog rejected, error popup.
-    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openSWUpdateDialog"));
+    QVERIFY(QMetaObject::invokeMethod(mWindow->dialogs(), "openSWUpdateDialog"));
     emit mWindow->mainManager().appUpdateFailed();
     QVERIFY(!update->isVisible());
     QCOMPARE(visiblePopups().last()->findChild<QLabel *>("Textbox")->text(),

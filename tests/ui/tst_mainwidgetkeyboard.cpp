@@ -181,7 +181,7 @@ void TestMainWidgetKeyboard::everyControlHasAName()
     QVERIFY(mWindow->aboutDialog() && mWindow->aboutDialog()->isVisible());
 
     // The dialogs: titled, and nothing in them unnamed.
-    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openUpdateDialog", Q_ARG(TVersionInfo, app)));
+    QVERIFY(QMetaObject::invokeMethod(mWindow->dialogs(), "openUpdateDialog", Q_ARG(TVersionInfo, app)));
     emit mWindow->mainManager().notification(TMainManagerNotificationType::PenUpdateFailed, QString());
     QList<QWidget *> dialogs = {mWindow->aboutDialog(), mWindow->updateDialog(), visiblePopups().value(0)};
     for (QWidget *dialog : dialogs) {

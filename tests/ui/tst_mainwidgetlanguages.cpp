@@ -80,12 +80,12 @@ void TestMainWidgetLanguages::languageMenuOpensAndCloses()
 void TestMainWidgetLanguages::chooseGerman()
 {
     // Both dialogs open, so every window's texts can be checked.
-    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
+    QVERIFY(QMetaObject::invokeMethod(mWindow->dialogs(), "openAboutDialog"));
     TVersionInfo pen;
     pen.kind = TVersionKind::CDFSImage;
     pen.version = "3.6";
     emit mWindow->mainManager().updateAvailable(pen);
-    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openCDFSUpdateDialog"));
+    QVERIFY(QMetaObject::invokeMethod(mWindow->dialogs(), "openCDFSUpdateDialog"));
     AboutDialog *about = mWindow->aboutDialog();
     UpdateDialog *update = mWindow->updateDialog();
     QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("mConnectionLabel")->text(), QStringLiteral("Connected"), 20000);

@@ -398,15 +398,15 @@ void TestMainWidgetPen::screenshots()
         QSKIP("MIVO_SHOT_DIR not set");
     chooseLanguage(locale);
     mWindow->resize(1024, 600);
-    const QString safe = QCoreApplication::translate("TMainWidget", "&Safe to unplug");
+    const QString safe = QCoreApplication::translate("TPenLine", "&Safe to unplug");
     QTRY_COMPARE_WITH_TIMEOUT(penText(), safe, 30000);
     mServer->setRate(400 * 1000);
     wantBooks(first, 4, 900 * 1000);
     // Mid-sync: some books done, what is left and the time it takes known.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        mWindow->syncProgress()->figures().done >= 1 && mWindow->syncProgress()->figures().secondsLeft > 0 &&
-            penText() == QCoreApplication::translate("TMainWidget", "&Writing to the pen…"),
-        60000);
+    QTRY_VERIFY_WITH_TIMEOUT(mWindow->syncProgress()->figures().done >= 1 &&
+                                 mWindow->syncProgress()->figures().secondsLeft > 0 &&
+                                 penText() == QCoreApplication::translate("TPenLine", "&Writing to the pen…"),
+                             60000);
     QVERIFY(mWindow->grab().save(shots + "/sync-" + locale + ".png"));
     QTRY_COMPARE_WITH_TIMEOUT(penText(), safe, 60000);
     mServer->setRate(0);

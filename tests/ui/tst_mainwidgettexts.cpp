@@ -89,8 +89,7 @@ void TestMainWidgetTexts::everyTextFits()
             figures.done = wanted - 1;
             figures.bytesLeft = 987654321;
             figures.secondsLeft = seconds;
-            QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "showSyncFigures",
-                                              Q_ARG(TSyncProgress::Figures, figures)));
+            mWindow->penLine()->setSyncFigures(figures);
             settle();
             TextFit::findClippedTexts(mWindow.get(), &problems, &seen);
         }
@@ -113,7 +112,7 @@ void TestMainWidgetTexts::everyTextFits()
     manager.blockSignals(false);
 
     // The about dialog with both offers, the update dialog with one.
-    QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openAboutDialog"));
+    QVERIFY(QMetaObject::invokeMethod(mWindow->dialogs(), "openAboutDialog"));
     AboutDialog *about = mWindow->aboutDialog();
     about->offerAppUpdate(QStringLiteral("3.1.0"));
     about->offerPenUpdate(QStringLiteral("3.6"));
@@ -127,7 +126,8 @@ void TestMainWidgetTexts::everyTextFits()
         offer.releaseDate = QStringLiteral("2026-12-01");
         offer.size = QStringLiteral("12");
         offer.features = QStringLiteral("Fixes");
-        QVERIFY(QMetaObject::invokeMethod(mWindow.get(), "openUpdateDialog", Q_ARG(TVersionInfo, offer)));
+        QVERIFY(
+            QMetaObject::invokeMethod(mWindow->dialogs(), "openUpdateDialog", Q_ARG(TVersionInfo, offer)));
         UpdateDialog *update = mWindow->updateDialog();
         settle();
         TextFit::findClippedTexts(update, &problems, &seen);
@@ -254,7 +254,7 @@ void TestMainWidgetTexts::everyTextFits()
         "TMainWidget/&About", "AboutDialog/&About", "AboutDialog/&Open the log folder",
         // read by screen readers, never shown
         "TMainWidget/&Books", "TMainWidget/&Language", "TMainWidget/&Server connection",
-        "TMainWidget/&Pen storage", "TMainWidget/&%1 used of %2, %3 free", "TMainWidget/&Eject the pen"};
+        "TMainWidget/&Pen storage", "TCapacityText/&%1 used of %2, %3 free", "TPenLine/&Eject the pen"};
     int looked = 0;
     const QString all = seen.join(QChar(0x1f));
     bool numerus = false;

@@ -1,54 +1,60 @@
-// TMainWidget's dialogs: the about dialog, the update dialog, the update offers that the title
-// bar and both dialogs show, and the question before large downloads on a metered connection.
-#include "ui/tmainwidget.h"
+#include "ui/tmaindialogs.h"
 
 #include "ground/tlogger.h"
 #include "ui/aboutdialog.h"
 #include "ui/filebrowser.h"
 #include "ui/popupdialog.h"
-#include "ui/tbookview.h"
 #include "ui/updatedialog.h"
-#include "ui_tmainwidget.h"
 
 #include <QGraphicsBlurEffect>
 
-// ---- dialogs ----------------------------------------------------------------------------
-
-void TMainWidget::applyBooksBlur(bool val)
+TMainDialogs::TMainDialogs(QWidget *window, QWidget *books, QWidget *appOffer, QWidget *penOffer,
+                           TMainManager &manager)
+    : QObject(window), mWindow(window), mBooks(books), mAppOffer(appOffer), mPenOffer(penOffer),
+      mMainManager(manager)
 {
-    if (!val) {
-        mBookView->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto *blur = new QGraphicsBlurEffect(mBookView);
-    blur->setBlurRadius(4);
-    blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
-    mBookView->setGraphicsEffect(blur);
 }
 
-void TMainWidget::openAboutDialog()
+void TMainDialogs::retranslate()
+{
+    if (mAboutDialog)
+        mAboutDialog->retranslate();
+    if (mUpdateDialog)
+        mUpdateDialog->retranslate();
+}
+
+// ---- dialogs ----------------------------------------------------------------------------
+
+void TMainDialogs::applyBooksBlur(bool on)
+{
+    if (!on) {
+        mBooks->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *blur = new QGraphicsBlurEffect(mBooks);
+    blur->setBlurRadius(4);
+    blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
+    mBooks->setGraphicsEffect(blur);
+}
+
+void TMainDialogs::openAboutDialog()
 {
     if (!mAboutDialog) {
-        mAboutDialog = new AboutDialog(mGround.hardware(), this);
+        mAboutDialog = new AboutDialog(mMainManager.ground().hardware(), mWindow);
         mAboutDialog->retranslate();
         if (mHardwareKnown)
             mAboutDialog->setHardwareInfo(mFirmwareVersion, mSerialNumber);
-        connect(mAboutDialog, &QDialog::finished, this, &TMainWidget::closeAboutDialog);
-        connect(mAboutDialog, &AboutDialog::updateMivoClicked, this, &TMainWidget::aboutMivoUpdateClicked);
-        connect(mAboutDialog, &AboutDialog::updateCDFSClicked, this, &TMainWidget::aboutCDFSUpdateClicked);
-        connect(mAboutDialog, &AboutDialog::openLogClicked, this, &TMainWidget::openLogLocation);
+        connect(mAboutDialog, &QDialog::finished, this, [this] { applyBooksBlur(false); });
+        connect(mAboutDialog, &AboutDialog::updateMivoClicked, this, &TMainDialogs::aboutMivoUpdateClicked);
+        connect(mAboutDialog, &AboutDialog::updateCDFSClicked, this, &TMainDialogs::aboutCDFSUpdateClicked);
+        connect(mAboutDialog, &AboutDialog::openLogClicked, this, &TMainDialogs::openLogLocation);
     }
     updateAboutDialog(TVersionInfo());
     mAboutDialog->show();
     applyBooksBlur(true);
 }
 
-void TMainWidget::closeAboutDialog()
-{
-    applyBooksBlur(false);
-}
-
-void TMainWidget::updateAboutDialog(TVersionInfo info)
+void TMainDialogs::updateAboutDialog(TVersionInfo info)
 {
     if (!mAboutDialog)
         return;
@@ -59,36 +65,36 @@ void TMainWidget::updateAboutDialog(TVersionInfo info)
         mAboutDialog->offerPenUpdate(info.version);
 }
 
-void TMainWidget::aboutMivoUpdateClicked()
+void TMainDialogs::aboutMivoUpdateClicked()
 {
     if (mAboutDialog)
         mAboutDialog->accept();
     openUpdateDialog(mAppUpdateInfo);
 }
 
-void TMainWidget::aboutCDFSUpdateClicked()
+void TMainDialogs::aboutCDFSUpdateClicked()
 {
     if (mAboutDialog)
         mAboutDialog->accept();
     openUpdateDialog(mPenUpdateInfo);
 }
 
-void TMainWidget::openSWUpdateDialog()
+void TMainDialogs::openSWUpdateDialog()
 {
     openUpdateDialog(mAppUpdateInfo);
 }
 
-void TMainWidget::openCDFSUpdateDialog()
+void TMainDialogs::openCDFSUpdateDialog()
 {
     openUpdateDialog(mPenUpdateInfo);
 }
 
-void TMainWidget::openUpdateDialog(TVersionInfo info)
+void TMainDialogs::openUpdateDialog(TVersionInfo info)
 {
     if (!mUpdateDialog) {
-        mUpdateDialog = new UpdateDialog(this);
+        mUpdateDialog = new UpdateDialog(mWindow);
         mUpdateDialog->retranslate();
-        connect(mUpdateDialog, &QDialog::finished, this, &TMainWidget::closeUpdateDialog);
+        connect(mUpdateDialog, &QDialog::finished, this, [this] { applyBooksBlur(false); });
         connect(mUpdateDialog, &UpdateDialog::updateClicked, &mMainManager, &TMainManager::updateClicked);
     }
     fillUpdateDialog(info);
@@ -96,30 +102,26 @@ void TMainWidget::openUpdateDialog(TVersionInfo info)
     applyBooksBlur(true);
 }
 
-void TMainWidget::closeUpdateDialog()
-{
-    applyBooksBlur(false);
-}
-
-void TMainWidget::fillUpdateDialog(TVersionInfo info)
+void TMainDialogs::fillUpdateDialog(TVersionInfo info)
 {
     if (mUpdateDialog)
         mUpdateDialog->setVersionInfo(info);
 }
 
-void TMainWidget::askMeteredDownload(int books, qlonglong bytes)
+void TMainDialogs::askMeteredDownload(int books, qlonglong bytes)
 {
     if (mMeteredQuestion)
         return;
     // Megabytes as the owner's plan counts them, never rounded down to nothing.
     const qlonglong megabytes = (qMax<qlonglong>(0, bytes) + 999999) / 1000000;
-    auto *question = new PopupDialog(this);
+    const QLocale locale = mWindow->locale();
+    auto *question = new PopupDialog(mWindow);
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setMode(PopupDialog::OkCancel);
     question->setTexts(tr("&Metered connection"),
                        tr("&This connection is metered and may cost money. Download the waiting books now?") +
-                           QStringLiteral("\n\n") + tr("&Books: %1").arg(locale().toString(books)) +
-                           QLatin1Char('\n') + tr("&Size: %1 MB").arg(locale().toString(megabytes)));
+                           QStringLiteral("\n\n") + tr("&Books: %1").arg(locale.toString(books)) +
+                           QLatin1Char('\n') + tr("&Size: %1 MB").arg(locale.toString(megabytes)));
     question->setButtonTexts(tr("&Download"), tr("&Not now"));
     // Closing the question any other way counts as "not now": nothing large goes unasked.
     connect(question, &QDialog::finished, this,
@@ -128,14 +130,14 @@ void TMainWidget::askMeteredDownload(int books, qlonglong bytes)
     question->show(0);
 }
 
-void TMainWidget::openLogLocation()
+void TMainDialogs::openLogLocation()
 {
     // A log that could not be opened has nothing to show.
     if (TLogger::instance()->isOpen())
         showInFileBrowser(TLogger::instance()->filePath());
 }
 
-void TMainWidget::hardwareInfoRead(const QString &firmwareVersion, const QString &serialNumber)
+void TMainDialogs::hardwareInfoRead(const QString &firmwareVersion, const QString &serialNumber)
 {
     mHardwareKnown = true;
     mFirmwareVersion = firmwareVersion;
@@ -146,37 +148,41 @@ void TMainWidget::hardwareInfoRead(const QString &firmwareVersion, const QString
 
 // ---- updates ----------------------------------------------------------------------------
 
-void TMainWidget::receiveUpdate(TVersionInfo info)
+void TMainDialogs::receiveUpdate(TVersionInfo info)
 {
     if (info.kind == TVersionKind::Program) {
         mAppUpdateInfo = info;
-        mUi->UpdateSWIcon->show();
+        mAppOffer->show();
     } else {
         mPenUpdateInfo = info;
-        mUi->UpdateCDFSIcon->show();
+        mPenOffer->show();
     }
     updateAboutDialog(info);
 }
 
-void TMainWidget::updateSystemDownloadProgress(qlonglong, qlonglong) {}
-
-void TMainWidget::updateProgress(qlonglong received, qlonglong total)
+void TMainDialogs::updateProgress(qlonglong received, qlonglong total)
 {
     if (mUpdateDialog && mUpdateDialog->isVisible())
         mUpdateDialog->setDownloadProgress(received, total);
 }
 
-void TMainWidget::appUpdateFailed()
+void TMainDialogs::resetDone()
+{
+    if (mUpdateDialog)
+        mUpdateDialog->updateFinished();
+}
+
+void TMainDialogs::appUpdateFailed()
 {
     if (mUpdateDialog) {
         mUpdateDialog->hideProgress();
         mUpdateDialog->updateFinished();
         mUpdateDialog->reject();
     }
-    notification(TMainManagerNotificationType::AppUpdateFailed, QString());
+    emit notification(TMainManagerNotificationType::AppUpdateFailed, QString());
 }
 
-void TMainWidget::cdfsUpdateFinished(bool success)
+void TMainDialogs::cdfsUpdateFinished(bool success)
 {
     if (mUpdateDialog) {
         mUpdateDialog->hideProgress();
@@ -185,7 +191,7 @@ void TMainWidget::cdfsUpdateFinished(bool success)
     if (!success) {
         if (mUpdateDialog)
             mUpdateDialog->reject();
-        notification(TMainManagerNotificationType::PenUpdateFailed, QString());
+        emit notification(TMainManagerNotificationType::PenUpdateFailed, QString());
         return;
     }
     // The pen runs the offered image now: nothing is left to offer.
@@ -197,6 +203,6 @@ void TMainWidget::cdfsUpdateFinished(bool success)
     }
     if (mAboutDialog)
         mAboutDialog->withdrawPenUpdate();
-    notification(TMainManagerNotificationType::PenUpdateComplete, QString());
-    mUi->UpdateCDFSIcon->hide();
+    emit notification(TMainManagerNotificationType::PenUpdateComplete, QString());
+    mPenOffer->hide();
 }
