@@ -94,17 +94,18 @@ void TestMeteredGate::decides_data()
 
     const QList<qint64> none;
     const QList<qint64> both{2, 2 * Size};
-    QTest::newRow("not metered: all go") << false << qint64(0) << 3 << none << Reply::None << 3 << Line::Same << 3 << 0;
+    QTest::newRow("not metered: all go")
+        << false << qint64(0) << 3 << none << Reply::None << 3 << Line::Same << 3 << 0;
     QTest::newRow("within the budget: all go unasked")
         << true << 3 * Size << 3 << none << Reply::None << 3 << Line::Same << 3 << 0;
     QTest::newRow("budget reached exactly: still goes")
         << true << 2 * Size << 2 << QList<qint64>{1, Size} << Reply::None << 2 << Line::Same << 2 << 1;
     QTest::newRow("a byte past the budget: asked, naming what waits")
         << true << 2 * Size - 1 << 1 << both << Reply::None << 1 << Line::Same << 1 << 1;
-    QTest::newRow("download: the rest go") << true << 2 * Size - 1 << 1 << both << Reply::Download << 3 << Line::Same
-                                           << 3 << 1;
-    QTest::newRow("not now: the rest held") << true << 2 * Size - 1 << 1 << both << Reply::NotNow << 1 << Line::Same
-                                            << 1 << 1;
+    QTest::newRow("download: the rest go")
+        << true << 2 * Size - 1 << 1 << both << Reply::Download << 3 << Line::Same << 3 << 1;
+    QTest::newRow("not now: the rest held")
+        << true << 2 * Size - 1 << 1 << both << Reply::NotNow << 1 << Line::Same << 1 << 1;
     QTest::newRow("not now, then a line not metered: the rest go")
         << true << 2 * Size - 1 << 1 << both << Reply::NotNow << 1 << Line::NotMetered << 3 << 1;
     QTest::newRow("not now, then another metered line: asked again")
@@ -159,7 +160,8 @@ void TestMeteredGate::decides()
     for (const QList<QVariant> &request : std::as_const(asked))
         QCOMPARE(request.at(0).toString(), QStringLiteral("HEAD"));
     for (int book : Books)
-        QCOMPARE(mBooks.server()->requestCount(bookRequest(TRequestType::BookContainer, book)->url), metered ? 1 : 0);
+        QCOMPARE(mBooks.server()->requestCount(bookRequest(TRequestType::BookContainer, book)->url),
+                 metered ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestMeteredGate)

@@ -26,7 +26,7 @@ namespace
 {
 
 constexpr int Book = 815;
-constexpr qint64 Held = 1000;  // bytes of the kept part the finish and record cases start from
+constexpr qint64 Held = 1000;   // bytes of the kept part the finish and record cases start from
 constexpr qint64 Total = 10000; // and the whole file's length
 enum class End { Moved, Kept, Gone };
 
@@ -96,7 +96,8 @@ bool TestResumableDownload::keep(const TNetworkRequest &request, const QByteArra
 qint64 TestResumableDownload::found(const TNetworkRequest &request, QByteArray *data) const
 {
     QStringList notes;
-    const TPartialStore::Part part = TPartialStore(mFolder).open(TResumableDownload::partKey(request), &notes);
+    const TPartialStore::Part part =
+        TPartialStore(mFolder).open(TResumableDownload::partKey(request), &notes);
     if (data)
         *data = TestSupport::readFile(part.dataPath);
     return part.held;
@@ -110,16 +111,19 @@ QStringList TestResumableDownload::keptFiles() const
 void TestResumableDownload::opensWhatItMayResume_data()
 {
     QTest::addColumn<TRequestType>("type");
-    QTest::addColumn<qint64>("kept");        // bytes a kept part holds; 0: none
-    QTest::addColumn<bool>("otherWriter");   // another download writes that part
-    QTest::addColumn<bool>("folderUsable");  // the parts' folder can be made
+    QTest::addColumn<qint64>("kept");       // bytes a kept part holds; 0: none
+    QTest::addColumn<bool>("otherWriter");  // another download writes that part
+    QTest::addColumn<bool>("folderUsable"); // the parts' folder can be made
     QTest::addColumn<bool>("opens");
 
     const auto container = TRequestType::BookContainer;
-    QTest::newRow("container, nothing kept: from the first byte") << container << qint64(0) << false << true << true;
+    QTest::newRow("container, nothing kept: from the first byte")
+        << container << qint64(0) << false << true << true;
     QTest::newRow("container with a kept part") << container << qint64(300001) << false << true << true;
-    QTest::newRow("script with a kept part") << TRequestType::BookScript << qint64(5) << false << true << true;
-    QTest::newRow("description: never kept") << TRequestType::BookDescription << qint64(0) << false << true << false;
+    QTest::newRow("script with a kept part")
+        << TRequestType::BookScript << qint64(5) << false << true << true;
+    QTest::newRow("description: never kept")
+        << TRequestType::BookDescription << qint64(0) << false << true << false;
     QTest::newRow("part written by another download") << container << qint64(300001) << true << true << false;
     QTest::newRow("no folder for parts") << container << qint64(0) << false << false << false;
 }
@@ -178,35 +182,36 @@ void TestResumableDownload::judgesTheAnswer_data()
     QTest::addColumn<qint64>("totalShift");
     QTest::addColumn<BookServer::Failure>("failure");
     QTest::addColumn<Head>("head");
-    QTest::addColumn<qint64>("dataAfter"); // bytes in the part's file after the judgement
-    QTest::addColumn<bool>("recordAfter"); // its record is still there
-    QTest::addColumn<bool>("totalKnown");  // the whole file's length is known
+    QTest::addColumn<qint64>("dataAfter");      // bytes in the part's file after the judgement
+    QTest::addColumn<bool>("recordAfter");      // its record is still there
+    QTest::addColumn<bool>("totalKnown");       // the whole file's length is known
     QTest::addColumn<qint64>("keptAfterBreak"); // held after a break 1000 body bytes later; 0: gone
 
     const auto none = BookServer::None;
     const qint64 cut = 700000;
-    QTest::newRow("the rest of the part: appended")
-        << true << true << 206 << qint64(0) << qint64(0) << none << Head::Append << cut << true << true << cut + 1000;
+    QTest::newRow("the rest of the part: appended") << true << true << 206 << qint64(0) << qint64(0) << none
+                                                    << Head::Append << cut << true << true << cut + 1000;
     QTest::newRow("the whole file to the range: emptied, filled from its start")
         << true << false << 206 << qint64(0) << qint64(0) << none << Head::Whole << qint64(0) << true << true
         << qint64(1000);
     QTest::newRow("the rest from another byte: asked again")
-        << true << true << 206 << qint64(-1000) << qint64(0) << none << Head::StartOver << qint64(0) << false << false
-        << qint64(0);
+        << true << true << 206 << qint64(-1000) << qint64(0) << none << Head::StartOver << qint64(0) << false
+        << false << qint64(0);
     QTest::newRow("a range of another total: asked again")
-        << true << true << 206 << qint64(0) << qint64(1) << none << Head::StartOver << qint64(0) << false << false
-        << qint64(0);
+        << true << true << 206 << qint64(0) << qint64(1) << none << Head::StartOver << qint64(0) << false
+        << false << qint64(0);
     QTest::newRow("416 to the range: asked again")
-        << true << true << 416 << qint64(0) << qint64(0) << none << Head::StartOver << qint64(0) << false << false
-        << qint64(0);
+        << true << true << 416 << qint64(0) << qint64(0) << none << Head::StartOver << qint64(0) << false
+        << false << qint64(0);
     QTest::newRow("503 to the range: not trusted any more")
-        << true << true << 503 << qint64(0) << qint64(0) << none << Head::Dropped << cut << true << true << qint64(0);
+        << true << true << 503 << qint64(0) << qint64(0) << none << Head::Dropped << cut << true << true
+        << qint64(0);
     QTest::newRow("first answer: its length is the whole file's")
-        << false << true << 206 << qint64(0) << qint64(0) << none << Head::Append << qint64(0) << false << true
-        << qint64(1000);
-    QTest::newRow("first answer 404: not the part's") << false << true << 206 << qint64(0) << qint64(0)
-                                                      << BookServer::NotFound << Head::Rejected << qint64(0) << false
-                                                      << false << qint64(0);
+        << false << true << 206 << qint64(0) << qint64(0) << none << Head::Append << qint64(0) << false
+        << true << qint64(1000);
+    QTest::newRow("first answer 404: not the part's")
+        << false << true << 206 << qint64(0) << qint64(0) << BookServer::NotFound << Head::Rejected
+        << qint64(0) << false << false << qint64(0);
 }
 
 // The head of a real answer from the book server to the part's range (or to a first request),
@@ -285,20 +290,22 @@ void TestResumableDownload::endLeaves_data()
 
     const auto failed = TRequestStatus::ConnectionFailed;
     const auto cancelled = TRequestStatus::Cancelled;
-    QTest::newRow("whole: moved to its file") << TRequestStatus::Success << Total << true << false << false << false
-                                              << End::Moved;
-    QTest::newRow("broken off: kept") << failed << qint64(6000) << true << false << false << false << End::Kept;
-    QTest::newRow("cancelled: kept") << cancelled << qint64(6000) << true << false << false << false << End::Kept;
-    QTest::newRow("broken off before a new byte: kept") << failed << Held << true << false << false << false
-                                                        << End::Kept;
-    QTest::newRow("answer not accepted: gone") << failed << qint64(6000) << false << false << false << false
-                                               << End::Gone;
-    QTest::newRow("the part could not be written: gone") << TRequestStatus::DeviceError << qint64(6000) << true
-                                                         << false << false << false << End::Gone;
-    QTest::newRow("more than the file may be: gone") << failed << qint64(6000) << true << false << true << false
-                                                     << End::Gone;
-    QTest::newRow("book deleted meanwhile: gone") << cancelled << qint64(6000) << true << false << false << true
-                                                  << End::Gone;
+    QTest::newRow("whole: moved to its file")
+        << TRequestStatus::Success << Total << true << false << false << false << End::Moved;
+    QTest::newRow("broken off: kept")
+        << failed << qint64(6000) << true << false << false << false << End::Kept;
+    QTest::newRow("cancelled: kept") << cancelled << qint64(6000) << true << false << false << false
+                                     << End::Kept;
+    QTest::newRow("broken off before a new byte: kept")
+        << failed << Held << true << false << false << false << End::Kept;
+    QTest::newRow("answer not accepted: gone")
+        << failed << qint64(6000) << false << false << false << false << End::Gone;
+    QTest::newRow("the part could not be written: gone")
+        << TRequestStatus::DeviceError << qint64(6000) << true << false << false << false << End::Gone;
+    QTest::newRow("more than the file may be: gone")
+        << failed << qint64(6000) << true << false << true << false << End::Gone;
+    QTest::newRow("book deleted meanwhile: gone")
+        << cancelled << qint64(6000) << true << false << false << true << End::Gone;
     QTest::newRow("a web page in place of the rest: held bytes stay")
         << failed << Held << false << true << false << false << End::Kept;
     QTest::newRow("a web page, the book deleted meanwhile: gone")

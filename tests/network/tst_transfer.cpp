@@ -106,7 +106,8 @@ void TestTransfer::wholeBodyStoredWithItsMD5_data()
     QTest::addColumn<bool>("announced"); // the answer names its length; else the close ends it
 
     QTest::newRow("description, hashed at its end") << TRequestType::BookDescription << qint64(5000) << true;
-    QTest::newRow("thumbnail without a length") << TRequestType::BookThumbnail << 300 * 1024 + qint64(3) << false;
+    QTest::newRow("thumbnail without a length")
+        << TRequestType::BookThumbnail << 300 * 1024 + qint64(3) << false;
     QTest::newRow("container, hashed beside the receiving")
         << TRequestType::BookContainer << 3 * MiB + 17 << true;
     QTest::newRow("container without a length") << TRequestType::BookContainer << 3 * MiB + 17 << false;
@@ -162,24 +163,27 @@ void TestTransfer::failureEndsAsSuch_data()
     const auto none = BookServer::None;
     const auto failed = TRequestStatus::ConnectionFailed;
     QTest::newRow("container the server does not have")
-        << container << MissingBook << qint64(0) << none << 0 << false << false << TRequestStatus::NotFound << false;
-    QTest::newRow("server error") << container << Book << 3 * MiB << BookServer::ServerError << 0 << false << false
-                                  << failed << false;
-    QTest::newRow("body dropped halfway") << description << Book << 600 * 1024 + qint64(1) << BookServer::DropMidBody
-                                          << 0 << false << false << failed << false;
-    QTest::newRow("silent server: stall time-out") << description << Book << qint64(5000) << BookServer::Stall << 0
-                                                   << false << false << failed << true;
-    QTest::newRow("body stops halfway: stall time-out") << description << Book << 600 * 1024 + qint64(1)
-                                                        << BookServer::StallMidBody << 0 << false << false << failed
-                                                        << true;
-    QTest::newRow("cancelled while the server is silent") << description << Book << qint64(5000) << BookServer::Stall
-                                                          << 0 << false << true << TRequestStatus::Cancelled << false;
+        << container << MissingBook << qint64(0) << none << 0 << false << false << TRequestStatus::NotFound
+        << false;
+    QTest::newRow("server error") << container << Book << 3 * MiB << BookServer::ServerError << 0 << false
+                                  << false << failed << false;
+    QTest::newRow("body dropped halfway")
+        << description << Book << 600 * 1024 + qint64(1) << BookServer::DropMidBody << 0 << false << false
+        << failed << false;
+    QTest::newRow("silent server: stall time-out")
+        << description << Book << qint64(5000) << BookServer::Stall << 0 << false << false << failed << true;
+    QTest::newRow("body stops halfway: stall time-out")
+        << description << Book << 600 * 1024 + qint64(1) << BookServer::StallMidBody << 0 << false << false
+        << failed << true;
+    QTest::newRow("cancelled while the server is silent")
+        << description << Book << qint64(5000) << BookServer::Stall << 0 << false << true
+        << TRequestStatus::Cancelled << false;
     QTest::newRow("web page in place of a container")
         << container << Book << 3 * MiB << none << 0 << true << false << failed << false;
-    QTest::newRow("204 No Content") << TRequestType::BookThumbnail << Book << qint64(5000) << none << 204 << false
-                                    << false << failed << false;
-    QTest::newRow("more than a description may hold") << description << Book << MiB + 1 << none << 0 << false << false
-                                                      << failed << false;
+    QTest::newRow("204 No Content") << TRequestType::BookThumbnail << Book << qint64(5000) << none << 204
+                                    << false << false << failed << false;
+    QTest::newRow("more than a description may hold")
+        << description << Book << MiB + 1 << none << 0 << false << false << failed << false;
 }
 
 // No failure ends as a success or carries an MD5, and none leaves a kept part behind (none of
@@ -229,7 +233,8 @@ void TestTransfer::cannotStore_data()
     QTest::addColumn<bool>("fileThere");    // a file of that name exists already
     QTest::addColumn<bool>("asks");         // the server is asked all the same
 
-    QTest::newRow("no folder to store in") << TRequestType::BookDescription << "No temporary folder" << false << false;
+    QTest::newRow("no folder to store in")
+        << TRequestType::BookDescription << "No temporary folder" << false << false;
     QTest::newRow("description already there") << TRequestType::BookDescription << QString() << true << false;
     // Its body goes to the kept part first; only the move to its place fails.
     QTest::newRow("container already there") << TRequestType::BookContainer << QString() << true << true;
