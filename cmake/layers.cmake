@@ -38,3 +38,20 @@ function(mivo_layer_files layer)
     endforeach()
     target_sources(${layer} PRIVATE ${L_PUBLIC} ${L_PRIVATE} ${L_SOURCES})
 endfunction()
+
+# mivo_layer_test_access(<test target> <layer>)
+# A test of a layer's own classes sees that layer's PRIVATE headers as its sources do. Only an
+# executable is given them, and only for itself (PRIVATE), so no layer and nothing that links
+# the test's libraries sees more than before, nor does the test see another layer's.
+function(mivo_layer_test_access target layer)
+    set(private ${MIVO_LAYER_ROOT}/${layer}/private)
+    if(NOT TARGET ${layer} OR NOT IS_DIRECTORY ${private})
+        message(FATAL_ERROR "mivo_layer_test_access: ${layer} is not a layer")
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+        message(FATAL_ERROR "mivo_layer_test_access: ${target} is not a test executable; "
+                            "a layer's private headers stay inside it")
+    endif()
+    target_include_directories(${target} PRIVATE ${private})
+endfunction()
