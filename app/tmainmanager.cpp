@@ -175,28 +175,28 @@ void TMainManager::start()
     TPenLocation &pen = mGround.pen();
     QString message;
     if (pen.penRootPath().isEmpty()) {
-        driveConnected = false;
+        mDriveConnected = false;
         message = QObject::tr("&Could not find Mivo pen. \nIf it is already connected, try to reconnect.");
     } else if (pen.bookFolderPath().isEmpty()) {
-        driveConnected = false;
+        mDriveConnected = false;
         message =
             QStringLiteral("Could not find or create book folder. \n Try to reconnect. \n If the problem "
                            "persists, the pen may be broken");
     } else {
-        driveConnected = true;
+        mDriveConnected = true;
         mConnectedDevice = pen.penDevice();
     }
-    if (!driveConnected)
+    if (!mDriveConnected)
         emit suspendApp(true, QObject::tr("&Error"), message);
 
-    mLibrary->driveConnected = driveConnected;
+    mLibrary->driveConnected = mDriveConnected;
     mLibraryThread->start();
     mNetworkThread->start();
     mFileThread->start();
 
     mDrivePoll.start(mConfig.drivePollMs);
     emit checkVersion();
-    if (driveConnected)
+    if (mDriveConnected)
         emit checkSystemFiles();
     removeOldInstallers();
 }
@@ -208,18 +208,18 @@ void TMainManager::pollDrive()
     bool absent = pen.penRootPath().isEmpty() || pen.bookFolderPath().isEmpty();
     // Another volume at the pen's place since the last poll: the pen was swapped too fast to
     // be seen gone. Suspend as for a pull; the next poll, at once, adopts the new one.
-    const bool swapped = !absent && driveConnected && pen.penDevice() != mConnectedDevice;
+    const bool swapped = !absent && mDriveConnected && pen.penDevice() != mConnectedDevice;
     if (swapped)
         absent = true;
-    if (absent && driveConnected) {
-        driveConnected = false;
+    if (absent && mDriveConnected) {
+        mDriveConnected = false;
         emit isDriveConnected(false);
         mFileManager->setStopFlag(true);
         emit suspendManagers();
         emit suspendApp(true, QObject::tr("&Error"),
                         QObject::tr("&Mivo pen has been disconnected, reconnect it to continue."));
-    } else if (!absent && !driveConnected) {
-        driveConnected = true;
+    } else if (!absent && !mDriveConnected) {
+        mDriveConnected = true;
         mConnectedDevice = pen.penDevice();
         // The store follows the pen: a pen plugged in after the start (or another pen) brings
         // its own settings, its serial number and language with them. The same pen back gets
@@ -227,8 +227,7 @@ void TMainManager::pollDrive()
         if (mGround.settings().adoptPen())
             mGround.languages().setLanguage(mGround.languages().currentLanguage());
         emit isDriveConnected(true);
-        if (!libraryResetPending && !fileManagerResetPending && !networkResetPending)
-            resetManagers();
+        resetManagers();
         emit suspendApp(false, QString(), QString());
     }
     mDrivePoll.start(swapped ? 0 : mConfig.drivePollMs);
@@ -236,18 +235,15 @@ void TMainManager::pollDrive()
 
 void TMainManager::resetManagers()
 {
-    if (libraryResetPending || fileManagerResetPending || networkResetPending)
+    if (!mReset.begin())
         return;
     mFileManager->setStopFlag(true);
-    fileManagerResetPending = true;
-    networkResetPending = true;
-    libraryResetPending = true;
     emit resetSignal();
 }
 
-void TMainManager::finishResetIfDone()
+void TMainManager::resetComplete(TResetCycle::Worker worker)
 {
-    if (libraryResetPending || fileManagerResetPending || networkResetPending)
+    if (!mReset.complete(worker))
         return;
     mFileManager->setStopFlag(false);
     emit restartSignal();
@@ -256,52 +252,43 @@ void TMainManager::finishResetIfDone()
 
 void TMainManager::libraryResetComplete()
 {
-    if (!libraryResetPending)
-        return;
-    libraryResetPending = false;
-    finishResetIfDone();
+    resetComplete(TResetCycle::Worker::Library);
 }
 
 void TMainManager::networkResetComplete()
 {
-    if (!networkResetPending)
-        return;
-    networkResetPending = false;
-    finishResetIfDone();
+    resetComplete(TResetCycle::Worker::Network);
 }
 
 void TMainManager::fileManagerResetComplete()
 {
-    if (!fileManagerResetPending)
-        return;
-    fileManagerResetPending = false;
-    finishResetIfDone();
+    resetComplete(TResetCycle::Worker::Files);
 }
 
 void TMainManager::setNetworkBusy(bool val)
 {
-    networkBusy = val;
-    emit isSynchronising(val && fileSystemBusy);
+    mNetworkBusy = val;
+    emit isSynchronising(val && mFileSystemBusy);
 }
 
 void TMainManager::setFileSystemBusy(bool val)
 {
-    fileSystemBusy = val;
-    emit isSynchronising(networkBusy && val);
+    mFileSystemBusy = val;
+    emit isSynchronising(mNetworkBusy && val);
 }
 
 void TMainManager::outOfSpace(int id)
 {
-    if (id == -1 || outOfSpaceNotified)
+    if (id == -1 || mOutOfSpaceNotified)
         return;
-    outOfSpaceNotified = true;
+    mOutOfSpaceNotified = true;
     emit notification(TMainManagerNotificationType::OutOfSpace, QString::number(id));
 }
 
 void TMainManager::deleteBookFinished(int id, bool successful)
 {
     if (successful)
-        outOfSpaceNotified = false;
+        mOutOfSpaceNotified = false;
     else
         emit notification(TMainManagerNotificationType::DeleteFailed, QString::number(id));
     emit updateControlPanel();

@@ -3,6 +3,7 @@
 #include "ground/tfileoperation.h"
 #include "network/tnetworkmanager.h"
 #include "ground/tserverstatus.h"
+#include "app/tresetcycle.h"
 #include "ground/tversioninfo.h"
 
 #include <QObject>
@@ -49,18 +50,13 @@ public:
     TGround &ground() const { return mGround; }
     ~TMainManager() override;
 
-    bool networkBusy = false;
-    bool fileSystemBusy = false;
-    bool libraryResetPending = false;
-    bool fileManagerResetPending = false;
-    bool networkResetPending = false;
-    bool driveConnected = false;
-    // The pen's volume while it is connected: another one at the next poll is a pen swapped
-    // in between two polls, which counts as a pull followed by a new pen.
-    quint64 mConnectedDevice = 0;
-    bool outOfSpaceNotified = false;
-    TVersionInfo appVersionInfo;
-    TVersionInfo cdfsVersionInfo;
+    // Whether the pen was found at the last look (start or poll).
+    bool driveConnected() const { return mDriveConnected; }
+    // Whether the network or the file manager said it has work under way.
+    bool workersBusy() const { return mNetworkBusy || mFileSystemBusy; }
+    // The server's last program and pen-software offers.
+    TVersionInfo appVersionInfo() const { return mAppVersionInfo; }
+    TVersionInfo cdfsVersionInfo() const { return mCdfsVersionInfo; }
 
     TLibrary *library() const { return mLibrary; }
     TNetworkManager *networkManager() const { return mNetworkManager; }
@@ -127,11 +123,21 @@ public slots:
 private:
     void connectWorkers();
     void removeOldInstallers();
-    void finishResetIfDone();
+    void resetComplete(TResetCycle::Worker worker);
     void workerQuiet();
 
     TGround &mGround;
     Config mConfig;
+    bool mNetworkBusy = false;
+    bool mFileSystemBusy = false;
+    TResetCycle mReset;
+    bool mDriveConnected = false;
+    // The pen's volume while it is connected: another one at the next poll is a pen swapped
+    // in between two polls, which counts as a pull followed by a new pen.
+    quint64 mConnectedDevice = 0;
+    bool mOutOfSpaceNotified = false;
+    TVersionInfo mAppVersionInfo;
+    TVersionInfo mCdfsVersionInfo;
     QThread *mLibraryThread = nullptr;
     TLibrary *mLibrary = nullptr;
     TNetworkManager *mNetworkManager = nullptr;

@@ -95,7 +95,7 @@ bool TMainManager::isNewerVersion(const QString &local, const QString &server)
 
 void TMainManager::receiveVersionInfo(TVersionInfo info)
 {
-    appVersionInfo = info;
+    mAppVersionInfo = info;
     if (!isNewerVersion(TRunFolders::appVersion(), info.version))
         return;
 #ifdef Q_OS_WIN
@@ -110,7 +110,7 @@ void TMainManager::receiveVersionInfo(TVersionInfo info)
 
 void TMainManager::receiveCDFSInfo(TVersionInfo info)
 {
-    cdfsVersionInfo = info;
+    mCdfsVersionInfo = info;
     if (isNewerVersion(mGround.hardware().cdfsVersion(), info.version))
         emit updateAvailable(info);
 }
@@ -189,7 +189,7 @@ void TMainManager::parseUpdateResult(std::shared_ptr<TFileOperation> operation)
     if (operation->success && m.hasMatch()) {
         TPenSettings &settings = mGround.settings();
         settings.setValue(TSettingKey::ActiveCDFS, QString::number(m.captured(1).toInt()));
-        settings.setValue(TSettingKey::CDFSVersion, cdfsVersionInfo.version);
+        settings.setValue(TSettingKey::CDFSVersion, mCdfsVersionInfo.version);
         // The update counts only once the pen records it: otherwise the pen would start the
         // old image and the program would offer the update again.
         if (settings.save()) {

@@ -23,26 +23,25 @@ enum class TFileOperationType : qint32 {
     DeleteFile = 8,
 };
 
-// Inputs and results of a file operation. The numbers are the keys the operation record has
-// always had. Optional fields are absent unless their sender sets them.
+// Inputs and results of a file operation. Optional fields are absent unless their sender sets them.
 struct TFileOperationParameters {
-    std::optional<int> bookId;                       // 0: absent for work that is no book's
-    TBookFileType fileType = TBookFileType::Unknown; // 1
-    QString cachedThumbMD5;                          // 2
-    QString cachedScriptMD5;                         // 3: empty when the book needs no script
-    QString cachedContainerMD5;                      // 4
-    // 5: result of BookFileMD5 and UpdateMD5; of a copy, the MD5 verified on the pen.
+    std::optional<int> bookId;                       // absent for work that is no book's
+    TBookFileType fileType = TBookFileType::Unknown;
+    QString cachedThumbMD5;
+    QString cachedScriptMD5;                         // empty when the book needs no script
+    QString cachedContainerMD5;
+    // Result of BookFileMD5 and UpdateMD5; of a copy, the MD5 verified on the pen.
     std::optional<QString> md5;
-    TVersionInfo versionInfo; // 6: the announcement of an update
-    // 7: what a copy must hash to, written and read back; empty: read back only.
+    TVersionInfo versionInfo; // the announcement of an update
+    // What a copy must hash to, written and read back; empty: read back only.
     QString expectedMD5;
-    // 8: which download of a book file the operation belongs to; on the library's DeleteBook,
+    // Which download of a book file the operation belongs to; on the library's DeleteBook,
     // the mark below which every operation of the book is stale.
     std::optional<quint64> generation;
-    // 9: TPartialFile::identity of the source when its expected MD5 was taken; with it the
+    // TPartialFile::identity of the source when its expected MD5 was taken; with it the
     // read-back is compared with the source byte for byte.
     QString sourceIdentity;
-    // 10: the book's delete mark, set by the library on every operation for a book: read on
+    // The book's delete mark, set by the library on every operation for a book: read on
     // the file manager's thread, it shows a delete that arrived while the operation ran.
     std::shared_ptr<TBookDeleteMark> deleteMark;
 };

@@ -35,18 +35,17 @@ enum class TRequestStatus : qint32 {
     Pending = 6,
 };
 
-// What a request carries besides its type. The numbers are the keys the request record has
-// always had (log lines, stored files and the server's paths know them only by meaning).
+// What a request carries besides its type.
 struct TRequestParameters {
-    int bookId = 0;                    // 1
-    QString area;                      // 2
-    QString fileName;                  // 3: the system file or update file asked for
-    QString url;                       // 4: absolute download link of an update
-    TVersionInfo versionInfo;          // 5: the announcement of an update, carried to its MD5 check
-    std::optional<quint64> generation; // 6: which request of a book file this is (the library's count)
-    QString md5;                       // 7: MD5 of a successful download, taken as it arrived
-    QString expectedMD5;               // 8: the MD5 the book's description names, when known
-    QString identity;                  // 9: TPartialFile::identity of the download when its MD5 was taken
+    int bookId = 0;
+    QString area;
+    QString fileName;                  // the system file or update file asked for
+    QString url;                       // absolute download link of an update
+    TVersionInfo versionInfo;          // the announcement of an update, carried to its MD5 check
+    std::optional<quint64> generation; // which request of a book file this is (the library's count)
+    QString md5;                       // MD5 of a successful download, taken as it arrived
+    QString expectedMD5;               // the MD5 the book's description names, when known
+    QString identity;                  // TPartialFile::identity of the download when its MD5 was taken
 
     bool operator==(const TRequestParameters &) const = default;
     // The parameters of a book file request and of a system file request.

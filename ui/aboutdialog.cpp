@@ -5,7 +5,7 @@
 #include "ground/trunfolders.h"
 #include "ground/tlogger.h"
 #include "ui_aboutdialog.h"
-#include "ui/windowdragger.h"
+#include "ui/twindowdragger.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +24,7 @@ AboutDialog::AboutDialog(THardwareFacts &hardware, QWidget *parent)
     mUi->LogIcon->setPixmap(
         sharpPixmap(QStringLiteral(":/data/icons/log-file-icon.png"), mUi->LogIcon->size(), dpr));
     // Frameless: the logo strip is where the dialog is taken to move it.
-    new WindowDragger(mUi->MivoIconContainer);
+    new TWindowDragger(mUi->MivoIconContainer);
     // The dialog grows when its buttons do (fitButtons).
     layout()->setSizeConstraint(QLayout::SetMinimumSize);
     refreshVersions();

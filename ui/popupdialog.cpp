@@ -1,6 +1,6 @@
 #include "ui/popupdialog.h"
 
-#include "ui/windowdragger.h"
+#include "ui/twindowdragger.h"
 #include "ui_popupdialog.h"
 
 #include <QCloseEvent>
@@ -16,7 +16,7 @@ PopupDialog::PopupDialog(QWidget *parent) : QDialog(parent), mUi(std::make_uniqu
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     connect(mUi->OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(mUi->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    new WindowDragger(mUi->Title);
+    new TWindowDragger(mUi->Title);
 }
 
 PopupDialog::~PopupDialog() = default;

@@ -4,6 +4,7 @@
 #include "ui/aboutdialog.h"
 #include "ui/filebrowser.h"
 #include "ui/popupdialog.h"
+#include "ground/tground.h"
 #include "ui/updatedialog.h"
 
 #include <QGraphicsBlurEffect>

@@ -105,7 +105,7 @@ TMainWidget::TMainWidget(TGround &ground, QWidget *parent, const TMainManagerCon
     mHardwareReader->read();
 
     emit startMainManager();
-    mPenState->setPenPresent(mMainManager.driveConnected);
+    mPenState->setPenPresent(mMainManager.driveConnected());
     updateControlPanel();
     mUi->languageLabel->setText(LanguageMenuWidget::displayName(language));
 }

@@ -61,7 +61,7 @@ void TMainWidget::setupPenLine()
     connect(&mMainManager, &TMainManager::penWritesInProgress, mPenState, &TPenState::setWritesInProgress);
     connect(&mMainManager, &TMainManager::penWorkPending, mPenState, &TPenState::setWorkPending);
     connect(&mMainManager, &TMainManager::isSynchronising, this,
-            [this] { mPenState->setWorkersBusy(mMainManager.networkBusy || mMainManager.fileSystemBusy); });
+            [this] { mPenState->setWorkersBusy(mMainManager.workersBusy()); });
     connect(&mMainManager, &TMainManager::isDriveConnected, mPenState, &TPenState::setPenPresent);
     connect(mPenState, &TPenState::stateChanged, mPenLine, &TPenLine::setPenState);
     connect(mPenLine, &TPenLine::figuresChanged, this, [this] {
@@ -90,7 +90,7 @@ void TMainWidget::drawEjectIcon()
 
 void TMainWidget::ejectPen()
 {
-    if (!mPenLine->startEject(mMainManager.driveConnected))
+    if (!mPenLine->startEject(mMainManager.driveConnected()))
         return;
     TLogger::instance()->core(QStringLiteral("Ejecting the pen"));
     // The file being written is completed first; the volume is flushed, then unmounted.

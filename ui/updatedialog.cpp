@@ -1,7 +1,7 @@
 #include "ui/updatedialog.h"
 
 #include "ui/sharppixmap.h"
-#include "ui/windowdragger.h"
+#include "ui/twindowdragger.h"
 #include "ui_updatedialog.h"
 
 #include <QPixmap>
@@ -13,7 +13,7 @@ UpdateDialog::UpdateDialog(QWidget *parent) : QDialog(parent), mUi(std::make_uni
     mUi->Icon->setPixmap(sharpPixmap(QStringLiteral(":/data/icons/Logo_Mivo_100x51.png"), mUi->Icon->size(),
                                      devicePixelRatioF()));
     // Frameless: the logo strip is where the dialog is taken to move it.
-    new WindowDragger(mUi->MivoIconContainer);
+    new TWindowDragger(mUi->MivoIconContainer);
     mUi->progressBar->hide();
     mUi->FeatureText->setReadOnly(true);
     mUi->FeatureText->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -197,7 +197,7 @@ void TestMainManager::cdfsOffer()
     info.version = server;
     manager.receiveCDFSInfo(info);
     QCOMPARE(offers.count(), offered ? 1 : 0);
-    QCOMPARE(manager.cdfsVersionInfo.version, server);
+    QCOMPARE(manager.cdfsVersionInfo().version, server);
 }
 
 // The library works on its thread while the GUI thread keeps reading the mirror; any Qt

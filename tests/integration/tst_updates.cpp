@@ -139,12 +139,12 @@ void TestUpdates::programUpdateNotOffered()
     manager.start();
     const QByteArray line = "Core: Program update 3.0.1 is a Windows installer; not offered on this platform";
     QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(line), 10000);
-    QCOMPARE(manager.appVersionInfo.version, QStringLiteral("3.0.1"));
+    QCOMPARE(manager.appVersionInfo().version, QStringLiteral("3.0.1"));
     for (const auto &args : std::as_const(offers))
         QVERIFY(args.at(0).value<TVersionInfo>().kind != TVersionKind::Program);
 
     const int before = mFix.log().count(line);
-    manager.updateClicked(manager.appVersionInfo);
+    manager.updateClicked(manager.appVersionInfo());
     QTest::qWait(500);
     QCOMPARE(mFix.server()->requestCount(CatalogueLayout::updateRequestPath(app.fileName)), 0);
     QCOMPARE(mFix.log().count(line), before + 1);

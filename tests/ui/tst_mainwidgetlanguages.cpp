@@ -143,8 +143,7 @@ void TestMainWidgetLanguages::chooseGerman()
     // reported it, whatever the busy flags say.
     TMainManager &manager = mWindow->mainManager();
     emit manager.isSynchronising(true);
-    manager.networkBusy = false;
-    manager.fileSystemBusy = false;
+    QVERIFY(!manager.workersBusy());
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(mWindow.get(), &change);
     child<QWidget>("mConnectionWidget")->repaint();

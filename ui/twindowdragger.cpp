@@ -1,14 +1,14 @@
-#include "ui/windowdragger.h"
+#include "ui/twindowdragger.h"
 
 #include <QMouseEvent>
 #include <QWidget>
 
-WindowDragger::WindowDragger(QWidget *handle) : QObject(handle), mHandle(handle)
+TWindowDragger::TWindowDragger(QWidget *handle) : QObject(handle), mHandle(handle)
 {
     handle->installEventFilter(this);
 }
 
-bool WindowDragger::eventFilter(QObject *watched, QEvent *event)
+bool TWindowDragger::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != mHandle)
         return false;
