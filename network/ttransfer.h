@@ -92,7 +92,7 @@ private:
     qint64 bodyLimit() const;
     TRequestStatus classify(QFile *file);
     void finishPart(TRequestStatus &status);
-    void end(TRequestStatus status);
+    void conclude(TRequestStatus status);
     void deliver(const QByteArray &digest);
     QString typeName() const;
 

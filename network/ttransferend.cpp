@@ -70,7 +70,7 @@ void TTransfer::onFinished()
         mSink->close();
     mReply = nullptr;
     reply->deleteLater();
-    end(status);
+    conclude(status);
 }
 
 TRequestStatus TTransfer::classify(QFile *file)
@@ -137,7 +137,7 @@ void TTransfer::finishPart(TRequestStatus &status)
         {.written = mBytesWritten, .accepted = mBodyAccepted, .refused = mRefused, .overLimit = mOverLimit});
 }
 
-void TTransfer::end(TRequestStatus status)
+void TTransfer::conclude(TRequestStatus status)
 {
     mEnded = true;
     mRequest->status = status;
@@ -178,7 +178,7 @@ void TTransfer::finishUnstarted()
     if (mReply || mEnded)
         return;
     mLogger->network(QStringLiteral("Device error:") + mOpenError);
-    end(TRequestStatus::DeviceError);
+    conclude(TRequestStatus::DeviceError);
 }
 
 void TTransfer::shutdown()
