@@ -3,9 +3,7 @@
 // process. Each tool runs once untimed to warm the page cache, then --runs timed rounds in
 // alternating order; the best round of each counts.
 #include "../common/benchsupport.h"
-#include "ground/tground.h"
-
-#include <memory>
+#include "../common/benchground.h"
 #include "filesystem/tfilemanager.h"
 
 #include <QCommandLineParser>
@@ -21,25 +19,6 @@
 #include <QThread>
 #include <cstdio>
 
-namespace
-{
-
-// The run's ground, made at its first use as the program makes its own at start, on the
-// volumes given then; volumes given later replace them for the next detections.
-TGround &benchGround(TPenLocation::VolumeProvider volumes = {})
-{
-    static std::unique_ptr<TGround> ground;
-    if (!ground) {
-        TGround::Options options;
-        options.volumes = std::move(volumes);
-        ground = std::make_unique<TGround>(options);
-    } else if (volumes) {
-        ground->pen().setVolumeProvider(std::move(volumes));
-    }
-    return *ground;
-}
-
-} // namespace
 
 namespace
 {
@@ -93,7 +72,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", QFile::encodeName(logs.path()));
     // The work folder plays the pen: its "$mivo" folder is the book folder.
     const QString root = work.path();
-    TGround &ground = benchGround([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    TGround &ground = BenchSupport::ground([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
     if (!ground.pen().detectPen() || ground.pen().penRootPath() != root) {
         std::fprintf(stderr, "could not set up the pen folder\n");
         return 1;
@@ -113,7 +92,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    TFileManager *manager = new TFileManager(benchGround().pen(), benchGround().settings());
+    TFileManager *manager = new TFileManager(BenchSupport::ground().pen(), BenchSupport::ground().settings());
     QThread thread;
     manager->moveToThread(&thread);
     thread.start();

@@ -4,9 +4,7 @@
 // not count. Each side runs once untimed (warming the page cache and checking the bytes),
 // then --runs timed rounds in alternating order; the best round of each counts.
 #include "../common/benchsupport.h"
-#include "ground/tground.h"
-
-#include <memory>
+#include "../common/benchground.h"
 #include "network/tnetworkmanager.h"
 
 #include <QCommandLineParser>
@@ -23,25 +21,6 @@
 #include <QThread>
 #include <cstdio>
 
-namespace
-{
-
-// The run's ground, made at its first use as the program makes its own at start, on the
-// volumes given then; volumes given later replace them for the next detections.
-TGround &benchGround(TPenLocation::VolumeProvider volumes = {})
-{
-    static std::unique_ptr<TGround> ground;
-    if (!ground) {
-        TGround::Options options;
-        options.volumes = std::move(volumes);
-        ground = std::make_unique<TGround>(options);
-    } else if (volumes) {
-        ground->pen().setVolumeProvider(std::move(volumes));
-    }
-    return *ground;
-}
-
-} // namespace
 
 namespace
 {
@@ -90,7 +69,7 @@ double timeManager(TNetworkManager *manager, QString &target, qint64 size)
     }
     auto request = std::make_shared<TNetworkRequest>(
         TRequestType::BookContainer, TRequestParameters::book(BookId, QStringLiteral("en")), 1,
-        benchGround().hardware().serialNumberValue());
+        BenchSupport::ground().hardware().serialNumberValue());
     QEventLoop loop;
     QObject::connect(manager, &TNetworkManager::bookResponseReady, &loop,
                      [&loop, request](const std::shared_ptr<TNetworkRequest> &done) {
@@ -156,7 +135,7 @@ int main(int argc, char *argv[])
 
     // The benchmark's log, settings and pen stay inside the work folder.
     qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath("data")));
-    TGround &ground = benchGround([] { return QList<TVolume>(); });
+    TGround &ground = BenchSupport::ground([] { return QList<TVolume>(); });
     ground.folders().setAppDirPath(work.path());
     ground.settings().open(work.filePath("settings.ini"));
     ground.settings().setValue(TSettingKey::Serial, QStringLiteral("00:00:00:00:01:0A"));
@@ -172,7 +151,7 @@ int main(int argc, char *argv[])
     TNetworkManager::Config config;
     config.tempFolderPath = downloads;
     config.reachabilityReports = false;
-    auto *manager = new TNetworkManager(benchGround().settings(), benchGround().folders(), benchGround().hardware(), config);
+    auto *manager = new TNetworkManager(BenchSupport::ground().settings(), BenchSupport::ground().folders(), BenchSupport::ground().hardware(), config);
     QThread thread;
     manager->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, manager, &TNetworkManager::init);

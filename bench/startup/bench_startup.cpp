@@ -13,9 +13,7 @@
 #include "library/tbookmodel.h"
 #include "view/tbookmodelmirror.h"
 #include "library/tbookproxymodel.h"
-#include "ground/tground.h"
-
-#include <memory>
+#include "../common/benchground.h"
 #include "library/tlibrary.h"
 
 #include <QCryptographicHash>
@@ -30,25 +28,6 @@
 #include <QThread>
 #include <cstdio>
 
-namespace
-{
-
-// The run's ground, made at its first use as the program makes its own at start, on the
-// volumes given then; volumes given later replace them for the next detections.
-TGround &benchGround(TPenLocation::VolumeProvider volumes = {})
-{
-    static std::unique_ptr<TGround> ground;
-    if (!ground) {
-        TGround::Options options;
-        options.volumes = std::move(volumes);
-        ground = std::make_unique<TGround>(options);
-    } else if (volumes) {
-        ground->pen().setVolumeProvider(std::move(volumes));
-    }
-    return *ground;
-}
-
-} // namespace
 
 namespace
 {
@@ -109,10 +88,10 @@ double runOnce(int count)
     const QString bookFolder = QDir(pen.path()).filePath(QStringLiteral("$mivo"));
     writePen(bookFolder, count);
     const QString root = pen.path();
-    benchGround([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; }).pen().detectPen();
-    benchGround().settings().open(QDir(bookFolder).filePath(QStringLiteral("settings.ini")));
+    BenchSupport::ground([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; }).pen().detectPen();
+    BenchSupport::ground().settings().open(QDir(bookFolder).filePath(QStringLiteral("settings.ini")));
 
-    auto *library = new TLibrary(benchGround());
+    auto *library = new TLibrary(BenchSupport::ground());
     QThread thread;
     library->moveToThread(&thread);
     TBookModelMirror mirror;

@@ -12,9 +12,7 @@
 // its real main window (offscreen), and the GUI thread's CPU share during the sync is reported:
 // progress reports, capacity figures and cell repaints must leave it calm.
 #include "../common/benchsupport.h"
-#include "ground/tground.h"
-
-#include <memory>
+#include "../common/benchground.h"
 #include "ground/tlogger.h"
 #include "app/tmainmanager.h"
 #include "cataloguegenerator.h"
@@ -45,25 +43,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace
-{
-
-// The run's ground, made at its first use as the program makes its own at start, on the
-// volumes given then; volumes given later replace them for the next detections.
-TGround &benchGround(TPenLocation::VolumeProvider volumes = {})
-{
-    static std::unique_ptr<TGround> ground;
-    if (!ground) {
-        TGround::Options options;
-        options.volumes = std::move(volumes);
-        ground = std::make_unique<TGround>(options);
-    } else if (volumes) {
-        ground->pen().setVolumeProvider(std::move(volumes));
-    }
-    return *ground;
-}
-
-} // namespace
 
 namespace
 {
@@ -132,7 +111,7 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
     std::unique_ptr<TMainManager> ownManager;
     std::unique_ptr<TBookModelMirror> ownMirror;
     if (withWindow) {
-        window = std::make_unique<TMainWidget>(benchGround(), nullptr, config);
+        window = std::make_unique<TMainWidget>(BenchSupport::ground(), nullptr, config);
         window->show();
         // Building and first painting the window is a one-off; the sync's share starts once the
         // window is on the screen and painted.
@@ -144,7 +123,7 @@ ProgramTimes runProgram(const QList<Book> &books, const TMainManagerConfig &conf
         guiBefore = currentThreadCpuSeconds();
         guiStartNs = timer.nsecsElapsed();
     } else {
-        ownManager = std::make_unique<TMainManager>(benchGround(), config);
+        ownManager = std::make_unique<TMainManager>(BenchSupport::ground(), config);
         ownMirror = std::make_unique<TBookModelMirror>();
         ownMirror->attach(ownManager->library()->publisher());
     }
@@ -291,7 +270,7 @@ int main(int argc, char *argv[])
     QDir(root).mkdir(QStringLiteral("$mivo"));
     const QString cpFolder = QDir(root).filePath(QStringLiteral("cp"));
     QDir(root).mkdir(QStringLiteral("cp"));
-    TGround &ground = benchGround([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
+    TGround &ground = BenchSupport::ground([root] { return QList<TVolume>{{root, QStringLiteral("MIVO"), true}}; });
     ground.folders().setAppDirPath(work.path());
     if (!ground.pen().detectPen() || ground.pen().penRootPath() != root) {
         std::fprintf(stderr, "could not set up the pen\n");
