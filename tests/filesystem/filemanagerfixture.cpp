@@ -2,6 +2,7 @@
 
 #include "testground.h"
 #include "library/tbook.h"
+#include "syncsetup.h"
 #include "testenv.h"
 
 #include <QTest>
@@ -22,9 +23,7 @@ void FileManagerFixture::initTestCase()
 void FileManagerFixture::init()
 {
     mVolume = std::make_unique<TestSupport::PenVolume>();
-    QVERIFY(mVolume->mount(VolumeSize));
-    QVERIFY(TestSupport::ground().pen().detectPen());
-    QCOMPARE(TestSupport::ground().pen().penRootPath(), mVolume->rootPath());
+    QVERIFY(TestSupport::mountDetectedPen(*mVolume, VolumeSize));
     mSources = std::make_unique<QTemporaryDir>();
     QVERIFY(mSources->isValid());
     mManager = new TFileManager(TestSupport::ground().pen(), TestSupport::ground().settings());

@@ -5,6 +5,7 @@
 #include "isolatedprocess.h"
 #include "library/tbookmodel.h"
 #include "library/tlibrary.h"
+#include "syncsetup.h"
 #include "testenv.h"
 #include "view/tbookmodelmirror.h"
 
@@ -25,34 +26,25 @@ bool SyncFixture::setUpProcess(const QString &workFolder)
     if (!QDir::setCurrent(workFolder))
         return false;
     TestSupport::setVolumes({});
-    TestSupport::ground().folders().setAppDirPath(workFolder);
-    return setUpServer();
+    return TestSupport::setProgramFolder(workFolder) && setUpServer();
 }
 
 bool SyncFixture::setUpServer()
 {
     mCatalogueDir = std::make_unique<QTemporaryDir>();
-    mServer = std::make_unique<BookServer>(mCatalogueDir->path());
-    if (!mServer->listen())
-        return false;
-    CatalogueGenerator generator(mCatalogueDir->path());
-    generator.setBaseUrl(mServer->baseUrl().toString());
-    return generator.writeSystemFiles() &&
-           generator.writeVersionFiles(CatalogueGenerator::defaultAppUpdate(),
-                                       CatalogueGenerator::defaultCdfsUpdate());
+    mServer = TestSupport::serveCatalogue(mCatalogueDir->path(), true);
+    return mServer != nullptr;
 }
 
 bool SyncFixture::setUpPen(qint64 size)
 {
-    if (!mPen.mount(size))
+    if (!TestSupport::mountDetectedPen(mPen, size))
         return false;
-    TGround &ground = TestSupport::ground();
-    if (!ground.pen().detectPen() || ground.pen().bookFolderPath() != QDir(mPen.bookFolderPath()).absolutePath())
-        return false;
-    ground.settings().open(QDir(mPen.bookFolderPath()).filePath(QStringLiteral("settings.ini")));
-    ground.settings().setValue(TSettingKey::Server, mServer->authority());
-    ground.settings().setValue(TSettingKey::Locale, QStringLiteral("en_US"));
-    ground.settings().setValue(TSettingKey::Language, QStringLiteral("English"));
+    TestSupport::openPenSettings(mPen);
+    TestSupport::pointAtBookServer(mServer->authority());
+    TPenSettings &settings = TestSupport::ground().settings();
+    settings.setValue(TSettingKey::Locale, QStringLiteral("en_US"));
+    settings.setValue(TSettingKey::Language, QStringLiteral("English"));
     return true;
 }
 

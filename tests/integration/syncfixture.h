@@ -30,7 +30,8 @@ public:
     // pen leaves its files there), finds pens among the real mounted volumes, has no MivoHWA
     // (serial number 0), then sets up the server.
     bool setUpProcess(const QString &workFolder);
-    // Per test: a fresh pen of the given size, TCore pointed at it.
+    // Per test: a fresh pen of the given size, found by the ground, its settings opened there
+    // and pointed at the server, in English.
     bool setUpPen(qint64 size = 64 * 1024 * 1024);
     // beforeStart runs once the workers exist and before their threads start, for connections
     // that must not miss the first operation.

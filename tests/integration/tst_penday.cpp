@@ -9,6 +9,7 @@
 #include "library/tbookmodel.h"
 #include "library/tlibrary.h"
 #include "syncfixture.h"
+#include "syncsetup.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -83,12 +84,10 @@ bool TestPenDay::plantSettings(const QString &bookFolder, const QString &serial,
 
 bool TestPenDay::setUpPenWith(const QString &serial, const QString &locale, const QString &language)
 {
-    if (!mFix.pen().mount(64 * 1024 * 1024) || !plantSettings(mFix.pen().bookFolderPath(), serial, locale, language))
+    if (!TestSupport::mountDetectedPen(mFix.pen(), 64 * 1024 * 1024) ||
+        !plantSettings(mFix.pen().bookFolderPath(), serial, locale, language))
         return false;
-    TGround &ground = TestSupport::ground();
-    if (!ground.pen().detectPen())
-        return false;
-    ground.settings().open(QDir(mFix.pen().bookFolderPath()).filePath("settings.ini"));
+    TestSupport::openPenSettings(mFix.pen());
     return true;
 }
 

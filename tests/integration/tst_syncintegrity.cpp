@@ -48,10 +48,7 @@ void TestSyncIntegrity::initTestCase()
     if (!TestSupport::canMountVolumes())
         QSKIP("needs root for a private mount namespace and tmpfs");
     mWork = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir::setCurrent(mWork->path()));
-    TestSupport::setVolumes({});
-    TestSupport::ground().folders().setAppDirPath(mWork->path()); // no MivoHWA here: serial number 0
-    QVERIFY(mFix.setUpServer());
+    QVERIFY(mFix.setUpProcess(mWork->path()));
 }
 
 void TestSyncIntegrity::init()

@@ -5,6 +5,7 @@
 #include "testground.h"
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"
+#include "syncsetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,17 +227,23 @@ void ServerFixture::setUp()
 {
     QVERIFY(dir.isValid());
     QVERIFY(TestSupport::isolateProcess(dir.path()));
-    TestSupport::ground().settings().setValue(TSettingKey::Serial, QStringLiteral("00:00:00:00:01:0A"));
     catalogue = std::make_unique<Catalogue>();
     QVERIFY(catalogue->isValid());
     server = std::make_unique<BookServer>(catalogue->path());
     QVERIFY2(server->listen(), qPrintable(server->errorString()));
+    // Before the first request is made, even in a test's data: the serial number is read once.
+    pointAtServer();
+}
+
+void ServerFixture::pointAtServer()
+{
+    // The serial number that SerialNumber stands for in the server's paths.
+    TestSupport::pointAtBookServer(server->authority(), QStringLiteral("00:00:00:00:01:0A"));
 }
 
 void ServerFixture::prepareTest()
 {
-    TestSupport::ground().settings().setValue(TSettingKey::Server, server->authority());
-    TestSupport::ground().settings().setValue(TSettingKey::URLScheme, QStringLiteral("http"));
+    pointAtServer(); // a test may have pointed the settings elsewhere
     server->clearFailures();
     server->setBusyAnswer("NOTBUSY");
     server->resetCounts();

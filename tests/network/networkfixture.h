@@ -106,6 +106,8 @@ public:
     QString keptFolder() const;
     qint64 keptBytes() const;
     static QByteArray readAll(const QString &path);
+    // The pen's settings pointed at the server, with the serial number the paths carry.
+    void pointAtServer();
 
     QTemporaryDir dir;
     std::unique_ptr<Catalogue> catalogue;

@@ -7,6 +7,7 @@
 #include "cataloguelayout.h"
 #include "isolatedprocess.h"
 #include "network/tpartialstore.h"
+#include "syncsetup.h"
 #include "testenv.h"
 
 #include <QProcess>
@@ -288,9 +289,7 @@ static int runChild()
     const QString temp = qEnvironmentVariable("MIVO_RESUME_TEMP");
     ground.folders().setAppDirPath(temp);
     ground.settings().open(QDir(temp).filePath("child-settings.ini"));
-    ground.settings().setValue(TSettingKey::Serial, SerialText);
-    ground.settings().setValue(TSettingKey::Server, qEnvironmentVariable("MIVO_RESUME_CHILD"));
-    ground.settings().setValue(TSettingKey::URLScheme, QStringLiteral("http"));
+    TestSupport::pointAtBookServer(qEnvironmentVariable("MIVO_RESUME_CHILD"), SerialText);
     TNetworkManager::Config c;
     c.probeIntervalMs = 60000;
     c.reachabilityReports = false;

@@ -1,8 +1,8 @@
 #include "mainwidgetfixture.h"
 
 #include "testground.h"
-#include "cataloguegenerator.h"
 #include "fakehardwarehelper.h"
+#include "syncsetup.h"
 #include "testenv.h"
 #include "ui/applicationfont.h"
 #include "ui/popupdialog.h"
@@ -18,27 +18,19 @@ void MainWidgetFixture::initTestCase()
     QVERIFY(TestSupport::isolateFolders(mWork.path()));
     // The window's place is kept in the user's configuration folder: this test's own.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, mWork.filePath("config"));
-    mServer = std::make_unique<BookServer>(mCatalogue.path());
-    QVERIFY(mServer->listen());
-    CatalogueGenerator generator(mCatalogue.path());
-    generator.setBaseUrl(mServer->baseUrl().toString());
-    QVERIFY(generator.writeSystemFiles());
     // No version files: no update offers unless a test makes them.
+    mServer = TestSupport::serveCatalogue(mCatalogue.path(), false);
+    QVERIFY(mServer);
     qputenv("MIVO_SERVER", mServer->authority().toUtf8());
 
+    QVERIFY(TestSupport::mountDetectedPen(mPen, 512 * 1024 * 1024));
     // The program folder: a slow fake hardware-info program and the compiled catalogues.
     const QString appDir = mWork.filePath("app");
-    QVERIFY(QDir().mkpath(appDir));
+    QVERIFY(TestSupport::setProgramFolder(
+        appDir, TestSupport::hardwareHelperScript("2.5.1", "0A:1B:2C:3D:4E:5F", 1)));
     QVERIFY(QFile::link(qEnvironmentVariable("MIVO_BIN_DIR") + "/translations", appDir + "/translations"));
-    TestSupport::writeScript(appDir + "/MivoHWA",
-                             TestSupport::hardwareHelperScript("2.5.1", "0A:1B:2C:3D:4E:5F", 1));
-
-    QVERIFY(mPen.mount(512 * 1024 * 1024));
+    TestSupport::openPenSettings(mPen);
     TGround &ground = TestSupport::ground();
-    ground.folders().setAppDirPath(appDir);
-    QVERIFY(ground.pen().detectPen());
-    QCOMPARE(ground.pen().penRootPath(), QDir(mPen.rootPath()).absolutePath());
-    ground.settings().open(QDir(mPen.bookFolderPath()).filePath("settings.ini"));
     ground.settings().setValue(TSettingKey::CDFSVersion, "305");
     setEnglish();
     QApplication::installTranslator(ground.languages().translator());
