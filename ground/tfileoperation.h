@@ -36,8 +36,8 @@ struct TFileOperationParameters {
     TVersionInfo versionInfo; // 6: the announcement of an update
     // 7: what a copy must hash to, written and read back; empty: read back only.
     QString expectedMD5;
-    // 8: which download of a book file the operation belongs to; on the library's DeleteBook,
-    // the mark below which every operation of the book is stale.
+    // 8: which download of a book file the operation belongs to; on DeleteBook, the mark
+    // below which every operation of the book is stale.
     std::optional<quint64> generation;
     // 9: TPartialFile::identity of the source when its expected MD5 was taken; with it the
     // read-back is compared with the source byte for byte.
@@ -45,6 +45,10 @@ struct TFileOperationParameters {
     // 10: the book's delete mark, set by the library on every operation for a book: read on
     // the file manager's thread, it shows a delete that arrived while the operation ran.
     std::shared_ptr<TBookDeleteMark> deleteMark;
+    // 11, 12: results of DeleteBook: how many of the book's files were removed from the pen,
+    // and how many could not be.
+    int removedFiles = 0;
+    int failedRemovals = 0;
 };
 
 // One piece of file work for the file manager. Created by its sender and shared through

@@ -63,6 +63,11 @@ void TBookEffects::removeBook()
     append(Kind::RemoveBook);
 }
 
+void TBookEffects::dropRequests()
+{
+    append(Kind::DropRequests);
+}
+
 QList<std::shared_ptr<TNetworkRequest>> TBookEffects::requests() const
 {
     QList<std::shared_ptr<TNetworkRequest>> result;

@@ -11,7 +11,7 @@
 // What the book state machine asks of its driver after one event, in the order it must be
 // carried out: requests and file operations to send, log lines, changes of the book's item,
 // downloads to remove, a retry to schedule, the book to strike from the wanted list or to
-// forget. A plain value, built and read on one thread; every effect concerns the one book the
+// forget, its downloads to drop. A plain value, built and read on one thread; every effect concerns the one book the
 // machine was given.
 class TBookEffects
 {
@@ -28,6 +28,7 @@ public:
         ScheduleRetry,   // request: the failed request, retried after the retry interval
         StrikeWanted,    // the id leaves the pen's wanted list
         RemoveBook,      // the book leaves the model
+        DropRequests,    // the network manager drops the book's requests and cancels its downloads
     };
 
     struct Effect {
@@ -51,6 +52,7 @@ public:
     void scheduleRetry(std::shared_ptr<TNetworkRequest> request);
     void strikeWanted();
     void removeBook();
+    void dropRequests();
 
     const QList<Effect> &list() const { return mEffects; }
     // What is sent, in order.

@@ -234,8 +234,10 @@ TBookEffects TBookStateMachine::deleteBook(const Environment &environment, quint
             effects.discardDownload(file.downloadPath);
     }
     effects.removeBook();
-    // Answers to the book's requests are dropped from now on (the book is gone); what was
-    // already sent to the file manager is superseded by this mark.
+    // Nothing more is fetched for the book, and answers still on their way are dropped as they
+    // arrive (the book is gone); what was already sent to the file manager is superseded by
+    // this deletion's mark. The deletion is the book's one word to the file manager.
+    effects.dropRequests();
     auto operation =
         std::make_shared<TFileOperation>(environment.bookFolderPath, TFileOperationType::DeleteBook, 2);
     operation->parameters.bookId = id;

@@ -132,14 +132,15 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
 
 void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operation)
 {
-    if (mSuspended || !operation)
+    if (!operation)
         return;
     const TFileOperationType kind = operation->kind;
     if (kind == TFileOperationType::DeleteBook) {
-        if (operation->success)
-            retryFailedCopies();
+        deletionDone(*operation);
         return;
     }
+    if (mSuspended)
+        return;
     if (kind != TFileOperationType::CopyBookFile && kind != TFileOperationType::BookFileMD5 &&
         kind != TFileOperationType::WriteCache)
         return;
@@ -156,6 +157,19 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
         carryOut(id, item, machine.md5Result(*operation));
     else
         carryOut(id, item, machine.cacheWritten(*operation));
+}
+
+void TLibrary::deletionDone(const TFileOperation &operation)
+{
+    // The owner hears of it also while the library is suspended: the files are gone (or not)
+    // either way.
+    const int id = operation.parameters.bookId.value_or(0);
+    if (operation.parameters.removedFiles > 0)
+        emit bookDeleted(id, true);
+    if (operation.parameters.failedRemovals > 0)
+        emit bookDeleted(id, false);
+    if (operation.success && !mSuspended)
+        retryFailedCopies();
 }
 
 void TLibrary::retryNetworkRequest(const std::shared_ptr<TNetworkRequest> &old)
@@ -239,6 +253,9 @@ void TLibrary::carryOut(int id, QStandardItem *item, const TBookEffects &effects
         case Kind::RemoveBook:
             mBooks->removeBook(id);
             item = nullptr;
+            break;
+        case Kind::DropRequests:
+            emit dropBookRequests(id);
             break;
         }
     }

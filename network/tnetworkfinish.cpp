@@ -46,11 +46,8 @@ void TNetworkManager::handOn(const std::shared_ptr<TNetworkRequest> &request)
         emit bookResponseReady(request);
     } else if (request->type == TRequestType::SystemFile) {
         // What a failed download left behind must never replace the pen's file.
-        if (request->status == TRequestStatus::Success) {
-            auto operation = std::make_shared<TFileOperation>(QFileInfo(*request->file).absoluteFilePath(),
-                                                              TFileOperationType::CopySystemFile, 2);
-            emit sendFileOperation(operation);
-        }
+        if (request->status == TRequestStatus::Success)
+            emit systemFileFetched(QFileInfo(*request->file).absoluteFilePath());
     } else if (request->type == TRequestType::AppVersionInfo ||
                request->type == TRequestType::CDFSVersionInfo) {
         emitVersionInfo(request);
@@ -59,10 +56,8 @@ void TNetworkManager::handOn(const std::shared_ptr<TNetworkRequest> &request)
         const QString path = request->file && isPlainFileName(request->fileName)
                                  ? QFileInfo(*request->file).absoluteFilePath()
                                  : QDir(tempFolder()).filePath(request->fileName);
-        auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::UpdateMD5, 2);
-        operation->parameters.versionInfo = request->parameters.versionInfo;
-        mLogger->network(QStringLiteral("Sending md5 calculation request for update ") + path);
-        emit sendFileOperation(operation);
+        mLogger->network(QStringLiteral("Update download ended: ") + path);
+        emit updateFetched(path, request->parameters.versionInfo);
     }
 }
 

@@ -60,7 +60,6 @@ TNetworkManager::TNetworkManager(TPenSettings &settings, TRunFolders &folders, T
     mConfig.maxLarge = qBound(1, mConfig.maxLarge, mConfig.maxTransfers);
     mSlots = mConfig.maxTransfers;
     registerNetworkMetaTypes();
-    qRegisterMetaType<std::shared_ptr<TFileOperation>>("std::shared_ptr<TFileOperation>");
     qRegisterMetaType<QNetworkInformation::Reachability>();
     connect(this, &TNetworkManager::wake, this, &TNetworkManager::checkQueue);
     connect(this, &TNetworkManager::finished, this, &TNetworkManager::checkQueue);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ground/tpriorityqueue.h"
-#include "ground/tfileoperation.h"
 #include "ground/tnetworkrequest.h"
 #include "network/tpartialstore.h"
 #include "ground/tserverstatus.h"
@@ -28,8 +27,8 @@ class TTransfer;
 
 // The download worker: a three-level queue of TNetworkRequests, downloaded a few at a time
 // from the book server into the per-run temporary folder, classified into the request's status
-// and handed on (book requests back to the library, system files and updates to the file
-// manager as file operations, version files parsed into TVersionInfo). Its server probe
+// and handed on (book requests back to the library; a fetched system file or update as its
+// path to the owner, who decides what becomes of it; version files parsed into TVersionInfo). Its server probe
 // (TServerProbe: a probe every 5 s with a 2 s time-out, and the system's reachability reports)
 // keeps the server status, which gates the queue.
 //
@@ -119,7 +118,11 @@ signals:
     void bookDataReceived(int id, qlonglong bytesReceived, qlonglong bytesTotal);
     void updateDataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
     void systemFileDataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
-    void sendFileOperation(std::shared_ptr<TFileOperation> operation);
+    // A system file arrived whole at path.
+    void systemFileFetched(QString path);
+    // An update download ended. A failed one names the path it would have had (or the folder
+    // when its link named no file): whatever lies there fails the check of its MD5.
+    void updateFetched(QString path, TVersionInfo info);
     // On a metered connection, before more than 50 MB of large files: may books more books of
     // bytes bytes in all be downloaded? Large downloads wait for answerMetered().
     void meteredQuestion(int books, qlonglong bytes);
@@ -129,7 +132,9 @@ public slots:
     // the server probe; runs once.
     void init();
     void appendRequest(std::shared_ptr<TNetworkRequest> request);
-    void deleteBook(int id);
+    // The library deleted the book: its queued requests go and its downloads are cancelled
+    // (their kept parts with them; nobody will ask for the rest).
+    void dropBook(int id);
     void downloadSystemFile(QString fileName);
     void downloadVersionInfo();
     void downloadCDFSInfo();

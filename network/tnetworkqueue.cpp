@@ -1,5 +1,5 @@
 // TNetworkManager's queue and transfer slots: queueing, starting transfers in the queue's
-// order, the requests the manager builds itself, book deletion and the run state (suspend,
+// order, the requests the manager builds itself, dropping a deleted book's and the run state (suspend,
 // reset, restart).
 #include "ground/thardwarefacts.h"
 #include "ground/tlogger.h"
@@ -113,7 +113,7 @@ void TNetworkManager::transferProgress(TTransfer *transfer, qlonglong bytesRecei
         emit systemFileDataReceived(bytesReceived, bytesTotal);
 }
 
-void TNetworkManager::deleteBook(int id)
+void TNetworkManager::dropBook(int id)
 {
     init();
     mLogger->network(QStringLiteral("Deleting book from queues %1").arg(id));

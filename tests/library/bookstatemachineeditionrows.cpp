@@ -243,10 +243,10 @@ void addEditionRows()
         << "desc D=Ready T=CheckingDownloadedMD5 T.dl C=CopyingToPen C.dl S=Requested"
         << "delete"
         << QStringList{"log Deleting book", "discard run/5/00007_en.png", "discard run/5/00007_en.ouf",
-                       "remove", "delete p2 g101 pen"}
+                       "remove", "drop requests", "delete p2 g101 pen"}
         << "D=Ready T=CheckingDownloadedMD5 C=CopyingToPen S=Requested";
     QTest::newRow("delete of a book the library does not have")
         << "nobook"
-        << "delete" << QStringList{"log Deleting book", "remove", "delete p2 g101 pen"}
+        << "delete" << QStringList{"log Deleting book", "remove", "drop requests", "delete p2 g101 pen"}
         << "D=Unknown T=Unknown C=Unknown S=Unknown";
 }

@@ -362,6 +362,9 @@ QStringList TestBookStateMachine::render(const TBookEffects &effects) const
         case Kind::RemoveBook:
             lines << QStringLiteral("remove");
             break;
+        case Kind::DropRequests:
+            lines << QStringLiteral("drop requests");
+            break;
         }
     }
     return lines;
