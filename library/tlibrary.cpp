@@ -127,7 +127,16 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
     // A book deleted while its download ran: the answer changes nothing.
     if (!book)
         return;
-    carryOut(id, item, machineFor(item, *book).networkResponse(request));
+    // The machine reads no files: a description that arrived comes to it as its bytes.
+    std::optional<QByteArray> description;
+    const bool isDescription =
+        request->type == TRequestType::BookDescription || request->type == TRequestType::BookVersion;
+    if (isDescription && request->status == TRequestStatus::Success && request->file) {
+        QByteArray bytes;
+        if (readSmallFile(request->file->fileName(), bytes))
+            description = bytes;
+    }
+    carryOut(id, item, machineFor(item, *book).networkResponse(request, description));
 }
 
 void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operation)
@@ -228,11 +237,11 @@ void TLibrary::carryOut(int id, QStandardItem *item, const TBookEffects &effects
             markOperation(*effect.operation);
             emit sendFileOperation(effect.operation);
             break;
-        case Kind::SetText:
-            mBooks->setBookText(item, effect.text);
+        case Kind::SetTitle:
+            mBooks->setBookTitle(item, effect.text);
             break;
-        case Kind::SetIcon:
-            mBooks->setBookIcon(item, effect.text);
+        case Kind::SetCover:
+            mBooks->setBookCover(item, effect.cover);
             break;
         case Kind::SetProgress:
             mBooks->setBookProgress(item, effect.progress);
