@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ground/tpriorityqueue.h"
 #include "ground/tnetworkrequest.h"
 #include "network/tpartialstore.h"
 #include "ground/tserverstatus.h"
@@ -16,6 +15,7 @@
 class QNetworkAccessManager;
 class QThreadPool;
 class QTimer;
+class TDownloadQueue;
 class THardwareFacts;
 class TLogger;
 class TMeteredGate;
@@ -33,14 +33,12 @@ class TTransfer;
 // keeps the server status, which gates the queue.
 //
 // Transfer slots: up to Config::maxTransfers downloads run at once (TTransfer each), at most
-// Config::maxLarge of them containers or updates, so descriptions and thumbnails never wait
-// behind a large file. They start in the queue's order (level 2 first, first come first served
-// within a level; a small request may pass a large one that waits for a large slot) and come
-// back one by one through the same signals, each as soon as it ends. A busy server or a failed
-// connection drops the slots to one; each success adds one back. Every transfer hashes its
-// body on a thread pool beside its receiving, so two transfers use two cores. The downloads
-// and the probe share one QNetworkAccessManager, whose connections per host are kept alive and
-// reused; the slots leave one of its six free, so the probe never waits behind downloads.
+// Config::maxLarge of them containers or updates; which request starts next, and how many
+// slots a busy or failing server leaves, is TDownloadQueue's rule. The downloads come back one
+// by one through the same signals, each as soon as it ends. Every transfer hashes its body on
+// a thread pool beside its receiving, so two transfers use two cores. The downloads and the
+// probe share one QNetworkAccessManager, whose connections per host are kept alive and reused;
+// the slots leave one of its six free, so the probe never waits behind downloads.
 //
 // Thread: a parentless object that its owner moves to a QThread of its own. Everything
 // thread-bound (the QNetworkAccessManager, the timers, the replies) is created on that thread
@@ -51,10 +49,11 @@ class TTransfer;
 // folder) and resumed with a range request, in this run or the next. A file that cannot be
 // kept there (the cache volume is full, the file is larger than the kept parts may be) is
 // downloaded into the temporary folder instead, as any other file.
-// Code: set-up and shutdown in tnetworkmanager.cpp, the queue, the slots and the run state in
-// tnetworkqueue.cpp, the hand-on in tnetworkfinish.cpp; one transfer in ttransfer.cpp.
+// Code: set-up, shutdown, the server's address and the run state in tnetworkmanager.cpp; the
+// requests it builds, starting downloads and handing them on in tnetworkdownloads.cpp; one
+// transfer in ttransfer.cpp.
 // Owns: the network access manager, the timers, the server probe, the kept parts' store, the
-// hashing pool and the transfers; the requests are shared records.
+// hashing pool, the download queue and the transfers; the requests are shared records.
 class TNetworkManager : public QObject
 {
     Q_OBJECT
@@ -155,7 +154,6 @@ private slots:
 
 private:
     static bool isUpdate(TRequestType type);
-    std::shared_ptr<TNetworkRequest> takeStartable();
     void startTransfer(const std::shared_ptr<TNetworkRequest> &request);
     void transferProgress(TTransfer *transfer, qlonglong bytesReceived, qlonglong bytesTotal);
     void transferEnded(TTransfer *transfer);
@@ -170,10 +168,8 @@ private:
     QString urlScheme();
     QString tempFolder() const;
 
-    TPriorityQueue<std::shared_ptr<TNetworkRequest>> mQueue;
     QNetworkAccessManager *mNetworkAccess = nullptr;
     TLogger *mLogger;
-    QList<TTransfer *> mTransfers; // running or waiting for their MD5, in start order
 
     TServerProbe *mProbe = nullptr; // a child; reports the server status
 
@@ -183,7 +179,8 @@ private:
     TRunFolders &mFolders;
     THardwareFacts &mHardware;
     Config mConfig;
-    int mSlots = 1; // transfers that may run at once now
+    // The waiting requests and the transfers (which the manager owns).
+    std::unique_ptr<TDownloadQueue> mDownloads;
     QTimer *mIdleTimer = nullptr;
     bool mShutDown = false;                 // the thread has finished; nothing runs any more
     std::optional<QString> mRejectedScheme; // last "urlscheme" value refused, logged once
