@@ -87,7 +87,9 @@ void TMainManager::connectWorkers()
     connect(mNetworkThread, &QThread::started, network, &TNetworkManager::init);
     connect(library, &TLibrary::sendNetworkRequest, network, &TNetworkManager::appendRequest);
     connect(library, &TLibrary::sendFileOperation, files, &TFileManager::appendOperation);
-    connect(network, &TNetworkManager::sendFileOperation, files, &TFileManager::appendOperation);
+    connect(this, &TMainManager::sendFileOperation, files, &TFileManager::appendOperation);
+    connect(network, &TNetworkManager::systemFileFetched, this, &TMainManager::copySystemFile);
+    connect(network, &TNetworkManager::updateFetched, this, &TMainManager::checkUpdateDownload);
     connect(network, &TNetworkManager::bookResponseReady, library, &TLibrary::parseNetworkResponse);
     connect(network, &TNetworkManager::serverStatusSignal, this, &TMainManager::connectionStatus);
     connect(network, &TNetworkManager::bookDataReceived, library, &TLibrary::updateBookProgressBar);
@@ -98,8 +100,7 @@ void TMainManager::connectWorkers()
     connect(files, &TFileManager::fileOperationReady, this, &TMainManager::parseUpdateResult);
     connect(network, &TNetworkManager::systemFileDataReceived, this, &TMainManager::systemDownloadProgress);
     connect(this, &TMainManager::deleteBook, library, &TLibrary::deleteBook);
-    connect(this, &TMainManager::deleteBook, network, &TNetworkManager::deleteBook);
-    connect(this, &TMainManager::deleteBook, files, &TFileManager::deleteBook);
+    connect(library, &TLibrary::dropBookRequests, network, &TNetworkManager::dropBook);
     connect(network, &TNetworkManager::isBusy, this, &TMainManager::setNetworkBusy);
     connect(files, &TFileManager::isBusy, this, &TMainManager::setFileSystemBusy);
     connect(this, &TMainManager::checkSystemFiles, files, &TFileManager::checkSystemFiles);
@@ -128,7 +129,7 @@ void TMainManager::connectWorkers()
     connect(this, &TMainManager::suspendManagers, library, &TLibrary::suspend);
     connect(this, &TMainManager::suspendManagers, network, &TNetworkManager::suspend);
     connect(this, &TMainManager::suspendManagers, files, &TFileManager::suspend);
-    connect(files, &TFileManager::deleteBookOperationComplete, this, &TMainManager::deleteBookFinished);
+    connect(library, &TLibrary::bookDeleted, this, &TMainManager::deleteBookFinished);
     connect(files, &TFileManager::outOfSpace, this, &TMainManager::outOfSpace);
     connect(files, &TFileManager::penWorkPending, this, &TMainManager::penWorkPending);
     connect(network, &TNetworkManager::bookDataReceived, this, &TMainManager::bookDataReceived);

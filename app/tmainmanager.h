@@ -85,8 +85,11 @@ signals:
     void appUpdateFailed();
     void systemDownloadProgress(qlonglong received, qlonglong total);
     void cdfsUpdateFinished(bool success);
+    // The user's deletion of a book, for its owner, the library.
     void deleteBook(int id);
     void checkSystemFiles();
+    // File work the manager decides itself: system files and updates that were fetched.
+    void sendFileOperation(std::shared_ptr<TFileOperation> operation);
     void copyCDFSUpdate(QString path, QString md5);
     void checkVersion();
     void downloadUpdate(TVersionInfo info);
@@ -113,6 +116,10 @@ public slots:
     void fileManagerResetComplete();
     void outOfSpace(int id);
     void deleteBookFinished(int id, bool successful);
+    // A missing system file was fetched: it goes onto the pen.
+    void copySystemFile(QString path);
+    // An update download ended: its MD5 is taken before anything is done with it.
+    void checkUpdateDownload(QString path, TVersionInfo info);
     void checkUpdateMD5(std::shared_ptr<TFileOperation> operation);
     void parseUpdateResult(std::shared_ptr<TFileOperation> operation);
     void receiveVersionInfo(TVersionInfo info);

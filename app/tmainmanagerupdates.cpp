@@ -1,5 +1,6 @@
 // The program and pen updates of TMainManager: version announcements, the offer, the MD5 check
-// of the download, and starting the installer or copying the pen image.
+// of the download, and starting the installer or copying the pen image; and the system files
+// fetched for the pen.
 #include "app/tmainmanager.h"
 
 #include "ground/tground.h"
@@ -127,6 +128,19 @@ void TMainManager::updateClicked(TVersionInfo info)
     }
 #endif
     emit downloadUpdate(info);
+}
+
+void TMainManager::copySystemFile(QString path)
+{
+    emit sendFileOperation(std::make_shared<TFileOperation>(path, TFileOperationType::CopySystemFile, 2));
+}
+
+void TMainManager::checkUpdateDownload(QString path, TVersionInfo info)
+{
+    auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::UpdateMD5, 2);
+    operation->parameters.versionInfo = info;
+    TLogger::instance()->core(QStringLiteral("Sending md5 calculation request for update ") + path);
+    emit sendFileOperation(operation);
 }
 
 void TMainManager::checkUpdateMD5(std::shared_ptr<TFileOperation> operation)

@@ -7,14 +7,12 @@
 #include "ground/tpartialfile.h"
 #include "filesystem/tpencopy.h"
 
-#include <algorithm>
-
 TFileManager::TFileManager(TPenLocation &pen, TPenSettings &settings, QObject *parent)
     : QObject(parent), mPen(pen), mSettings(settings), mLogger(TLogger::instance())
 {
     registerFileOperationMetaTypes();
     // Queued, not direct: the next operation then starts from the event loop, so suspend,
-    // reset and deleteBook arriving meanwhile are seen between two operations, and a long
+    // reset and a deletion arriving meanwhile are seen between two operations, and a long
     // queue never deepens the stack.
     connect(this, &TFileManager::finished, this, &TFileManager::checkQueue, Qt::QueuedConnection);
     connect(this, &TFileManager::wake, this, &TFileManager::checkQueue);
@@ -37,16 +35,11 @@ void TFileManager::appendOperation(std::shared_ptr<TFileOperation> operation)
 {
     if (!operation)
         return;
-    // The library's word that a book is gone. Everything it sent for the book before arrived
-    // ahead of it (one queue from one thread): drop what still waits, and remove again what
-    // ran between the user's delete and now.
-    if (operation->kind == TFileOperationType::DeleteBook && operation->parameters.generation.has_value()) {
-        const int id = operation->parameters.bookId.value_or(0);
-        const quint64 mark = operation->parameters.generation.value_or(0);
-        mDeletedBelow[id] = std::max(mDeletedBelow.value(id), mark);
+    // The library's word that a book is gone; it raised the book's mark before sending it.
+    // What still waits for the book would only be dropped when its turn comes: drop it now.
+    if (operation->kind == TFileOperationType::DeleteBook)
         mQueue.removeIf(
             [this](const std::shared_ptr<TFileOperation> &op) { return supersededByDelete(*op); });
-    }
     queue(std::move(operation));
     reportPenWork();
     emit wake();
@@ -77,18 +70,13 @@ void TFileManager::reportPenWork()
 
 bool TFileManager::supersededByDelete(const TFileOperation &operation)
 {
-    if (operation.kind == TFileOperationType::DeleteBook || !operation.parameters.bookId.has_value() ||
-        !operation.parameters.generation.has_value())
+    const std::shared_ptr<TBookDeleteMark> &mark = operation.parameters.deleteMark;
+    if (operation.kind == TFileOperationType::DeleteBook || !mark || !operation.parameters.generation.has_value() ||
+        !mark->supersedes(operation.parameters.generation.value_or(0)))
         return false;
-    const int id = operation.parameters.bookId.value_or(0);
-    const quint64 generation = operation.parameters.generation.value_or(0);
-    const auto below = mDeletedBelow.constFind(id);
-    const bool superseded =
-        (below != mDeletedBelow.cend() && generation < *below) ||
-        (operation.parameters.deleteMark && operation.parameters.deleteMark->supersedes(generation));
-    if (!superseded)
-        return false;
-    mLogger->fileSystem(QStringLiteral("Dropping operation for deleted book %1: ").arg(id) + operation.path);
+    mLogger->fileSystem(QStringLiteral("Dropping operation for deleted book %1: ")
+                            .arg(operation.parameters.bookId.value_or(0)) +
+                        operation.path);
     return true;
 }
 
@@ -115,17 +103,6 @@ void TFileManager::copyCDFSUpdate(QString path, QString md5)
     auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::CopyCDFSUpdate, 2);
     if (!md5.isEmpty())
         operation->parameters.expectedMD5 = md5;
-    queue(std::move(operation));
-    reportPenWork();
-    emit wake();
-}
-
-void TFileManager::deleteBook(int id)
-{
-    mQueue.removeIf([id](const std::shared_ptr<TFileOperation> &op) { return op->parameters.bookId == id; });
-    auto operation = std::make_shared<TFileOperation>(mPen.bookFolderPath(),
-                                                      TFileOperationType::DeleteBook, 2);
-    operation->parameters.bookId = id;
     queue(std::move(operation));
     reportPenWork();
     emit wake();

@@ -4,7 +4,6 @@
 #include "ground/tfileoperation.h"
 #include "ground/tpartialfile.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -39,7 +38,8 @@ public:
     TFileManager(TPenLocation &pen, TPenSettings &settings, QObject *parent = nullptr);
     ~TFileManager() override;
 
-    // Reached through connections from the library and the network manager.
+    // Reached through connections from the library (book work, deletions included) and the
+    // main manager (system files, updates).
     void appendOperation(std::shared_ptr<TFileOperation> operation);
     // Keeps the queue and starts nothing new until restart().
     void suspend();
@@ -54,7 +54,6 @@ public:
     static const QStringList &systemFileNames();
 
 public slots:
-    void deleteBook(int id);
     void checkSystemFiles();
     void reset();
     void restart();
@@ -73,7 +72,6 @@ signals:
     void updateMD5Ready(std::shared_ptr<TFileOperation> operation);
     void systemFileMissing(QString filePath);
     void isBusy(bool isBusy);
-    void deleteBookOperationComplete(int id, bool successful);
     void outOfSpace(int id = -1);
     // Whether work that writes to the pen (a copy, a cache file, a deletion) is queued or under
     // way; sent when that changes. Hashing and checking do not count.
@@ -93,8 +91,9 @@ private:
     void deleteBookFiles(TFileOperation &operation);
     void deleteFile(TFileOperation &operation);
     // True (and logged) when the book of the operation was deleted after the operation was
-    // made: its work must not put anything back on the pen. Sees a delete that the library
-    // marked while the operation runs, through the operation's delete mark.
+    // made: its work must not put anything back on the pen. The operation's delete mark, which
+    // the library raises the moment the user deletes the book, is the one guard: it is seen
+    // before the operation starts and while it runs.
     bool supersededByDelete(const TFileOperation &operation);
     // Lets the rename of the operation's file onto the pen run only while its book's delete
     // mark allows it; none for work that is no book's.
@@ -107,9 +106,6 @@ private:
     void reportPenWork();
 
     TPriorityQueue<std::shared_ptr<TFileOperation>> mQueue;
-    // Per book id, the library's mark at its last deletion: operations made before it are
-    // dropped.
-    QHash<int, quint64> mDeletedBelow;
     bool mPaused = false;
     std::shared_ptr<TFileOperation> mCurrent;
     TLogger *mLogger = nullptr;

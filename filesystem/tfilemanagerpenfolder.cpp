@@ -49,14 +49,14 @@ void TFileManager::deleteBookFiles(TFileOperation &operation)
         const QRegularExpressionMatch match = bookFileNamePattern().match(name);
         if (!match.hasMatch() || match.captured(1).toInt() != id)
             continue;
-        const bool removed = QFile::remove(folder.filePath(name));
-        if (removed) {
+        if (QFile::remove(folder.filePath(name))) {
             mLogger->fileSystem(QStringLiteral("Deleted ") + name);
+            ++operation.parameters.removedFiles;
         } else {
             mLogger->fileSystem(QStringLiteral("Delete failed for ") + name);
+            ++operation.parameters.failedRemovals;
             operation.success = false;
         }
-        emit deleteBookOperationComplete(id, removed);
     }
 }
 

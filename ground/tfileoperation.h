@@ -44,6 +44,10 @@ struct TFileOperationParameters {
     // The book's delete mark, set by the library on every operation for a book: read on
     // the file manager's thread, it shows a delete that arrived while the operation ran.
     std::shared_ptr<TBookDeleteMark> deleteMark;
+    // Results of DeleteBook: how many of the book's files were removed from the pen,
+    // and how many could not be.
+    int removedFiles = 0;
+    int failedRemovals = 0;
 };
 
 // One piece of file work for the file manager. Created by its sender and shared through

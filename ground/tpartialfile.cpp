@@ -1,13 +1,12 @@
 #include "ground/tpartialfile.h"
 
-#include <QCryptographicHash>
+#include "ground/treadback.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
-
-#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -35,12 +34,6 @@ TPartialFile::SyncObserver &syncObserver()
     return observer;
 }
 
-TPartialFile::ReadBackFilter &readBackFilter()
-{
-    static TPartialFile::ReadBackFilter filter;
-    return filter;
-}
-
 TPartialFile::WriteObserver &writeObserver()
 {
     static TPartialFile::WriteObserver observer;
@@ -60,13 +53,6 @@ void changeWriteCount(int delta)
     const int now = writeCount().fetch_add(delta) + delta;
     if (writeObserver())
         writeObserver()(now);
-}
-
-void filterReadBack(char *data, qint64 size)
-{
-    QMutexLocker lock(&observerMutex());
-    if (readBackFilter())
-        readBackFilter()(data, size);
 }
 
 void reportSync(TPartialFile::SyncKind kind, const QString &path)
@@ -121,8 +107,7 @@ TPartialFile::~TPartialFile()
 
 void TPartialFile::setReadBackFilter(ReadBackFilter filter)
 {
-    QMutexLocker lock(&observerMutex());
-    readBackFilter() = std::move(filter);
+    TReadBack::setFilter(std::move(filter));
 }
 
 QString TPartialFile::identity(const QString &path)
@@ -237,43 +222,42 @@ bool TPartialFile::commit(const QString &destination)
     return durable;
 }
 
+namespace
+{
+
+TPartialFile::Verdict verdictOf(TReadBack::Outcome outcome)
+{
+    switch (outcome) {
+    case TReadBack::Outcome::ReadFailed:
+        return TPartialFile::Verdict::ReadFailed;
+    case TReadBack::Outcome::Mismatch:
+        return TPartialFile::Verdict::Mismatch;
+    case TReadBack::Outcome::Stopped:
+        return TPartialFile::Verdict::Stopped;
+    case TReadBack::Outcome::Read:
+        break;
+    }
+    return TPartialFile::Verdict::Committed;
+}
+
+} // namespace
+
 TPartialFile::Verdict TPartialFile::commitVerified(const QString &destination, const QByteArray &md5Hex,
                                                    const std::atomic<bool> *stop, QByteArray *readBack)
 {
     if (!mOpen || !settleForReadBack())
         return Verdict::SyncFailed;
-
-    QFile back(mFile.fileName());
-    if (!back.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        discard();
-        return Verdict::ReadFailed;
+    QByteArray digest;
+    Verdict verdict = verdictOf(TReadBack::hash(mFile.fileName(), stop, &digest));
+    if (verdict == Verdict::Committed) {
+        if (readBack)
+            *readBack = digest;
+        if (digest != md5Hex)
+            verdict = Verdict::Mismatch;
     }
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    QByteArray buffer(1048576, Qt::Uninitialized);
-    for (;;) {
-        if (stop && stop->load()) {
-            back.close();
-            discard();
-            return Verdict::Stopped;
-        }
-        const qint64 read = back.read(buffer.data(), buffer.size());
-        if (read < 0) {
-            back.close();
-            discard();
-            return Verdict::ReadFailed;
-        }
-        if (read == 0)
-            break;
-        filterReadBack(buffer.data(), read);
-        hash.addData(QByteArrayView(buffer.constData(), read));
-    }
-    back.close();
-    const QByteArray digest = hash.result().toHex();
-    if (readBack)
-        *readBack = digest;
-    if (digest != md5Hex) {
+    if (verdict != Verdict::Committed) {
         discard();
-        return Verdict::Mismatch;
+        return verdict;
     }
     return placeAt(destination);
 }
@@ -284,51 +268,7 @@ TPartialFile::Verdict TPartialFile::commitCompared(const QString &destination, c
 {
     if (!mOpen || !settleForReadBack())
         return Verdict::SyncFailed;
-
-    QFile back(mFile.fileName());
-    QFile original(source);
-    if (!back.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
-        !original.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        discard();
-        return Verdict::ReadFailed;
-    }
-    // The source was hashed as it was downloaded and is still in the page cache: reading it
-    // again costs a copy, not a second MD5 pass.
-    constexpr qint64 Chunk = 1048576;
-    QByteArray fromPen(Chunk, Qt::Uninitialized);
-    QByteArray fromSource(Chunk, Qt::Uninitialized);
-    Verdict verdict = Verdict::Committed;
-    for (;;) {
-        if (stop && stop->load()) {
-            verdict = Verdict::Stopped;
-            break;
-        }
-        const qint64 read = back.read(fromPen.data(), Chunk);
-        if (read < 0) {
-            verdict = Verdict::ReadFailed;
-            break;
-        }
-        filterReadBack(fromPen.data(), read);
-        // The same amount from the source; a shorter or longer file shows as a difference.
-        qint64 have = 0;
-        while (have < qMax<qint64>(read, 1)) {
-            const qint64 got = original.read(fromSource.data() + have, qMax<qint64>(read, 1) - have);
-            if (got <= 0)
-                break;
-            have += got;
-        }
-        if (read == 0) {
-            if (have != 0)
-                verdict = Verdict::Mismatch;
-            break;
-        }
-        if (have != read || memcmp(fromPen.constData(), fromSource.constData(), size_t(read)) != 0) {
-            verdict = Verdict::Mismatch;
-            break;
-        }
-    }
-    back.close();
-    original.close();
+    Verdict verdict = verdictOf(TReadBack::compare(mFile.fileName(), source, stop));
     if (verdict == Verdict::Committed && sourceUnchanged && !sourceUnchanged())
         verdict = Verdict::Mismatch;
     if (verdict != Verdict::Committed) {

@@ -1,5 +1,7 @@
 #include "library/tbook.h"
 
+#include "library/tbookcover.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
@@ -28,6 +30,7 @@ void registerBookMetaTypes()
 {
     qRegisterMetaType<TBookFileType>("TBookFileType");
     qRegisterMetaType<std::shared_ptr<TBook>>("std::shared_ptr<TBook>");
+    qRegisterMetaType<TBookCover>("TBookCover");
 }
 
 // ---- description and cache files ------------------------------------------------------
@@ -83,19 +86,40 @@ bool readSmallFile(const QString &path, QByteArray &bytes)
     return bytes.size() <= MaxTextFileSize && file.error() == QFileDevice::NoError;
 }
 
-bool readDescriptionFile(TBook &book, const QFileInfo &file)
+namespace
+{
+
+// The bytes of a description file; false when it is missing, not a regular file, cannot be
+// opened or is too big.
+bool readDescriptionBytes(const QFileInfo &file, QByteArray &bytes)
 {
     // A fresh info: the caller's may carry a stale cache from a folder listing.
     const QFileInfo current(file.absoluteFilePath());
-    if (file.filePath().isEmpty() || !current.exists() || !current.isFile())
-        return false;
-    QByteArray bytes;
-    if (!readSmallFile(current.absoluteFilePath(), bytes))
-        return false;
-    QBuffer device(&bytes);
+    return !file.filePath().isEmpty() && current.isFile() && readSmallFile(current.absoluteFilePath(), bytes);
+}
+
+QList<std::pair<QString, QString>> keyValueLines(const QByteArray &bytes)
+{
+    QBuffer device;
+    device.setData(bytes);
     device.open(QIODevice::ReadOnly | QIODevice::Text);
-    const auto entries = parseKeyValueLines(device);
-    for (const auto &[key, value] : entries) {
+    return parseKeyValueLines(device);
+}
+
+} // namespace
+
+bool readDescriptionFile(TBook &book, const QFileInfo &file)
+{
+    QByteArray bytes;
+    if (!readDescriptionBytes(file, bytes))
+        return false;
+    readDescription(book, bytes);
+    return true;
+}
+
+void readDescription(TBook &book, const QByteArray &bytes)
+{
+    for (const auto &[key, value] : keyValueLines(bytes)) {
         for (const DescriptionKey &entry : DescriptionKeys) {
             if (key == QLatin1String(entry.key)) {
                 book.*entry.field = value;
@@ -103,18 +127,12 @@ bool readDescriptionFile(TBook &book, const QFileInfo &file)
             }
         }
     }
-    return true;
 }
 
-QString descriptionProblem(const QString &path)
+QString descriptionProblem(const QByteArray &bytes)
 {
-    QByteArray bytes;
-    if (path.isEmpty() || !readSmallFile(path, bytes))
-        return QStringLiteral("cannot be read");
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly | QIODevice::Text);
     QHash<QString, QString> values;
-    for (const auto &[key, value] : parseKeyValueLines(device))
+    for (const auto &[key, value] : keyValueLines(bytes))
         values.insert(key, value);
     for (const char *key : {"Name", "Book Version", "Book Area Code"}) {
         if (values.value(QLatin1String(key)).isEmpty())
@@ -134,11 +152,26 @@ QString descriptionProblem(const QString &path)
 
 bool TBook::parseDescription(const QFileInfo &file)
 {
-    const bool ok = readDescriptionFile(*this, file);
+    QByteArray bytes;
+    if (readDescriptionBytes(file, bytes)) {
+        parseDescription(bytes);
+        return true;
+    }
+    descriptionWhole = false;
+    // The expected MD5s follow the text fields whatever the file said.
     files[TBookFileType::Thumbnail].serverMD5 = thumbMD5;
     files[TBookFileType::Container].serverMD5 = fileMD5;
     files[TBookFileType::Script].serverMD5 = scriptMD5;
-    return ok;
+    return false;
+}
+
+void TBook::parseDescription(const QByteArray &bytes)
+{
+    readDescription(*this, bytes);
+    descriptionWhole = descriptionProblem(bytes).isEmpty();
+    files[TBookFileType::Thumbnail].serverMD5 = thumbMD5;
+    files[TBookFileType::Container].serverMD5 = fileMD5;
+    files[TBookFileType::Script].serverMD5 = scriptMD5;
 }
 
 bool readCacheFile(const std::shared_ptr<TBook> &book, const QFileInfo &file)

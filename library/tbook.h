@@ -48,7 +48,7 @@ struct TBookFile {
     // what identified it when its MD5 was taken.
     QString downloadPath;
     QString downloadIdentity;
-    // No further attempt this run: the book keeps its broken picture.
+    // No further attempt this run: the book keeps its broken cover.
     bool givenUp = false;
     // A verified download of a new edition, waiting until the edition's other files are
     // verified too before it replaces the file on the pen.
@@ -80,10 +80,15 @@ struct TBook {
     // While a new edition waits for the cache file to forget the files the edition replaces:
     // the generation of that cache write. The replacing copies go out only once it succeeded.
     quint64 awaitedCacheWrite = 0;
+    // Whether the description last read (at the scan, or as it arrived) was a whole one (see
+    // descriptionProblem): only such a description says that the book has no script.
+    bool descriptionWhole = false;
 
-    // Reads a description file into the text fields and the expected MD5s; false when the
-    // file is missing or cannot be opened.
+    // Reads a description file into the text fields, the expected MD5s and descriptionWhole;
+    // false when the file is missing or cannot be opened.
     bool parseDescription(const QFileInfo &file);
+    // The same for a description's bytes.
+    void parseDescription(const QByteArray &bytes);
 };
 Q_DECLARE_METATYPE(std::shared_ptr<TBook>)
 
@@ -91,11 +96,13 @@ Q_DECLARE_METATYPE(std::shared_ptr<TBook>)
 // else. False, with every field untouched, when the file is missing, not a regular file or
 // cannot be opened; a key the file lacks keeps its field's earlier value.
 bool readDescriptionFile(TBook &book, const QFileInfo &file);
-// Why a downloaded description cannot be a book's (empty when it can): it must name the book,
+// The same for a description's bytes.
+void readDescription(TBook &book, const QByteArray &bytes);
+// Why a description's bytes cannot be a book's (empty when they can): it must name the book,
 // its version and area, and give the thumbnail's and container's MD5 (each empty or 32 hex
 // digits; a script MD5, when present, likewise). Anything else, such as a network's login page
 // answered in place of the file, never reaches the pen.
-QString descriptionProblem(const QString &path);
+QString descriptionProblem(const QByteArray &bytes);
 // Reads a cache file into the cachedMD5 of the container, thumbnail and script entries; false
 // when the file cannot be opened.
 bool readCacheFile(const std::shared_ptr<TBook> &book, const QFileInfo &file);

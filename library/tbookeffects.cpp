@@ -22,14 +22,14 @@ void TBookEffects::sendOperation(std::shared_ptr<TFileOperation> operation)
     append(Kind::SendOperation).operation = std::move(operation);
 }
 
-void TBookEffects::setText(const QString &text)
+void TBookEffects::setTitle(const QString &title)
 {
-    append(Kind::SetText).text = text;
+    append(Kind::SetTitle).text = title;
 }
 
-void TBookEffects::setIcon(const QString &path)
+void TBookEffects::setCover(const TBookCover &cover)
 {
-    append(Kind::SetIcon).text = path;
+    append(Kind::SetCover).cover = cover;
 }
 
 void TBookEffects::setProgress(int percent)
@@ -61,6 +61,11 @@ void TBookEffects::strikeWanted()
 void TBookEffects::removeBook()
 {
     append(Kind::RemoveBook);
+}
+
+void TBookEffects::dropRequests()
+{
+    append(Kind::DropRequests);
 }
 
 QList<std::shared_ptr<TNetworkRequest>> TBookEffects::requests() const

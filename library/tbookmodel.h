@@ -23,7 +23,10 @@ public:
         AreaCodeRole = Qt::UserRole + 1, // QString
         BookRole = Qt::UserRole + 2,     // std::shared_ptr<TBook>
         ProgressRole = Qt::UserRole + 3, // int 0-100, absent until first set
-        IconPathRole = Qt::UserRole + 4, // QString: file or resource path of the picture
+        // QString: file or resource path of the picture the view shows; set by the view's
+        // mirror only, which picks it for the book's cover.
+        IconPathRole = Qt::UserRole + 4,
+        CoverRole = Qt::UserRole + 5, // TBookCover: what the book's picture is, absent until first set
     };
 
     explicit TBookModel(QObject *parent = nullptr);

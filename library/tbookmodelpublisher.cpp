@@ -37,25 +37,25 @@ void TBookModelPublisher::clearBooks()
     emit booksCleared();
 }
 
-void TBookModelPublisher::setBookText(QStandardItem *item, const QString &text)
+void TBookModelPublisher::setBookTitle(QStandardItem *item, const QString &title)
 {
-    if (!item || item->data(Qt::DisplayRole).toString() == text)
+    if (!item || item->data(Qt::DisplayRole).toString() == title)
         return;
-    item->setData(text, Qt::DisplayRole);
-    emit bookTextChanged(TBookModel::bookId(item), text);
+    item->setData(title, Qt::DisplayRole);
+    emit bookTitleChanged(TBookModel::bookId(item), title);
 }
 
-void TBookModelPublisher::setBookIcon(QStandardItem *item, const QString &iconPath)
+void TBookModelPublisher::setBookCover(QStandardItem *item, const TBookCover &cover)
 {
     if (!item)
         return;
     // A thumbnail file may be replaced under the same name (a new book version), so only a
-    // repeated resource picture is left out.
-    const QVariant current = item->data(TBookModel::IconPathRole);
-    if (iconPath.startsWith(QLatin1Char(':')) && current.isValid() && current.toString() == iconPath)
+    // repeated cover without a file is left out.
+    const QVariant current = item->data(TBookModel::CoverRole);
+    if (cover.kind != TBookCover::Kind::Thumbnail && current.isValid() && current.value<TBookCover>() == cover)
         return;
-    item->setData(iconPath, TBookModel::IconPathRole);
-    emit bookIconChanged(TBookModel::bookId(item), iconPath);
+    item->setData(QVariant::fromValue(cover), TBookModel::CoverRole);
+    emit bookCoverChanged(TBookModel::bookId(item), cover);
 }
 
 void TBookModelPublisher::setBookProgress(QStandardItem *item, int percent)

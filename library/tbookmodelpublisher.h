@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/tbook.h"
+#include "library/tbookcover.h"
 
 #include <QObject>
 #include <memory>
@@ -16,7 +17,8 @@ class TBookModel;
 // Lives on the library thread: create it as a child of TLibrary (or move it along), so it
 // and the working model (its child) have the library thread's affinity. Every change of a
 // book's item data goes through the setters below, never through QStandardItem::setData.
-// Pictures travel as file or resource paths: QIcon and QPixmap belong to the GUI thread.
+// What the library knows of a book's picture travels as a TBookCover; the view picks the
+// picture (QIcon and QPixmap belong to the GUI thread).
 class TBookModelPublisher : public QObject
 {
     Q_OBJECT
@@ -31,8 +33,9 @@ public:
     void removeBook(int id);
     void clearBooks();
 
-    void setBookText(QStandardItem *item, const QString &text);
-    void setBookIcon(QStandardItem *item, const QString &iconPath);
+    // The book's title, which its item shows as its text.
+    void setBookTitle(QStandardItem *item, const QString &title);
+    void setBookCover(QStandardItem *item, const TBookCover &cover);
     void setBookProgress(QStandardItem *item, int percent);
     // Sends a copy of the book's record; the library keeps writing its own.
     // False when the item holds no record (nothing was sent).
@@ -49,8 +52,8 @@ public:
 
 signals:
     void bookAdded(int id, const QString &areaCode, const QString &displayText);
-    void bookTextChanged(int id, const QString &text);
-    void bookIconChanged(int id, const QString &iconPath);
+    void bookTitleChanged(int id, const QString &title);
+    void bookCoverChanged(int id, const TBookCover &cover);
     void bookProgressChanged(int id, int percent);
     void bookRecordChanged(int id, std::shared_ptr<TBook> record);
     void bookRemoved(int id);

@@ -62,7 +62,7 @@ void TBookStateMachine::checkDescription()
     TBookFile &description = mBook.files[TBookFileType::Description];
     if (description.state == TBookState::New) {
         description.state = TBookState::Ready;
-        mEffects.setText(mBook.name);
+        mEffects.setTitle(mBook.name);
         log(QStringLiteral("Description ready, version check requested"));
         sendBookRequest(TBookFileType::Description, TRequestType::BookVersion, 1);
     } else if (description.state == TBookState::Unknown || description.state == TBookState::Abscent) {
@@ -105,7 +105,7 @@ void TBookStateMachine::checkFile(TBookFileType type)
             file->state = TBookState::Ready;
             log(QString::fromLatin1(c.readyMessage));
             if (type == TBookFileType::Thumbnail)
-                mEffects.setIcon(file->fileInfo.absoluteFilePath());
+                mEffects.setCover(TBookCover::thumbnail(file->fileInfo.absoluteFilePath()));
         } else {
             file->cachedMD5 = QString();
             file->state = TBookState::CachedMD5Wrong;
@@ -122,13 +122,13 @@ void TBookStateMachine::checkFile(TBookFileType type)
     // A verdict that abandons a new edition puts the kept record back, files and all.
     file = &mBook.files[type];
 
-    // A book given up on keeps its broken picture.
+    // A book given up on keeps its broken cover.
     const bool givenUp =
         std::any_of(mBook.files.cbegin(), mBook.files.cend(), [](const TBookFile &f) { return f.givenUp; });
-    // While a new edition is fetched, the edition on the pen keeps its picture.
+    // While a new edition is fetched, the edition on the pen keeps its cover.
     if (type == TBookFileType::Thumbnail && file->state != TBookState::Ready && !givenUp &&
         !mBook.keptEdition)
-        mEffects.setIcon(DefaultBookIcon);
+        mEffects.setCover(TBookCover::pending());
 
     if (file->state == TBookState::Unknown || file->state == TBookState::Abscent ||
         file->state == TBookState::CachedMD5Wrong) {
@@ -196,7 +196,7 @@ void TBookStateMachine::verifyMD5(TBookFileType type, const QString &md5)
             file.state = TBookState::Ready;
             log(QStringLiteral("MD5 verified and marked ready for ") + bookFileTypeName(type));
             if (type == TBookFileType::Thumbnail)
-                mEffects.setIcon(bookFolderFile(TBookFileType::Thumbnail));
+                mEffects.setCover(TBookCover::thumbnail(bookFolderFile(TBookFileType::Thumbnail)));
         } else if (mBook.keptEdition && (file.state == TBookState::CheckingDownloadedMD5 ||
                                          file.state == TBookState::WaitingServerMD5)) {
             file.state = TBookState::CheckingDownloadedMD5;
@@ -236,7 +236,7 @@ void TBookStateMachine::fetchAgain(TBookFileType type, const QString &retrying, 
     mEffects.discardDownload(file.downloadPath);
     file.downloadPath.clear();
     log(givingUp);
-    mEffects.setIcon(BrokenBookIcon);
+    mEffects.setCover(TBookCover::broken());
     finishBookProgress();
     if (mBook.keptEdition)
         abandonEdition(reason);
@@ -252,11 +252,11 @@ bool TBookStateMachine::isOrphanScript(const TBookFile &script) const
 {
     if (script.state != TBookState::New || !isOnPen(script))
         return false;
-    // Only a description read in full says that there is no script: one that could not be
-    // read says nothing, and the script stays.
+    // Only a whole description says that there is no script: one that could not be read says
+    // nothing, and the script stays.
     const TBookFile &description = mBook.files[TBookFileType::Description];
     if (isOnPen(description))
-        return descriptionProblem(description.fileInfo.absoluteFilePath()).isEmpty();
+        return mBook.descriptionWhole;
     // A downloaded description was checked as it arrived.
     return !description.downloadPath.isEmpty();
 }

@@ -5,6 +5,7 @@
 #include "library/tbookeffects.h"
 #include "ground/tnetworkrequest.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -15,9 +16,10 @@
 // is due, the book's deletion), moves the record's file states in place and returns what has
 // to be sent and done, in order.
 //
-// Knows nothing of threads, items, timers or the server: TLibrary finds the book, hands it
-// over with what the machine needs from outside (the Environment and the generation counter),
-// and carries out the returned effects. A machine is made for one event and thrown away.
+// Knows nothing of threads, items, timers or the server, and reads no file: TLibrary finds the
+// book, hands it over with what the machine needs from outside (the Environment, the
+// generation counter, the bytes of a downloaded description), and carries out the returned
+// effects. A machine is made for one event and thrown away.
 //
 //     TBookStateMachine machine(environment, generation, id, areaCode, *record);
 //     const TBookEffects effects = machine.checkBook();
@@ -42,8 +44,11 @@ public:
 
     // The book check: after the folder scan or a book's creation, and after most results.
     TBookEffects checkBook();
-    // A finished download (any book request), successful or not.
-    TBookEffects networkResponse(const std::shared_ptr<TNetworkRequest> &request);
+    // A finished download (any book request), successful or not. For a description or version
+    // answer that arrived, description holds the downloaded file's bytes, which the driver read
+    // (none when it could not be read).
+    TBookEffects networkResponse(const std::shared_ptr<TNetworkRequest> &request,
+                                 const std::optional<QByteArray> &description);
     // A finished MD5 calculation of one of the book's files.
     TBookEffects md5Result(const TFileOperation &operation);
     // A finished copy of one of the book's files onto the pen.
@@ -90,8 +95,8 @@ private:
         else
             bookUpdated();
     }
-    // The version answer: the downloaded description at the given path.
-    void checkVersion(const QString &downloaded);
+    // The version answer: the downloaded description at the given path, and its bytes.
+    void checkVersion(const QString &downloaded, const QByteArray &description);
     bool isStale(TBookFileType type, std::optional<quint64> generation, const QString &what,
                  const QString &path);
 

@@ -20,7 +20,8 @@ bool TBookStateMachine::isStale(TBookFileType type, std::optional<quint64> gener
 
 // ---- downloads ----------------------------------------------------------------------------
 
-TBookEffects TBookStateMachine::networkResponse(const std::shared_ptr<TNetworkRequest> &request)
+TBookEffects TBookStateMachine::networkResponse(const std::shared_ptr<TNetworkRequest> &request,
+                                                const std::optional<QByteArray> &description)
 {
     const QString downloaded = request->file ? request->file->fileName() : QString();
     // Only the file's current request counts: an answer to an earlier one (a new edition, a
@@ -34,7 +35,8 @@ TBookEffects TBookStateMachine::networkResponse(const std::shared_ptr<TNetworkRe
     if (request->status == TRequestStatus::Success && isDescription) {
         // Only a real description reaches the pen or changes the book: not a network's login
         // page, nor anything else a wrong server sends.
-        const QString problem = descriptionProblem(downloaded);
+        const QString problem =
+            description ? descriptionProblem(*description) : QStringLiteral("cannot be read");
         if (!problem.isEmpty()) {
             log(QStringLiteral("Refusing downloaded description (") + problem + QStringLiteral("): ") +
                 downloaded);
@@ -52,8 +54,8 @@ TBookEffects TBookStateMachine::networkResponse(const std::shared_ptr<TNetworkRe
 
     switch (request->type) {
     case TRequestType::BookDescription:
-        mBook.parseDescription(QFileInfo(downloaded));
-        mEffects.setText(mBook.name);
+        mBook.parseDescription(*description);
+        mEffects.setTitle(mBook.name);
         mBook.files[TBookFileType::Description].downloadPath = downloaded;
         mBook.files[TBookFileType::Description].state = TBookState::CopyingToPen;
         sendCopyRequest(TBookFileType::Description);
@@ -84,7 +86,7 @@ TBookEffects TBookStateMachine::networkResponse(const std::shared_ptr<TNetworkRe
         bookUpdated();
         break;
     case TRequestType::BookVersion:
-        checkVersion(downloaded);
+        checkVersion(downloaded, *description);
         bookUpdated();
         break;
     default:
@@ -95,7 +97,7 @@ TBookEffects TBookStateMachine::networkResponse(const std::shared_ptr<TNetworkRe
 
 void TBookStateMachine::downloadFailed(const std::shared_ptr<TNetworkRequest> &request, TRequestStatus status)
 {
-    mEffects.setIcon(BrokenBookIcon);
+    mEffects.setCover(TBookCover::broken());
     const TBookFileType type = chargedType(request->type);
     TBookFile &file = mBook.files[type];
     QString reason;
@@ -118,14 +120,14 @@ void TBookStateMachine::downloadFailed(const std::shared_ptr<TNetworkRequest> &r
         abandonEdition(reason);
 }
 
-void TBookStateMachine::checkVersion(const QString &downloaded)
+void TBookStateMachine::checkVersion(const QString &downloaded, const QByteArray &description)
 {
     TBook edition;
-    edition.parseDescription(QFileInfo(downloaded));
+    edition.parseDescription(description);
     if (edition.bookVersion == mBook.bookVersion || mBook.keptEdition) {
         if (!mBook.keptEdition) {
-            mBook.parseDescription(QFileInfo(downloaded));
-            mEffects.setText(mBook.name);
+            mBook.parseDescription(description);
+            mEffects.setTitle(mBook.name);
         }
         log(QStringLiteral("Book version verified"));
         mEffects.discardDownload(downloaded);
@@ -175,7 +177,7 @@ TBookEffects TBookStateMachine::copyResult(const TFileOperation &operation)
         const QString onPen = bookFolderFile(type);
         file.fileInfo = QFileInfo(onPen);
         if (type == TBookFileType::Thumbnail)
-            mEffects.setIcon(onPen);
+            mEffects.setCover(TBookCover::thumbnail(onPen));
         check();
     } else {
         file.state = TBookState::CopyFailed;
@@ -234,8 +236,10 @@ TBookEffects TBookStateMachine::deleteBook(const Environment &environment, quint
             effects.discardDownload(file.downloadPath);
     }
     effects.removeBook();
-    // Answers to the book's requests are dropped from now on (the book is gone); what was
-    // already sent to the file manager is superseded by this mark.
+    // Nothing more is fetched for the book, and answers still on their way are dropped as they
+    // arrive (the book is gone); what was already sent to the file manager is superseded by
+    // this deletion's mark. The deletion is the book's one word to the file manager.
+    effects.dropRequests();
     auto operation =
         std::make_shared<TFileOperation>(environment.bookFolderPath, TFileOperationType::DeleteBook, 2);
     operation->parameters.bookId = id;

@@ -24,6 +24,7 @@ void TBookStateMachine::startEdition(const TBook &edition, const QString &downlo
     mBook.thumbMD5 = edition.thumbMD5;
     mBook.fileMD5 = edition.fileMD5;
     mBook.scriptMD5 = edition.scriptMD5;
+    mBook.descriptionWhole = edition.descriptionWhole;
     for (TBookFileType type : {TBookFileType::Thumbnail, TBookFileType::Container, TBookFileType::Script}) {
         TBookFile &file = mBook.files[type];
         file.serverMD5 = edition.files.value(type).serverMD5;
@@ -42,7 +43,7 @@ void TBookStateMachine::startEdition(const TBook &edition, const QString &downlo
     description.state = TBookState::CheckingDownloadedMD5;
     description.held = true;
     mBook.ready = false;
-    mEffects.setText(mBook.name);
+    mEffects.setTitle(mBook.name);
     log(QStringLiteral("Fetching new edition ") + mBook.bookVersion +
         QStringLiteral(", the edition on the pen stays until it is verified"));
     check();
@@ -146,9 +147,9 @@ void TBookStateMachine::abandonEdition(const QString &reason)
     for (TBookFile &file : mBook.files)
         file.generation = ++mGeneration;
     restartWaitingFiles();
-    mEffects.setText(mBook.name);
+    mEffects.setTitle(mBook.name);
     if (mBook.files[TBookFileType::Thumbnail].state == TBookState::Ready)
-        mEffects.setIcon(bookFolderFile(TBookFileType::Thumbnail));
+        mEffects.setCover(TBookCover::thumbnail(bookFolderFile(TBookFileType::Thumbnail)));
     finishBookProgress();
     mRecheck = true;
 }

@@ -127,19 +127,29 @@ void TLibrary::parseNetworkResponse(std::shared_ptr<TNetworkRequest> request)
     // A book deleted while its download ran: the answer changes nothing.
     if (!book)
         return;
-    carryOut(id, item, machineFor(item, *book).networkResponse(request));
+    // The machine reads no files: a description that arrived comes to it as its bytes.
+    std::optional<QByteArray> description;
+    const bool isDescription =
+        request->type == TRequestType::BookDescription || request->type == TRequestType::BookVersion;
+    if (isDescription && request->status == TRequestStatus::Success && request->file) {
+        QByteArray bytes;
+        if (readSmallFile(request->file->fileName(), bytes))
+            description = bytes;
+    }
+    carryOut(id, item, machineFor(item, *book).networkResponse(request, description));
 }
 
 void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operation)
 {
-    if (mSuspended || !operation)
+    if (!operation)
         return;
     const TFileOperationType kind = operation->kind;
     if (kind == TFileOperationType::DeleteBook) {
-        if (operation->success)
-            retryFailedCopies();
+        deletionDone(*operation);
         return;
     }
+    if (mSuspended)
+        return;
     if (kind != TFileOperationType::CopyBookFile && kind != TFileOperationType::BookFileMD5 &&
         kind != TFileOperationType::WriteCache)
         return;
@@ -156,6 +166,19 @@ void TLibrary::parseFileOperationResult(std::shared_ptr<TFileOperation> operatio
         carryOut(id, item, machine.md5Result(*operation));
     else
         carryOut(id, item, machine.cacheWritten(*operation));
+}
+
+void TLibrary::deletionDone(const TFileOperation &operation)
+{
+    // The owner hears of it also while the library is suspended: the files are gone (or not)
+    // either way.
+    const int id = operation.parameters.bookId.value_or(0);
+    if (operation.parameters.removedFiles > 0)
+        emit bookDeleted(id, true);
+    if (operation.parameters.failedRemovals > 0)
+        emit bookDeleted(id, false);
+    if (operation.success && !mSuspended)
+        retryFailedCopies();
 }
 
 void TLibrary::retryNetworkRequest(const std::shared_ptr<TNetworkRequest> &old)
@@ -214,11 +237,11 @@ void TLibrary::carryOut(int id, QStandardItem *item, const TBookEffects &effects
             markOperation(*effect.operation);
             emit sendFileOperation(effect.operation);
             break;
-        case Kind::SetText:
-            mBooks->setBookText(item, effect.text);
+        case Kind::SetTitle:
+            mBooks->setBookTitle(item, effect.text);
             break;
-        case Kind::SetIcon:
-            mBooks->setBookIcon(item, effect.text);
+        case Kind::SetCover:
+            mBooks->setBookCover(item, effect.cover);
             break;
         case Kind::SetProgress:
             mBooks->setBookProgress(item, effect.progress);
@@ -239,6 +262,9 @@ void TLibrary::carryOut(int id, QStandardItem *item, const TBookEffects &effects
         case Kind::RemoveBook:
             mBooks->removeBook(id);
             item = nullptr;
+            break;
+        case Kind::DropRequests:
+            emit dropBookRequests(id);
             break;
         }
     }

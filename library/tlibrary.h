@@ -21,6 +21,11 @@ class TLogger;
 // machine asks for: requests to the network manager, operations to the file manager, model
 // changes, log lines, retries after the retry interval and the wanted list.
 //
+// The owner of the books: a user's deletion comes here only. The library forgets the book,
+// tells the network manager to drop its downloads (dropBookRequests), sends the file manager
+// the one DeleteBook operation, and tells its owner how the deletion went (bookDeleted) when
+// that operation's result comes back.
+//
 // Lives on its own thread (a parentless QObject moved there by the main manager). It owns the
 // working book model through its publisher, a child that moves along with it; the GUI thread
 // sees the books only through a TBookModelMirror attached to publisher().
@@ -49,6 +54,11 @@ signals:
     void stopped();
     void sendNetworkRequest(std::shared_ptr<TNetworkRequest> request);
     void sendFileOperation(std::shared_ptr<TFileOperation> operation);
+    // The book was deleted: its queued requests go and its downloads are cancelled.
+    void dropBookRequests(int id);
+    // A deletion's result: successful when files of the book were removed from the pen, not
+    // when one could not be (both may come for one deletion); nothing when the pen held none.
+    void bookDeleted(int id, bool successful);
     void resetComplete();
 
 public slots:
@@ -75,6 +85,9 @@ private:
     void checkBook(QStandardItem *item);
     void retryNetworkRequest(const std::shared_ptr<TNetworkRequest> &old);
     void retryFailedCopies();
+    // The result of the book's DeleteBook operation: the owner is told, and copies that found
+    // no room are tried again once files were removed.
+    void deletionDone(const TFileOperation &operation);
     // Removes a download of ours from the temporary folder once nothing needs it any more.
     void discardDownload(const QString &path);
     // Raised by the book's deletion, carried by every other operation for the book.

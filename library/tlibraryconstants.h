@@ -9,9 +9,6 @@
 namespace TLibraryConstants
 {
 
-inline const QString DefaultBookIcon = QStringLiteral(":/data/icons/Buch.png");
-inline const QString BrokenBookIcon = QStringLiteral(":/data/icons/broken_book.png");
-
 // After this many download requests for one file a failure or a wrong MD5 is final.
 constexpr int MaxRequests = 3;
 

@@ -1,10 +1,12 @@
-// TNetworkManager's set-up and shutdown, its settings and the forwards to its server probe.
+// TNetworkManager's set-up and shutdown, the server's address, the forwards to its server probe
+// and the run state (suspend, reset, restart).
 #include "network/tnetworkmanager.h"
 
 #include "ground/thardwarefacts.h"
 #include "ground/tpensettings.h"
 #include "ground/trunfolders.h"
 #include "ground/tlogger.h"
+#include "network/tdownloadqueue.h"
 #include "network/tmeteredgate.h"
 #include "network/tmeteredsource.h"
 #include "network/tpartialstore.h"
@@ -58,9 +60,8 @@ TNetworkManager::TNetworkManager(TPenSettings &settings, TRunFolders &folders, T
 {
     mConfig.maxTransfers = qBound(1, mConfig.maxTransfers, MaxTransfers);
     mConfig.maxLarge = qBound(1, mConfig.maxLarge, mConfig.maxTransfers);
-    mSlots = mConfig.maxTransfers;
+    mDownloads = std::make_unique<TDownloadQueue>(mConfig.maxTransfers, mConfig.maxLarge);
     registerNetworkMetaTypes();
-    qRegisterMetaType<std::shared_ptr<TFileOperation>>("std::shared_ptr<TFileOperation>");
     qRegisterMetaType<QNetworkInformation::Reachability>();
     connect(this, &TNetworkManager::wake, this, &TNetworkManager::checkQueue);
     connect(this, &TNetworkManager::finished, this, &TNetworkManager::checkQueue);
@@ -73,11 +74,9 @@ TNetworkManager::TNetworkManager(TPenSettings &settings, TRunFolders &folders, T
     connect(mProbe, &TServerProbe::statusChanged, this, [this](TServerStatus status) {
         if (status == TServerStatus::Online)
             emit wake();
-        else if (status == TServerStatus::Busy && mSlots > 1) {
+        else if (status == TServerStatus::Busy && mDownloads->narrow())
             // A busy server gets one request at a time until successes ask for more again.
-            mSlots = 1;
             mLogger->network(QStringLiteral("One download at a time while the server is busy"));
-        }
     });
 
     TMeteredSource *metered = mConfig.meteredSource;
@@ -87,14 +86,7 @@ TNetworkManager::TNetworkManager(TPenSettings &settings, TRunFolders &folders, T
     }
     mGate = new TMeteredGate(
         metered && metered->isMetered(), mConfig.meteredBudgetBytes,
-        [this] {
-            QList<std::shared_ptr<TNetworkRequest>> large;
-            mQueue.forEach([&large](const std::shared_ptr<TNetworkRequest> &request) {
-                if (TTransfer::isLarge(request->type))
-                    large << request;
-            });
-            return large;
-        },
+        [this] { return mDownloads->waitingLarge(); },
         [this](const TNetworkRequest &request) {
             return isUpdate(request.type) ? QUrl(request.url, QUrl::TolerantMode) : serverUrl(request.url);
         },
@@ -164,8 +156,7 @@ void TNetworkManager::shutdown()
         mIdleTimer->stop();
     mProbe->stop();
     // The program ends mid-download: what arrived is kept for the next run; nothing is handed on.
-    const QList<TTransfer *> transfers = mTransfers;
-    mTransfers.clear();
+    const QList<TTransfer *> transfers = mDownloads->takeTransfers();
     for (TTransfer *transfer : transfers) {
         transfer->shutdown();
         delete transfer;
@@ -178,17 +169,17 @@ void TNetworkManager::shutdown()
 
 int TNetworkManager::queuedCount() const
 {
-    return int(mQueue.size());
+    return mDownloads->queuedCount();
 }
 
 int TNetworkManager::transferCount() const
 {
-    return int(mTransfers.size());
+    return int(mDownloads->transfers().size());
 }
 
 int TNetworkManager::transferSlots() const
 {
-    return mSlots;
+    return mDownloads->slotCount();
 }
 
 TServerStatus TNetworkManager::serverStatus() const
@@ -212,6 +203,50 @@ void TNetworkManager::updateReachability(QNetworkInformation::Reachability reach
 QString TNetworkManager::tempFolder() const
 {
     return mConfig.tempFolderPath.isEmpty() ? mFolders.tempFolderPath() : mConfig.tempFolderPath;
+}
+
+// ---- run state --------------------------------------------------------------------------
+
+void TNetworkManager::completeEnded()
+{
+    const QList<TTransfer *> transfers = mDownloads->transfers();
+    for (TTransfer *transfer : transfers)
+        transfer->completeNow();
+}
+
+void TNetworkManager::abortAll()
+{
+    // Whole answers first, in the order they ended, then the cancelled ones.
+    completeEnded();
+    const QList<TTransfer *> transfers = mDownloads->transfers();
+    for (TTransfer *transfer : transfers)
+        transfer->cancel();
+}
+
+void TNetworkManager::suspend()
+{
+    init();
+    mPaused = true;
+    abortAll();
+    emit stopped();
+}
+
+void TNetworkManager::reset()
+{
+    init();
+    mLogger->network(QStringLiteral("Reset!"));
+    mPaused = true;
+    abortAll();
+    emit stopped();
+    emit resetComplete();
+}
+
+void TNetworkManager::restart()
+{
+    init();
+    mPaused = false;
+    emit resumed();
+    emit wake();
 }
 
 // ---- the server's address ----------------------------------------------------------------

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ground/tpriorityqueue.h"
-#include "ground/tfileoperation.h"
 #include "ground/tnetworkrequest.h"
 #include "network/tpartialstore.h"
 #include "ground/tserverstatus.h"
@@ -17,6 +15,7 @@
 class QNetworkAccessManager;
 class QThreadPool;
 class QTimer;
+class TDownloadQueue;
 class THardwareFacts;
 class TLogger;
 class TMeteredGate;
@@ -28,20 +27,18 @@ class TTransfer;
 
 // The download worker: a three-level queue of TNetworkRequests, downloaded a few at a time
 // from the book server into the per-run temporary folder, classified into the request's status
-// and handed on (book requests back to the library, system files and updates to the file
-// manager as file operations, version files parsed into TVersionInfo). Its server probe
+// and handed on (book requests back to the library; a fetched system file or update as its
+// path to the owner, who decides what becomes of it; version files parsed into TVersionInfo). Its server probe
 // (TServerProbe: a probe every 5 s with a 2 s time-out, and the system's reachability reports)
 // keeps the server status, which gates the queue.
 //
 // Transfer slots: up to Config::maxTransfers downloads run at once (TTransfer each), at most
-// Config::maxLarge of them containers or updates, so descriptions and thumbnails never wait
-// behind a large file. They start in the queue's order (level 2 first, first come first served
-// within a level; a small request may pass a large one that waits for a large slot) and come
-// back one by one through the same signals, each as soon as it ends. A busy server or a failed
-// connection drops the slots to one; each success adds one back. Every transfer hashes its
-// body on a thread pool beside its receiving, so two transfers use two cores. The downloads
-// and the probe share one QNetworkAccessManager, whose connections per host are kept alive and
-// reused; the slots leave one of its six free, so the probe never waits behind downloads.
+// Config::maxLarge of them containers or updates; which request starts next, and how many
+// slots a busy or failing server leaves, is TDownloadQueue's rule. The downloads come back one
+// by one through the same signals, each as soon as it ends. Every transfer hashes its body on
+// a thread pool beside its receiving, so two transfers use two cores. The downloads and the
+// probe share one QNetworkAccessManager, whose connections per host are kept alive and reused;
+// the slots leave one of its six free, so the probe never waits behind downloads.
 //
 // Thread: a parentless object that its owner moves to a QThread of its own. Everything
 // thread-bound (the QNetworkAccessManager, the timers, the replies) is created on that thread
@@ -52,10 +49,11 @@ class TTransfer;
 // folder) and resumed with a range request, in this run or the next. A file that cannot be
 // kept there (the cache volume is full, the file is larger than the kept parts may be) is
 // downloaded into the temporary folder instead, as any other file.
-// Code: set-up and shutdown in tnetworkmanager.cpp, the queue, the slots and the run state in
-// tnetworkqueue.cpp, the hand-on in tnetworkfinish.cpp; one transfer in ttransfer.cpp.
+// Code: set-up, shutdown, the server's address and the run state in tnetworkmanager.cpp; the
+// requests it builds, starting downloads and handing them on in tnetworkdownloads.cpp; one
+// transfer in ttransfer.cpp.
 // Owns: the network access manager, the timers, the server probe, the kept parts' store, the
-// hashing pool and the transfers; the requests are shared records.
+// hashing pool, the download queue and the transfers; the requests are shared records.
 class TNetworkManager : public QObject
 {
     Q_OBJECT
@@ -119,7 +117,11 @@ signals:
     void bookDataReceived(int id, qlonglong bytesReceived, qlonglong bytesTotal);
     void updateDataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
     void systemFileDataReceived(qlonglong bytesReceived, qlonglong bytesTotal);
-    void sendFileOperation(std::shared_ptr<TFileOperation> operation);
+    // A system file arrived whole at path.
+    void systemFileFetched(QString path);
+    // An update download ended. A failed one names the path it would have had (or the folder
+    // when its link named no file): whatever lies there fails the check of its MD5.
+    void updateFetched(QString path, TVersionInfo info);
     // On a metered connection, before more than 50 MB of large files: may books more books of
     // bytes bytes in all be downloaded? Large downloads wait for answerMetered().
     void meteredQuestion(int books, qlonglong bytes);
@@ -129,7 +131,9 @@ public slots:
     // the server probe; runs once.
     void init();
     void appendRequest(std::shared_ptr<TNetworkRequest> request);
-    void deleteBook(int id);
+    // The library deleted the book: its queued requests go and its downloads are cancelled
+    // (their kept parts with them; nobody will ask for the rest).
+    void dropBook(int id);
     void downloadSystemFile(QString fileName);
     void downloadVersionInfo();
     void downloadCDFSInfo();
@@ -150,7 +154,6 @@ private slots:
 
 private:
     static bool isUpdate(TRequestType type);
-    std::shared_ptr<TNetworkRequest> takeStartable();
     void startTransfer(const std::shared_ptr<TNetworkRequest> &request);
     void transferProgress(TTransfer *transfer, qlonglong bytesReceived, qlonglong bytesTotal);
     void transferEnded(TTransfer *transfer);
@@ -165,10 +168,8 @@ private:
     QString urlScheme();
     QString tempFolder() const;
 
-    TPriorityQueue<std::shared_ptr<TNetworkRequest>> mQueue;
     QNetworkAccessManager *mNetworkAccess = nullptr;
     TLogger *mLogger;
-    QList<TTransfer *> mTransfers; // running or waiting for their MD5, in start order
 
     TServerProbe *mProbe = nullptr; // a child; reports the server status
 
@@ -178,7 +179,8 @@ private:
     TRunFolders &mFolders;
     THardwareFacts &mHardware;
     Config mConfig;
-    int mSlots = 1; // transfers that may run at once now
+    // The waiting requests and the transfers (which the manager owns).
+    std::unique_ptr<TDownloadQueue> mDownloads;
     QTimer *mIdleTimer = nullptr;
     bool mShutDown = false;                 // the thread has finished; nothing runs any more
     std::optional<QString> mRejectedScheme; // last "urlscheme" value refused, logged once

@@ -1,7 +1,7 @@
 #include "ui/bookitem.h"
 
-#include "library/tlibraryconstants.h"
 #include "ui/elidetotwolines.h"
+#include "view/tbookmodelmirror.h"
 #include "view/tstyleconstants.h"
 #include "view/tthumbnailloader.h"
 #include "ui_bookitem.h"
@@ -151,7 +151,7 @@ QRect BookItem::pictureRect() const
 
 QIcon BookItem::defaultPicture()
 {
-    static const QIcon picture(TLibraryConstants::DefaultBookIcon);
+    static const QIcon picture(TBookModelMirror::coverPicture(TBookCover::pending()));
     return picture;
 }
 

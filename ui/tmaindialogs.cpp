@@ -1,5 +1,6 @@
 #include "ui/tmaindialogs.h"
 
+#include "ground/tground.h"
 #include "ground/tlogger.h"
 #include "ui/aboutdialog.h"
 #include "ui/filebrowser.h"

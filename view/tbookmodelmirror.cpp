@@ -22,8 +22,8 @@ TBookModelMirror::~TBookModelMirror()
 void TBookModelMirror::attach(const TBookModelPublisher *publisher)
 {
     connect(publisher, &TBookModelPublisher::bookAdded, this, &TBookModelMirror::addBook);
-    connect(publisher, &TBookModelPublisher::bookTextChanged, this, &TBookModelMirror::setBookText);
-    connect(publisher, &TBookModelPublisher::bookIconChanged, this, &TBookModelMirror::setBookIcon);
+    connect(publisher, &TBookModelPublisher::bookTitleChanged, this, &TBookModelMirror::setBookTitle);
+    connect(publisher, &TBookModelPublisher::bookCoverChanged, this, &TBookModelMirror::setBookCover);
     connect(publisher, &TBookModelPublisher::bookProgressChanged, this, &TBookModelMirror::setBookProgress);
     connect(publisher, &TBookModelPublisher::bookRecordChanged, this, &TBookModelMirror::setBookRecord);
     connect(publisher, &TBookModelPublisher::bookRemoved, this, &TBookModelMirror::removeBook);
@@ -36,20 +36,35 @@ void TBookModelMirror::addBook(int id, const QString &areaCode, const QString &d
     mModel.addBook(id, areaCode, displayText);
 }
 
-void TBookModelMirror::setBookText(int id, const QString &text)
+void TBookModelMirror::setBookTitle(int id, const QString &title)
 {
     if (QStandardItem *item = mModel.bookItem(id))
-        item->setData(text, Qt::DisplayRole);
+        item->setData(title, Qt::DisplayRole);
 }
 
-void TBookModelMirror::setBookIcon(int id, const QString &iconPath)
+QString TBookModelMirror::coverPicture(const TBookCover &cover)
+{
+    switch (cover.kind) {
+    case TBookCover::Kind::Broken:
+        return QStringLiteral(":/data/icons/broken_book.png");
+    case TBookCover::Kind::Thumbnail:
+        return cover.thumbnailPath;
+    case TBookCover::Kind::Pending:
+        break;
+    }
+    return QStringLiteral(":/data/icons/Buch.png");
+}
+
+void TBookModelMirror::setBookCover(int id, const TBookCover &cover)
 {
     QStandardItem *item = mModel.bookItem(id);
     if (!item)
         return;
+    const QString path = coverPicture(cover);
+    item->setData(QVariant::fromValue(cover), TBookModel::CoverRole);
     // The path first, so a view reacting to the icon's change already sees both.
-    item->setData(iconPath, TBookModel::IconPathRole);
-    item->setData(icon(iconPath), Qt::DecorationRole);
+    item->setData(path, TBookModel::IconPathRole);
+    item->setData(icon(path), Qt::DecorationRole);
 }
 
 void TBookModelMirror::setBookProgress(int id, int percent)

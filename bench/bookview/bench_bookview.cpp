@@ -112,10 +112,10 @@ int main(int argc, char *argv[])
     for (int id = 1; id <= books; ++id) {
         const QString title = QString::fromLatin1(Titles[id % 6]) + QStringLiteral(" %1").arg(id);
         mirror.addBook(id, QStringLiteral("en"), title);
-        mirror.setBookIcon(id,
-                           parser.isSet("shared-picture")
-                               ? QStringLiteral(":/data/icons/Buch.png")
-                               : dir.filePath(QStringLiteral("%1_en.png").arg(id, 5, 10, QLatin1Char('0'))));
+        mirror.setBookCover(id, parser.isSet("shared-picture")
+                                    ? TBookCover::pending()
+                                    : TBookCover::thumbnail(dir.filePath(
+                                          QStringLiteral("%1_en.png").arg(id, 5, 10, QLatin1Char('0')))));
         mirror.setBookProgress(id, id % 50 == 3 ? 42 : 100);
         auto record = std::make_shared<TBook>();
         record->name = title;
@@ -203,7 +203,7 @@ int main(int argc, char *argv[])
 
     if (parser.isSet("screenshot")) {
         bar->setValue(0);
-        mirror.setBookText(
+        mirror.setBookTitle(
             2, QStringLiteral("A title far too long to be shown on two lines of a book cell, so it is cut"));
         mirror.setBookProgress(9, 42);
         QTest::qWait(100);

@@ -44,8 +44,6 @@ public:
         connect(manager, &TFileManager::fileOperationReady, this, &Probe::fileOperationReady);
         connect(manager, &TFileManager::updateMD5Ready, this, &Probe::updateMD5Ready);
         connect(manager, &TFileManager::systemFileMissing, this, &Probe::systemFileMissing);
-        connect(manager, &TFileManager::deleteBookOperationComplete, this,
-                &Probe::deleteBookOperationComplete);
         connect(manager, &TFileManager::outOfSpace, this, &Probe::outOfSpace);
         connect(manager, &TFileManager::bookFileCopyProgress, this, &Probe::bookFileCopyProgress);
         connect(manager, &TFileManager::systemFileCopyProgress, this, &Probe::systemFileCopyProgress);
@@ -58,7 +56,6 @@ signals:
     void fileOperationReady(OperationPtr operation);
     void updateMD5Ready(OperationPtr operation);
     void systemFileMissing(QString filePath);
-    void deleteBookOperationComplete(int id, bool successful);
     void outOfSpace(int id);
     void bookFileCopyProgress(int id, qlonglong copied, qlonglong total);
     void systemFileCopyProgress(qlonglong copied, qlonglong total);
@@ -114,6 +111,16 @@ protected:
     static OperationPtr md5Operation(const QString &path, int priority)
     {
         return std::make_shared<TFileOperation>(path, TFileOperationType::BookFileMD5, priority);
+    }
+
+    // The library's deletion of a book: it raises the book's mark, then sends this.
+    OperationPtr deletion(int id, quint64 generation) const
+    {
+        auto operation =
+            std::make_shared<TFileOperation>(mVolume->bookFolderPath(), TFileOperationType::DeleteBook, 2);
+        operation->parameters.bookId = id;
+        operation->parameters.generation = generation;
+        return operation;
     }
 
     QString writeSource(const QString &name, const QByteArray &data)

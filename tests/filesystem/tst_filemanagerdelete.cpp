@@ -97,9 +97,7 @@ private slots:
         // What the library does on its thread when the user deletes the book: the mark at once,
         // the deletion through the file manager's queue.
         mark->raise(6);
-        auto deletion = std::make_shared<TFileOperation>(folder.path(), TFileOperationType::DeleteBook, 2);
-        deletion->parameters.bookId = 42;
-        deletion->parameters.generation = 6;
+        const OperationPtr deletion = this->deletion(42, 6);
         if (cache)
             post([m = mManager] { m->restart(); });
         append(deletion);
@@ -131,15 +129,13 @@ private slots:
                                   "tbd.txt"};
         for (const QString &name : removed + kept)
             QVERIFY(writeFile(QDir(mVolume->bookFolderPath()).filePath(name), "x"));
-        QSignalSpy complete(mProbe.get(), &Probe::deleteBookOperationComplete);
         start();
-        post([m = mManager] { m->deleteBook(1234); });
+        append(deletion(1234, 1));
         OperationPtr op = waitReady();
         QCOMPARE(op->kind, TFileOperationType::DeleteBook);
         QVERIFY(op->success);
-        QCOMPARE(complete.size(), removed.size());
-        for (const QVariantList &args : complete)
-            QCOMPARE(args, QVariantList({1234, true}));
+        QCOMPARE(op->parameters.removedFiles, removed.size());
+        QCOMPARE(op->parameters.failedRemovals, 0);
         QDir folder(mVolume->bookFolderPath());
         QStringList left = folder.entryList(QDir::Files);
         left.sort();
@@ -149,10 +145,11 @@ private slots:
         QVERIFY(logContains("Deleting book file for id 1234"));
         QVERIFY(logContains("Deleted 01234_en.ouf"));
 
-        // A book without files on the pen reports no file at all.
-        post([m = mManager] { m->deleteBook(999); });
-        QVERIFY(waitReady()->success);
-        QCOMPARE(complete.size(), removed.size());
+        // A book without files on the pen removes nothing.
+        append(deletion(999, 2));
+        op = waitReady();
+        QVERIFY(op->success);
+        QCOMPARE(op->parameters.removedFiles, 0);
     }
 };
 

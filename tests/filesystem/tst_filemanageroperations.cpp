@@ -313,7 +313,7 @@ private slots:
             QVERIFY(waitReady() == op);
             QVERIFY(!op->success);
         }
-        post([m = mManager] { m->deleteBook(42); });
+        append(this->deletion(42, 1));
         OperationPtr deletion = waitReady();
         QVERIFY(deletion && !deletion->success);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"00042_en.png"});

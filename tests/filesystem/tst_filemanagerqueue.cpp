@@ -32,30 +32,37 @@ private slots:
         QVERIFY(mProbe->events.contains("busy"));
     }
 
+    // What waits for a book when its deletion arrives is dropped without running: the work the
+    // library sent before the deletion (a lower generation under the book's raised mark).
     void deleteBookDropsQueuedOperations()
     {
-        const auto withId = [](OperationPtr op, int id) {
+        const auto seven = std::make_shared<TBookDeleteMark>();
+        const auto ofBook = [seven](OperationPtr op, int id, quint64 generation) {
             op->parameters.bookId = id;
+            op->parameters.generation = generation;
+            if (id == 7)
+                op->parameters.deleteMark = seven;
             return op;
         };
         post([m = mManager] { m->suspend(); });
-        append(withId(md5Operation(writeSource("a7", "x"), 0), 7));
-        append(withId(
-            std::make_shared<TFileOperation>(writeSource("b7", "x"), TFileOperationType::CopyBookFile, 0),
-            7));
-        append(withId(
-            std::make_shared<TFileOperation>(mSources->filePath("c7"), TFileOperationType::WriteCache, 1),
-            7));
-        append(withId(md5Operation(writeSource("d8", "x"), 0), 8));
+        append(ofBook(md5Operation(writeSource("a7", "x"), 0), 7, 1));
+        append(ofBook(
+            std::make_shared<TFileOperation>(writeSource("b7", "x"), TFileOperationType::CopyBookFile, 0), 7, 2));
+        append(ofBook(
+            std::make_shared<TFileOperation>(mSources->filePath("c7"), TFileOperationType::WriteCache, 1), 7, 3));
+        append(ofBook(md5Operation(writeSource("d8", "x"), 0), 8, 1));
         append(md5Operation(writeSource("e", "x"), 2));
         start();
-        post([m = mManager] { m->deleteBook(7); });
+        seven->raise(4);
+        append(deletion(7, 4));
+        // Made after the deletion: the book's new work runs.
+        append(ofBook(md5Operation(writeSource("f7", "x"), 0), 7, 5));
         post([m = mManager] { m->restart(); });
-        QTRY_COMPARE_WITH_TIMEOUT(mProbe->events.filter("ready:").size(), 3, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(mProbe->events.filter("ready:").size(), 4, 3000);
         QTest::qWait(50);
-        QCOMPARE(
-            mProbe->events.filter("ready:"),
-            QStringList({"ready:e", "ready:" + QFileInfo(mVolume->bookFolderPath()).fileName(), "ready:d8"}));
+        QCOMPARE(mProbe->events.filter("ready:"),
+                 QStringList({"ready:e", "ready:" + QFileInfo(mVolume->bookFolderPath()).fileName(), "ready:d8",
+                              "ready:f7"}));
     }
 
     void suspendResetRestart()

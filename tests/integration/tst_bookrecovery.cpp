@@ -202,38 +202,72 @@ void TestBookRecovery::unreadablePenFileFetchedAgain()
     QCOMPARE(SyncFixture::md5Of(container), digests.fileMD5);
 }
 
-// The user deletes a wanted book while its container is being copied onto the pen: the
-// library marks the delete on its thread, and the copy, still running on the file thread, does
-// not put the container under the book's name, not even for a moment.
+// The user deletes a wanted book while its container is being copied onto the pen and its
+// script's copy waits behind it. The one deletion goes to the library, which sends the file
+// manager exactly one DeleteBook; the running copy does not put the container under the
+// book's name, not even for a moment, and the waiting copy never runs.
 void TestBookRecovery::deleteWhileContainerIsCopied()
 {
     QVERIFY(mFix.setUpPen());
     const int id = 1401;
-    mFix.addToCatalogue(SyncFixture::sampleBook(id, 8 * 1024 * 1024, false));
+    mFix.addToCatalogue(SyncFixture::sampleBook(id, 8 * 1024 * 1024, true));
     QVERIFY(mFix.writeWantedList("1401\r\n"));
-    const QString container = QFileInfo(mFix.penFile(id, "en", TBookFileType::Container)).absoluteFilePath();
-    struct Renames {
+    // The script arrives only once the container's copy is under way, so its copy is queued
+    // behind it.
+    const QString scriptPath = CatalogueLayout::scriptRequestPath(id, 0);
+    mFix.server()->setFailure(scriptPath, BookServer::Stall);
+    struct Seen {
         QMutex mutex;
-        QStringList paths;
+        QStringList renamed;
+        std::shared_ptr<TFileOperation> scriptCopy; // as the library sent it
+        int deletions = 0;                           // DeleteBook operations the library sent
     };
-    const auto renames = std::make_shared<Renames>();
-    TPartialFile::setSyncObserver([renames](TPartialFile::SyncKind kind, const QString &path) {
-        QMutexLocker lock(&renames->mutex);
+    const auto seen = std::make_shared<Seen>();
+    TPartialFile::setSyncObserver([seen](TPartialFile::SyncKind kind, const QString &path) {
+        QMutexLocker lock(&seen->mutex);
         if (kind == TPartialFile::SyncKind::File)
-            renames->paths << path;
+            seen->renamed << path;
     });
-    mFix.startManager();
-    TFileManager *files = mFix.manager()->fileManager();
     auto hold = std::make_shared<FileThreadHold>();
-    connect(
-        files, &TFileManager::bookFileCopyProgress, files,
-        [hold, id](int book, qlonglong copied, qlonglong total) {
-            if (book == id && total > 1024 * 1024 && copied < total)
-                hold->hold();
-        },
-        Qt::DirectConnection);
+    TMainManagerConfig config = SyncFixture::shortConfig();
+    config.network.stallTimeoutMs = 30000;
+    mFix.startManager(config, [hold, seen, id](TMainManager *manager) {
+        TFileManager *files = manager->fileManager();
+        QObject::connect(
+            files, &TFileManager::bookFileCopyProgress, files,
+            [hold, id](int book, qlonglong copied, qlonglong total) {
+                if (book == id && total > 1024 * 1024 && copied < total)
+                    hold->hold();
+            },
+            Qt::DirectConnection);
+        TLibrary *library = manager->library();
+        QObject::connect(
+            library, &TLibrary::sendFileOperation, library,
+            [seen, id](std::shared_ptr<TFileOperation> op) {
+                if (op->parameters.bookId.value_or(0) != id)
+                    return;
+                QMutexLocker lock(&seen->mutex);
+                if (op->kind == TFileOperationType::DeleteBook)
+                    ++seen->deletions;
+                else if (op->kind == TFileOperationType::CopyBookFile &&
+                         op->parameters.fileType == TBookFileType::Script)
+                    seen->scriptCopy = op;
+            },
+            Qt::DirectConnection);
+    });
+    const auto scriptCopy = [seen] {
+        QMutexLocker lock(&seen->mutex);
+        return seen->scriptCopy;
+    };
 
-    QTRY_VERIFY_WITH_TIMEOUT(hold->arrived.available() > 0, 30000); // the server answers meanwhile
+    QTRY_VERIFY_WITH_TIMEOUT(hold->arrived.available() > 0, 30000);
+    mFix.server()->clearFailure(scriptPath);
+    QTRY_VERIFY_WITH_TIMEOUT(scriptCopy() != nullptr, 10000);
+    // Held, the file thread puts nothing in place until it is let go.
+    const qsizetype renamedBefore = [seen] {
+        QMutexLocker lock(&seen->mutex);
+        return seen->renamed.size();
+    }();
     emit mFix.manager()->deleteBook(id);
     // The library has taken the delete (its thread is free); the copy has not gone on yet.
     QTRY_VERIFY_WITH_TIMEOUT(mFix.log().contains(QStringLiteral("book %1: Deleting book").arg(id).toUtf8()),
@@ -247,9 +281,18 @@ void TestBookRecovery::deleteWhileContainerIsCopied()
     QCOMPARE(folder.entryList({QStringLiteral("0%1_*").arg(id)}, QDir::Files), QStringList());
     QVERIFY(!mFix.book(id));
     {
-        QMutexLocker lock(&renames->mutex);
-        QVERIFY2(!renames->paths.contains(container), qPrintable(renames->paths.join(", ")));
+        QMutexLocker lock(&seen->mutex);
+        const QStringList renamed = seen->renamed.mid(renamedBefore).filter(QStringLiteral("/0%1_").arg(id));
+        QVERIFY2(renamed.isEmpty(), qPrintable(renamed.join(", ")));
+        QCOMPARE(seen->deletions, 1);
     }
+    // The waiting copy was dropped: taken out of the queue, or refused when its turn came.
+    int deletions = 0;
+    for (const std::shared_ptr<TFileOperation> &op : std::as_const(mFix.operations)) {
+        deletions += op->kind == TFileOperationType::DeleteBook;
+        QVERIFY2(op != scriptCopy() || !op->success, "the script was copied after the book was deleted");
+    }
+    QCOMPARE(deletions, 1);
     QVERIFY(mFix.log().contains(
         QStringLiteral("FileSystem: Dropping operation for deleted book %1: ").arg(id).toUtf8()));
 }

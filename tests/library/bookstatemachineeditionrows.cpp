@@ -18,7 +18,7 @@ void addEditionRows()
         << readyOnPen + "D.gen=50 D.count=1 ready"
         << "answer BookVersion Success g50 body=ed2"
         << QStringList{"log Wrong book version, server 2 local 1",
-                       "text Seven II",
+                       "title Seven II",
                        "log Fetching new edition 2, the edition on the pen stays until it is verified",
                        "log Sending network request for Container",
                        "BookContainer p1 g101 00007_en.ouf want=C2",
@@ -67,8 +67,8 @@ void addEditionRows()
                        "discard run/5/00007_en.txt",
                        "discard run/5/00007_en.ouf",
                        "discard run/5/00007_en.script",
-                       "text Seven",
-                       "icon pen/00007_en.png",
+                       "title Seven",
+                       "cover pen/00007_en.png",
                        "progress 100",
                        "log Book ready!",
                        "progress 100",
@@ -103,8 +103,8 @@ void addEditionRows()
                        "log New edition 2 not available (Container is not on the server), keeping version 1",
                        "discard run/5/00007_en.txt",
                        "discard run/5/00007_en.script",
-                       "text Seven",
-                       "icon pen/00007_en.png",
+                       "title Seven",
+                       "cover pen/00007_en.png",
                        "progress 100",
                        "log Book ready!",
                        "progress 100",
@@ -122,8 +122,8 @@ void addEditionRows()
                        "1",
                        "discard run/5/00007_en.txt",
                        "discard run/5/00007_en.script",
-                       "text Seven",
-                       "icon pen/00007_en.png",
+                       "title Seven",
+                       "cover pen/00007_en.png",
                        "progress 100",
                        "updated",
                        "log Book ready!",
@@ -141,8 +141,8 @@ void addEditionRows()
                        "progress 100",
                        "log New edition 2 not available (Container is not on the server), keeping version 1",
                        "discard run/5/00007_en.txt",
-                       "text Seven",
-                       "icon pen/00007_en.png",
+                       "title Seven",
+                       "cover pen/00007_en.png",
                        "progress 100",
                        "log Sending md5 calculation request for Container",
                        "md5 Container p1 g105 pen/00007_en.ouf",
@@ -161,7 +161,7 @@ void addEditionRows()
                        "log New edition 2 not available (Container does not match its MD5), keeping version "
                        "1",
                        "discard run/5/00007_en.txt",
-                       "text Seven",
+                       "title Seven",
                        "progress 100",
                        "updated",
                        "log Sending network request for Script",
@@ -182,7 +182,7 @@ void addEditionRows()
                        "1",
                        "discard run/5/00007_en.txt",
                        "discard run/5/00007_en.png",
-                       "text Seven",
+                       "title Seven",
                        "progress 100",
                        Default,
                        "log Sending network request for Thumbnail",
@@ -198,7 +198,7 @@ void addEditionRows()
         << "copy T ok g50 readback=T1"
         << QStringList{"log Copy to pen successful, marked ready Thumbnail",
                        "discard run/5/00007_en.png",
-                       "icon pen/00007_en.png",
+                       "cover pen/00007_en.png",
                        "cache p1 g100 pen/00007_en.cache C=C1 T=T1 S=S1",
                        "log Book ready!",
                        "progress 100",
@@ -243,10 +243,10 @@ void addEditionRows()
         << "desc D=Ready T=CheckingDownloadedMD5 T.dl C=CopyingToPen C.dl S=Requested"
         << "delete"
         << QStringList{"log Deleting book", "discard run/5/00007_en.png", "discard run/5/00007_en.ouf",
-                       "remove", "delete p2 g101 pen"}
+                       "remove", "drop requests", "delete p2 g101 pen"}
         << "D=Ready T=CheckingDownloadedMD5 C=CopyingToPen S=Requested";
     QTest::newRow("delete of a book the library does not have")
         << "nobook"
-        << "delete" << QStringList{"log Deleting book", "remove", "delete p2 g101 pen"}
+        << "delete" << QStringList{"log Deleting book", "remove", "drop requests", "delete p2 g101 pen"}
         << "D=Unknown T=Unknown C=Unknown S=Unknown";
 }

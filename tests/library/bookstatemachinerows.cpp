@@ -28,12 +28,12 @@ void addBookCheckRows()
     QTest::newRow("on the pen, cache matches: ready without MD5s, struck at once")
         << onPen + "T.cached=T1 C.cached=C1 S.cached=S1 cacheonpen=C1,T1,S1 wanted"
         << "check"
-        << QStringList{"text Seven",
+        << QStringList{"title Seven",
                        "log Description ready, version check requested",
                        "log Sending network request for Description",
                        "BookVersion p1 g101 00007_en.txt want=-",
                        "log Thumbnail ready",
-                       "icon pen/00007_en.png",
+                       "cover pen/00007_en.png",
                        "log Container ready",
                        "log Script ready",
                        "log Book ready!",
@@ -44,12 +44,12 @@ void addBookCheckRows()
     QTest::newRow("on the pen, cache file outdated: rewritten, strike waits for it")
         << onPen + "T.cached=T1 C.cached=C1 S.cached=S1 wanted"
         << "check"
-        << QStringList{"text Seven",
+        << QStringList{"title Seven",
                        "log Description ready, version check requested",
                        "log Sending network request for Description",
                        "BookVersion p1 g101 00007_en.txt want=-",
                        "log Thumbnail ready",
-                       "icon pen/00007_en.png",
+                       "cover pen/00007_en.png",
                        "log Container ready",
                        "log Script ready",
                        "cache p1 g101 pen/00007_en.cache C=C1 T=T1 S=S1",
@@ -59,7 +59,7 @@ void addBookCheckRows()
         << "D=Ready#1@101 T=Ready C=Ready S=Ready ready";
     QTest::newRow("on the pen without cache: three MD5 checks")
         << onPen << "check"
-        << QStringList{"text Seven",
+        << QStringList{"title Seven",
                        "log Description ready, version check requested",
                        "log Sending network request for Description",
                        "BookVersion p1 g101 00007_en.txt want=-",
@@ -82,12 +82,12 @@ void addBookCheckRows()
         << "desc:noscript D=New D.pen=noscript T=New T.pen T.cached=T1 C=New C.pen C.cached=C1 S=New S.pen "
            "cacheonpen=C1,T1,-"
         << "check"
-        << QStringList{"text Seven",
+        << QStringList{"title Seven",
                        "log Description ready, version check requested",
                        "log Sending network request for Description",
                        "BookVersion p1 g101 00007_en.txt want=-",
                        "log Thumbnail ready",
-                       "icon pen/00007_en.png",
+                       "cover pen/00007_en.png",
                        "log Container ready",
                        "log Removing Script, which the book's description does not name",
                        "deletefile p1 g101 pen/00007_en.script",
@@ -98,7 +98,7 @@ void addBookCheckRows()
     QTest::newRow("on the pen, description unreadable: the script is not removed")
         << "D=New D.pen T=Requested C=Requested S=New S.pen"
         << "check"
-        << QStringList{"text ",
+        << QStringList{"title ",
                        "log Description ready, version check requested",
                        "log Sending network request for Description",
                        "BookVersion p1 g101 00007_en.txt want=-",
@@ -108,7 +108,7 @@ void addBookCheckRows()
     QTest::newRow("expected MD5 known now, pen file waited: ready in place")
         << "desc D=Ready D.pen T=WaitingServerMD5 T.pen T.calc=T1 C=Requested S=Requested"
         << "check"
-        << QStringList{"log MD5 verified and marked ready for Thumbnail", "icon pen/00007_en.png", "updated",
+        << QStringList{"log MD5 verified and marked ready for Thumbnail", "cover pen/00007_en.png", "updated",
                        "updated"}
         << "D=Ready T=Ready C=Requested S=Requested";
     QTest::newRow("expected MD5 known now, download waited: copied")
@@ -196,12 +196,18 @@ void addBookCheckRows()
     QTest::newRow("description downloaded: read and copied")
         << "D=Requested D.gen=50 T=Requested C=Requested S=Abscent"
         << "answer BookDescription Success g50 body=ed1"
-        << QStringList{"text Seven", "copy Description p0 g50 run/6/00007_en.txt want=-", "updated"}
+        << QStringList{"title Seven", "copy Description p0 g50 run/6/00007_en.txt want=-", "updated"}
         << "D=CopyingToPen T=Requested C=Requested S=Abscent";
     QTest::newRow("downloaded description is none: refused, retried")
         << "D=Requested D.gen=50 D.count=1 T=Requested C=Requested S=Abscent"
         << "answer BookDescription Success g50 body=junk"
         << QStringList{"log Refusing downloaded description (no Name): run/6/00007_en.txt",
+                       "discard run/6/00007_en.txt", Broken, "retry BookDescription g50", "updated"}
+        << "D=Requested#2 T=Requested C=Requested S=Abscent";
+    QTest::newRow("downloaded description cannot be read: refused, retried")
+        << "D=Requested D.gen=50 D.count=1 T=Requested C=Requested S=Abscent"
+        << "answer BookDescription Success g50 body=gone"
+        << QStringList{"log Refusing downloaded description (cannot be read): run/6/00007_en.txt",
                        "discard run/6/00007_en.txt", Broken, "retry BookDescription g50", "updated"}
         << "D=Requested#2 T=Requested C=Requested S=Abscent";
     QTest::newRow("thumbnail downloaded without digest: MD5 check")
@@ -236,7 +242,7 @@ void addBookCheckRows()
     QTest::newRow("same version: verified")
         << readyOnPen + "D.gen=50 ready"
         << "answer BookVersion Success g50 body=ed1"
-        << QStringList{"text Seven", "log Book version verified", "discard run/6/00007_en.txt", "updated"}
+        << QStringList{"title Seven", "log Book version verified", "discard run/6/00007_en.txt", "updated"}
         << "D=Ready T=Ready C=Ready S=Ready ready";
     QTest::newRow("answer to a request made before the book was deleted: dropped")
         << "D=Abscent T=Abscent C=Abscent S=Abscent"

@@ -31,8 +31,8 @@ inline const QString C2 = QString(32, QLatin1Char('e'));
 inline const QString S2 = QString(32, QLatin1Char('f'));
 inline const QString Wrong = QString(32, QLatin1Char('0'));
 
-inline const QString Broken = QStringLiteral("icon :/data/icons/broken_book.png");
-inline const QString Default = QStringLiteral("icon :/data/icons/Buch.png");
+inline const QString Broken = QStringLiteral("cover broken");
+inline const QString Default = QStringLiteral("cover pending");
 
 // Rows of the table, added to the current data table (start, event, effects, after).
 void addBookCheckRows();

@@ -213,8 +213,11 @@ void TestBookFiles::descriptionMissingOrNotAFile()
         book.fileMD5 = "f";
         QVERIFY2(!readDescriptionFile(book, QFileInfo(path)), qPrintable(path));
         QCOMPARE(book.name, QString("kept"));
-        // The MD5s are copied into the file entries whatever the reader said.
+        // The MD5s are copied into the file entries whatever the reader said; a description that
+        // cannot be read is not a whole one.
+        book.descriptionWhole = true;
         QVERIFY(!book.parseDescription(QFileInfo(path)));
+        QVERIFY(!book.descriptionWhole);
         QCOMPARE(book.name, QString("kept"));
         QCOMPARE(book.files[TBookFileType::Thumbnail].serverMD5, QString("t"));
         QCOMPARE(book.files[TBookFileType::Container].serverMD5, QString("f"));
@@ -257,11 +260,11 @@ void TestBookFiles::descriptionProblem()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, problem);
-    const QString path = writeTemp(content);
-    QVERIFY(!path.isEmpty());
-    QCOMPARE(::descriptionProblem(path), problem);
-    if (problem.isEmpty())
-        QCOMPARE(::descriptionProblem(mDir.filePath("missing.txt")), QStringLiteral("cannot be read"));
+    QCOMPARE(::descriptionProblem(content), problem);
+    // Read from a file, the same bytes make the book's description whole or not.
+    TBook book;
+    QVERIFY(book.parseDescription(QFileInfo(writeTemp(content))));
+    QCOMPARE(book.descriptionWhole, problem.isEmpty());
 }
 
 void TestBookFiles::cache_data()

@@ -224,18 +224,23 @@ void TestBookModel::mirrorFollowsPublisher()
     QCOMPARE(mirrored->text(), QString("00005_de"));
     QCOMPARE(TBookModel::areaCode(mirrored), QString("de"));
 
-    publisher.setBookText(item, "Title");
+    publisher.setBookTitle(item, "Title");
     publisher.setBookProgress(item, 40);
-    publisher.setBookIcon(item, thumb);
+    publisher.setBookCover(item, TBookCover::thumbnail(thumb));
     QCOMPARE(mirrored->text(), QString("Title"));
     QCOMPARE(mirrored->data(TBookModel::ProgressRole).toInt(), 40);
     QCOMPARE(mirrored->data(TBookModel::IconPathRole).toString(), thumb);
     QVERIFY(!mirrored->data(Qt::DecorationRole).value<QIcon>().isNull());
-    // The working model never holds a QIcon.
+    // The working model holds the cover as a fact, never a picture.
+    QCOMPARE(item->data(TBookModel::CoverRole).value<TBookCover>(), TBookCover::thumbnail(thumb));
     QVERIFY(!item->data(Qt::DecorationRole).isValid());
-    QCOMPARE(item->data(TBookModel::IconPathRole).toString(), thumb);
-    publisher.setBookIcon(item, ":/data/icons/broken_book.png");
+    QVERIFY(!item->data(TBookModel::IconPathRole).isValid());
+    // The mirror picks the picture for a cover without a file.
+    publisher.setBookCover(item, TBookCover::broken());
     QCOMPARE(mirrored->data(TBookModel::IconPathRole).toString(), QString(":/data/icons/broken_book.png"));
+    publisher.setBookCover(item, TBookCover::pending());
+    QCOMPARE(mirrored->data(TBookModel::IconPathRole).toString(), QString(":/data/icons/Buch.png"));
+    QVERIFY(!mirrored->data(Qt::DecorationRole).value<QIcon>().isNull());
 
     // Records reach the GUI as copies, and only when published.
     auto book = TBookModel::book(item);
@@ -278,7 +283,12 @@ static void compareModels(TBookModel &working, TBookModel &mirror)
         QCOMPARE(mirror.bookItem(id), m);
         QCOMPARE(m->text(), w->text());
         QCOMPARE(TBookModel::areaCode(m), TBookModel::areaCode(w));
-        QCOMPARE(m->data(TBookModel::IconPathRole), w->data(TBookModel::IconPathRole));
+        QCOMPARE(m->data(TBookModel::CoverRole).value<TBookCover>(),
+                 w->data(TBookModel::CoverRole).value<TBookCover>());
+        QCOMPARE(m->data(TBookModel::IconPathRole).toString(),
+                 w->data(TBookModel::CoverRole).isValid()
+                     ? TBookModelMirror::coverPicture(w->data(TBookModel::CoverRole).value<TBookCover>())
+                     : QString());
         QCOMPARE(m->data(TBookModel::ProgressRole), w->data(TBookModel::ProgressRole));
         const auto wb = TBookModel::book(w);
         const auto mb = TBookModel::book(m);
@@ -303,7 +313,7 @@ void TestBookModel::stressAcrossThreads()
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QVERIFY(image.save(thumb));
-    const QStringList pictures = {":/data/icons/Buch.png", ":/data/icons/broken_book.png", thumb};
+    const QList<TBookCover> pictures = {TBookCover::pending(), TBookCover::broken(), TBookCover::thumbnail(thumb)};
     constexpr int BookCount = 2000;
 
     TestSupport::WarningCatcher warnings;
@@ -323,7 +333,7 @@ void TestBookModel::stressAcrossThreads()
             // Ids out of order so the sorted proxy keeps moving rows.
             const int id = 1 + (n * 7919) % 100000;
             QStandardItem *item = publisher->addBook(id, "en", QString::number(id));
-            publisher->setBookIcon(item, pictures.at(n % 3));
+            publisher->setBookCover(item, pictures.at(n % 3));
             for (int step = 1; step <= 3; ++step) {
                 publisher->setBookProgress(item, step * 30);
                 auto book = TBookModel::book(item);
@@ -333,9 +343,9 @@ void TestBookModel::stressAcrossThreads()
                 book->files[TBookFileType::Container].requestCount = step;
                 publisher->notifyBookUpdated(item);
             }
-            publisher->setBookText(item, TBookModel::book(item)->name);
+            publisher->setBookTitle(item, TBookModel::book(item)->name);
             if (n % 10 == 0)
-                publisher->setBookIcon(item, pictures.at((n + 1) % 3));
+                publisher->setBookCover(item, pictures.at((n + 1) % 3));
             if (n % 97 == 0)
                 publisher->removeBook(1 + ((n / 2) * 7919) % 100000);
         }

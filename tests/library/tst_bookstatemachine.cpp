@@ -184,8 +184,12 @@ void TestBookStateMachine::applyStart(const QString &start, TBook &book, bool &n
             const QString value = token.section(QLatin1Char('='), 1);
             if (field == QLatin1String("pen")) {
                 file.fileInfo = QFileInfo(path(QStringLiteral("pen"), type));
-                if (!value.isEmpty())
+                // As the scan reads it: the file's words are the book's, and say whether the
+                // description is whole.
+                if (!value.isEmpty()) {
                     QVERIFY(writeBody(file.fileInfo.filePath(), value));
+                    book.descriptionWhole = value != QLatin1String("junk");
+                }
             } else if (field == QLatin1String("dl")) {
                 file.downloadPath = path(QStringLiteral("run/5"), type);
                 file.downloadIdentity = QStringLiteral("ident");
@@ -212,7 +216,7 @@ void TestBookStateMachine::applyStart(const QString &start, TBook &book, bool &n
 //   check | spacefreed | delete
 //   md5 X <M|-|fail> gN                   an MD5 result for file X (fail: could not be read)
 //   copy X ok|fail gN [readback=M]        a copy result for file X
-//   answer <RequestType> <Status> gN|g- [body=ed1|ed2|junk] [digest=M]
+//   answer <RequestType> <Status> gN|g- [body=ed1|ed2|junk|gone] [digest=M]   (gone: no file)
 //   cache ok|fail [gN]                    the cache file written (C1, T1, S1)
 //   retry <RequestType> gN                a scheduled retry is due
 TBookEffects TestBookStateMachine::fire(TBookStateMachine &machine, const QString &event)
@@ -273,10 +277,17 @@ TBookEffects TestBookStateMachine::fire(TBookStateMachine &machine, const QStrin
     request->parameters.md5 = md5Named(requestOpts.value(QStringLiteral("digest")));
     const QString downloaded = path(QStringLiteral("run/6"), typeOfRequest(type));
     const QString body = requestOpts.value(QStringLiteral("body"));
-    if (!body.isEmpty() && !writeBody(downloaded, body))
+    if (body == QLatin1String("gone"))
+        QFile::remove(downloaded);
+    else if (!body.isEmpty() && !writeBody(downloaded, body))
         qFatal("cannot write %s", qPrintable(downloaded));
     request->file = std::make_unique<QFile>(downloaded);
-    return machine.networkResponse(request);
+    // What the driver hands over: the downloaded description's bytes, none when unreadable.
+    std::optional<QByteArray> description;
+    QByteArray bytes;
+    if (readSmallFile(downloaded, bytes))
+        description = bytes;
+    return machine.networkResponse(request, description);
 }
 
 QString TestBookStateMachine::relative(QString text) const
@@ -336,11 +347,21 @@ QStringList TestBookStateMachine::render(const TBookEffects &effects) const
             }
             break;
         }
-        case Kind::SetText:
-            lines << QStringLiteral("text ") + effect.text;
+        case Kind::SetTitle:
+            lines << QStringLiteral("title ") + effect.text;
             break;
-        case Kind::SetIcon:
-            lines << QStringLiteral("icon ") + relative(effect.text);
+        case Kind::SetCover:
+            switch (effect.cover.kind) {
+            case TBookCover::Kind::Pending:
+                lines << QStringLiteral("cover pending");
+                break;
+            case TBookCover::Kind::Broken:
+                lines << QStringLiteral("cover broken");
+                break;
+            case TBookCover::Kind::Thumbnail:
+                lines << QStringLiteral("cover ") + relative(effect.cover.thumbnailPath);
+                break;
+            }
             break;
         case Kind::SetProgress:
             lines << QStringLiteral("progress %1").arg(effect.progress);
@@ -361,6 +382,9 @@ QStringList TestBookStateMachine::render(const TBookEffects &effects) const
             break;
         case Kind::RemoveBook:
             lines << QStringLiteral("remove");
+            break;
+        case Kind::DropRequests:
+            lines << QStringLiteral("drop requests");
             break;
         }
     }

@@ -61,10 +61,17 @@ Recorder::Recorder(TNetworkManager *manager)
         },
         queued);
     connect(
-        manager, &TNetworkManager::sendFileOperation, this,
-        [this](std::shared_ptr<TFileOperation> op) {
-            operations.append(op);
-            events.append(QStringLiteral("operation %1").arg(static_cast<int>(op->kind)));
+        manager, &TNetworkManager::systemFileFetched, this,
+        [this](QString path) {
+            systemFiles.append(path);
+            events.append(QStringLiteral("systemFileFetched"));
+        },
+        queued);
+    connect(
+        manager, &TNetworkManager::updateFetched, this,
+        [this](QString path, TVersionInfo info) {
+            updates.append({path, info});
+            events.append(QStringLiteral("updateFetched"));
         },
         queued);
     connect(

@@ -35,7 +35,8 @@ public:
     QStringList events; // in order: "started BookThumbnail 12345", "response ... Success", "stopped", ...
     QList<std::shared_ptr<TNetworkRequest>> started;
     QList<std::shared_ptr<TNetworkRequest>> responses;
-    QList<std::shared_ptr<TFileOperation>> operations;
+    QStringList systemFiles;                        // paths of fetched system files
+    QList<std::pair<QString, TVersionInfo>> updates; // ended update downloads
     QList<TVersionInfo> versions;
     QList<TVersionInfo> cdfsVersions;
     QList<TServerStatus> statuses;

@@ -294,15 +294,13 @@ void TestNetworkDownloads::systemFileHandOff()
     QVERIFY(h.recorder->responses.isEmpty());
     if (failure != BookServer::None) {
         // What a failed download left must never be copied to the pen.
-        QCOMPARE(h.recorder->operations.size(), 0);
+        QCOMPARE(h.recorder->systemFiles.size(), 0);
         return;
     }
-    QCOMPARE(h.recorder->operations.size(), 1);
-    const auto op = h.recorder->operations.first();
-    QCOMPARE(op->kind, TFileOperationType::CopySystemFile);
-    QCOMPARE(op->priority, 2);
-    QCOMPARE(op->path, QFileInfo(mF.tempPath("ding.wav")).absoluteFilePath());
-    QVERIFY(ServerFixture::readAll(op->path) == mF.catalogue->systemFile);
+    QCOMPARE(h.recorder->systemFiles.size(), 1);
+    const QString fetched = h.recorder->systemFiles.first();
+    QCOMPARE(fetched, QFileInfo(mF.tempPath("ding.wav")).absoluteFilePath());
+    QVERIFY(ServerFixture::readAll(fetched) == mF.catalogue->systemFile);
     QVERIFY(!h.recorder->systemProgress.isEmpty());
     QCOMPARE(h.recorder->systemProgress.last(),
              (QList<qlonglong>{mF.catalogue->systemFile.size(), mF.catalogue->systemFile.size()}));
@@ -383,7 +381,7 @@ void TestNetworkDownloads::updateHandOff()
     info.md5Checksum = "0123456789abcdef0123456789abcdef";
     info.downloadLink = mF.server->baseUrl().toString() + link;
     h.run([info](TNetworkManager *m) { m->downloadUpdate(info); });
-    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->operations.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->updates.size(), 1, 10000);
 
     QCOMPARE(h.recorder->started.size(), 1);
     const auto request = h.recorder->started.first();
@@ -392,17 +390,14 @@ void TestNetworkDownloads::updateHandOff()
     QCOMPARE(request->url, info.downloadLink);
     QCOMPARE(request->status, TRequestStatus::Success);
 
-    const auto op = h.recorder->operations.first();
-    QCOMPARE(op->kind, TFileOperationType::UpdateMD5);
-    QCOMPARE(op->priority, 2);
-    QCOMPARE(op->path, mF.tempPath(fileName));
-    QCOMPARE(op->parameters.versionInfo, info);
-    QVERIFY(ServerFixture::readAll(op->path) ==
+    const auto [fetched, announced] = h.recorder->updates.first();
+    QCOMPARE(fetched, mF.tempPath(fileName));
+    QCOMPARE(announced, info);
+    QVERIFY(ServerFixture::readAll(fetched) ==
             (kind == 2 ? mF.catalogue->cdfsUpdate : mF.catalogue->appUpdate));
-    QVERIFY2(log.hasLine("Network: Sending md5 calculation request for update " + op->path),
-             qPrintable(log.dump()));
+    QVERIFY2(log.hasLine("Network: Update download ended: " + fetched), qPrintable(log.dump()));
     QVERIFY(!h.recorder->updateProgress.isEmpty());
-    QCOMPARE(h.recorder->updateProgress.last().at(0), qlonglong(QFileInfo(op->path).size()));
+    QCOMPARE(h.recorder->updateProgress.last().at(0), qlonglong(QFileInfo(fetched).size()));
     QVERIFY(h.recorder->responses.isEmpty());
 }
 
@@ -429,7 +424,7 @@ void TestNetworkDownloads::invalidUpdateLink()
     info.md5Checksum = "0123456789abcdef0123456789abcdef";
     info.downloadLink = link;
     h.run([info](TNetworkManager *m) { m->downloadUpdate(info); });
-    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->operations.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->updates.size(), 1, 10000);
 
     QVERIFY2(log.hasLine("Network: Invalid update URL:" + link), qPrintable(log.dump()));
     // Nothing was fetched and nothing was written outside (or inside) the temporary folder.
@@ -439,10 +434,9 @@ void TestNetworkDownloads::invalidUpdateLink()
     QVERIFY(!QFileInfo::exists(QDir(mF.temp->path()).filePath("../escaped.exe")));
     QCOMPARE(QDir(mF.temp->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     // The failed-update path still runs for the announced kind: an MD5 that cannot match.
-    const auto op = h.recorder->operations.first();
-    QCOMPARE(op->kind, TFileOperationType::UpdateMD5);
-    QCOMPARE(QFileInfo(op->path).absoluteFilePath(), QFileInfo(mF.temp->path()).absoluteFilePath());
-    QCOMPARE(op->parameters.versionInfo, info);
+    const auto [fetched, announced] = h.recorder->updates.first();
+    QCOMPARE(QFileInfo(fetched).absoluteFilePath(), QFileInfo(mF.temp->path()).absoluteFilePath());
+    QCOMPARE(announced, info);
 }
 
 MIVO_TEST_MAIN_WITH_VOLUMES(TestNetworkDownloads, QCoreApplication)

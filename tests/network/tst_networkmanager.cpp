@@ -151,9 +151,9 @@ void TestNetworkManager::deleteBookDuringContainer()
     QCOMPARE(h.queued(), 4);
 
     LogView log = processLog();
-    h.run([](TNetworkManager *m) { m->deleteBook(BookA); });
+    h.run([](TNetworkManager *m) { m->dropBook(BookA); });
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->operations.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.recorder->systemFiles.size(), 1, 10000);
     QCOMPARE(h.recorder->responses.at(0), container);
     QCOMPARE(container->status, TRequestStatus::Cancelled);
     QCOMPARE(h.recorder->responses.at(1), thumbB);

@@ -282,7 +282,7 @@ void TestTransfers::deleteAndSuspendWithSeveral()
     QTRY_COMPARE_WITH_TIMEOUT(mF.server->stalledConnections(), 4, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(mF.keptBytes(), qint64(1024 * 1024), 5000);
 
-    h.run([](TNetworkManager *m) { m->deleteBook(FirstBook); });
+    h.run([](TNetworkManager *m) { m->dropBook(FirstBook); });
     QTRY_COMPARE_WITH_TIMEOUT(h.recorder->responses.size(), 2, 5000);
     QCOMPARE(c1->status, TRequestStatus::Cancelled);
     QCOMPARE(d1->status, TRequestStatus::Cancelled);

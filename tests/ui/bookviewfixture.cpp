@@ -79,7 +79,7 @@ void BookViewFixture::addBooks(int count, int firstId)
 {
     for (int id = firstId; id < firstId + count; ++id) {
         mMirror->addBook(id, QStringLiteral("en"), QStringLiteral("Book %1").arg(id));
-        mMirror->setBookIcon(id, QStringLiteral(":/data/icons/Buch.png"));
+        mMirror->setBookCover(id, TBookCover::pending());
         mMirror->setBookProgress(id, 100);
         auto record = std::make_shared<TBook>();
         record->name = QStringLiteral("Book %1").arg(id);

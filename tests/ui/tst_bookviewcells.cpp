@@ -43,7 +43,7 @@ void TestBookViewCells::progressBar()
     QCOMPARE(cell->progress(), 0);
 
     // A new title reaches the cell through the model's change notice, not a timer.
-    mMirror->setBookText(2, QStringLiteral("Renamed"));
+    mMirror->setBookTitle(2, QStringLiteral("Renamed"));
     QTRY_COMPARE(cell->title(), QStringLiteral("Renamed"));
 }
 
@@ -83,17 +83,17 @@ void TestBookViewCells::coversArriveWithoutBlocking()
         cover.fill(colours[id - 1]);
         QVERIFY(cover.save(dir.filePath(QStringLiteral("%1.png").arg(id))));
         mMirror->addBook(id, "en", QString::number(id));
-        mMirror->setBookIcon(id, dir.filePath(QStringLiteral("%1.png").arg(id)));
+        mMirror->setBookCover(id, TBookCover::thumbnail(dir.filePath(QStringLiteral("%1.png").arg(id))));
     }
     // Covers that cannot be shown: a file gone, and one whose bytes are no picture Qt can
     // decode (its MD5 matched what the server announced, so the library keeps it).
-    mMirror->setBookIcon(2, dir.filePath("missing.png"));
+    mMirror->setBookCover(2, TBookCover::thumbnail(dir.filePath("missing.png")));
     QFile garbage(dir.filePath("3.png"));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     QVERIFY(garbage.write(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(4000, 'x')) > 0);
     garbage.close();
     mMirror->addBook(3, "en", "3");
-    mMirror->setBookIcon(3, garbage.fileName());
+    mMirror->setBookCover(3, TBookCover::thumbnail(garbage.fileName()));
     showView(1100, 600);
     auto picture = [this](int id) {
         BookItem *cell = mView->cellWidget(indexOfBook(mView->model(), id));
@@ -113,7 +113,7 @@ void TestBookViewCells::coversArriveWithoutBlocking()
     QImage cover(300, 400, QImage::Format_RGB32);
     cover.fill(Qt::darkGreen);
     QVERIFY(cover.save(dir.filePath("1.png")));
-    mMirror->setBookIcon(1, dir.filePath("1.png"));
+    mMirror->setBookCover(1, TBookCover::thumbnail(dir.filePath("1.png")));
     QTRY_COMPARE(picture(1).pixelColor(72, 96), QColor(Qt::darkGreen));
 }
 
@@ -184,7 +184,7 @@ void TestBookViewCells::reusedCellShowsDefaultPicture()
     for (int id = 1; id <= 60; ++id) {
         mMirror->addBook(id, QStringLiteral("en"), QStringLiteral("Book %1").arg(id));
         if (id <= 30)
-            mMirror->setBookIcon(id, QStringLiteral(":/data/icons/broken_book.png"));
+            mMirror->setBookCover(id, TBookCover::broken());
     }
     showView(1100, 600);
     const QImage cover =

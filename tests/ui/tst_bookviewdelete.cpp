@@ -77,7 +77,7 @@ void TestBookViewDelete::deleteAsksOnce()
     QFETCH(QString, answer);
     QFETCH(bool, deletes);
     addBooks(5);
-    mMirror->setBookText(3, QStringLiteral("The Clockwork Fox"));
+    mMirror->setBookTitle(3, QStringLiteral("The Clockwork Fox"));
     showView(1100, 600);
     QSignalSpy deleted(mView.get(), &TBookView::deleteBook);
     clickAt(*mView, mView->visualRect(indexOfBook(mView->model(), 3)).center());

@@ -106,7 +106,7 @@ void TestBookViewTexts::bookDataFits()
     int id = 1;
     for (const BookText &book : Books) {
         mMirror->addBook(id, QStringLiteral("en"), text(book.title));
-        mMirror->setBookIcon(id, QStringLiteral(":/data/icons/Buch.png"));
+        mMirror->setBookCover(id, TBookCover::pending());
         mMirror->setBookProgress(id, id % 3 == 0 ? 40 : 100);
         auto record = std::make_shared<TBook>();
         record->name = text(book.title);

@@ -49,7 +49,7 @@ QSet<QString> referencedIcons()
     if (root.isEmpty())
         return found;
     static const QRegularExpression iconPath(QStringLiteral(":/data/icons/[A-Za-z0-9_./-]+\\.png"));
-    for (const char *folder : {"app", "library", "ui"}) {
+    for (const char *folder : {"app", "library", "view", "ui"}) {
         QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {"*.cpp", "*.h", "*.ui"},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -80,7 +80,7 @@ void TestIcons::sourcesAreScanned()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_SOURCE_DIR"),
              "run through ctest, which names the source tree");
-    // The library picks these two pictures itself, so a scan that misses them is broken.
+    // The view picks these two pictures for a book's cover, so a scan that misses them is broken.
     const QSet<QString> found = referencedIcons();
     QVERIFY2(found.contains(":/data/icons/Buch.png"), qPrintable(QStringList(found.values()).join(' ')));
     QVERIFY(found.contains(":/data/icons/broken_book.png"));

@@ -1,13 +1,16 @@
-// TNetworkManager's queue and transfer slots: queueing, starting transfers in the queue's
-// order, the requests the manager builds itself, book deletion and the run state (suspend,
-// reset, restart).
+// TNetworkManager's downloads: queueing, starting transfers in the queue's order, the requests
+// the manager builds itself, dropping a deleted book's, and the end of a transfer (the slots it
+// frees or narrows, and the hand-on of its request to whoever needs it).
+#include "network/tnetworkmanager.h"
+
 #include "ground/thardwarefacts.h"
 #include "ground/tlogger.h"
+#include "network/tdownloadqueue.h"
 #include "network/tmeteredgate.h"
-#include "network/tnetworkmanager.h"
 #include "network/ttransfer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 void TNetworkManager::appendRequest(std::shared_ptr<TNetworkRequest> request)
@@ -15,22 +18,8 @@ void TNetworkManager::appendRequest(std::shared_ptr<TNetworkRequest> request)
     init();
     if (!request || mShutDown)
         return;
-    const int priority = request->priority;
-    mQueue.append(std::move(request), priority);
+    mDownloads->append(std::move(request));
     emit wake();
-}
-
-// The next request in the queue's order that a free slot may take: a large one only while
-// fewer than maxLarge large ones run.
-std::shared_ptr<TNetworkRequest> TNetworkManager::takeStartable()
-{
-    int large = 0;
-    for (const TTransfer *transfer : std::as_const(mTransfers))
-        large += !transfer->hasEnded() && transfer->isLarge();
-    const bool largeFree = large < qMin(mConfig.maxLarge, mSlots);
-    return mQueue.takeFirstOf([this, largeFree](const std::shared_ptr<TNetworkRequest> &request) {
-        return !TTransfer::isLarge(request->type) || (largeFree && mGate->mayStart(*request));
-    });
 }
 
 void TNetworkManager::checkQueue()
@@ -42,22 +31,18 @@ void TNetworkManager::checkQueue()
         mIdleTimer->start(mConfig.idleLookMs);
         return;
     }
-    // Only transfers still receiving hold a slot; one waiting for its MD5 holds no connection.
-    int running = 0;
-    for (const TTransfer *transfer : std::as_const(mTransfers))
-        running += !transfer->hasEnded();
-    while (running < mSlots) {
-        const std::shared_ptr<TNetworkRequest> next = takeStartable();
+    while (mDownloads->slotFree()) {
+        const std::shared_ptr<TNetworkRequest> next =
+            mDownloads->takeStartable([this](const TNetworkRequest &request) { return mGate->mayStart(request); });
         if (!next)
             break;
         emit isBusy(true);
         startTransfer(next);
-        ++running;
         if (mPaused || mShutDown)
             return; // a transfer that ended at once may have led to a suspension
     }
     // Idle, or all that waits is held (large files on a metered connection).
-    if (mTransfers.isEmpty()) {
+    if (mDownloads->transfers().isEmpty()) {
         emit isBusy(false);
         mIdleTimer->start(mConfig.idleLookMs);
     }
@@ -91,7 +76,7 @@ void TNetworkManager::startTransfer(const std::shared_ptr<TNetworkRequest> &requ
     if (TTransfer::isLarge(request->type))
         mGate->started(*request);
     auto *transfer = new TTransfer(request, context, this);
-    mTransfers.append(transfer);
+    mDownloads->started(transfer);
     connect(transfer, &TTransfer::started, this,
             [this, transfer] { emit startedDownload(transfer->request()); });
     connect(transfer, &TTransfer::progress, this, [this, transfer](qlonglong received, qlonglong total) {
@@ -113,33 +98,21 @@ void TNetworkManager::transferProgress(TTransfer *transfer, qlonglong bytesRecei
         emit systemFileDataReceived(bytesReceived, bytesTotal);
 }
 
-void TNetworkManager::deleteBook(int id)
+void TNetworkManager::dropBook(int id)
 {
     init();
     mLogger->network(QStringLiteral("Deleting book from queues %1").arg(id));
-    auto ofBook = [id](const std::shared_ptr<TNetworkRequest> &request) {
-        return request->isBookRequest() && request->parameters.bookId == id;
-    };
-    mQueue.removeIf(ofBook);
-    const QList<TTransfer *> transfers = mTransfers;
-    for (TTransfer *transfer : transfers) {
-        if (!transfer->hasEnded() && ofBook(transfer->request())) {
-            transfer->dropPart();
-            transfer->cancel();
-        }
+    const QList<TTransfer *> receiving = mDownloads->dropBook(id);
+    for (TTransfer *transfer : receiving) {
+        transfer->dropPart();
+        transfer->cancel();
     }
 }
 
 void TNetworkManager::downloadSystemFile(QString fileName)
 {
     // A check that runs again while the file is still on its way asks for it once only.
-    auto same = [&fileName](const std::shared_ptr<TNetworkRequest> &request) {
-        return request && request->type == TRequestType::SystemFile && request->fileName == fileName;
-    };
-    const bool running =
-        std::any_of(mTransfers.cbegin(), mTransfers.cend(),
-                    [&same](const TTransfer *transfer) { return same(transfer->request()); });
-    if (running || mQueue.anyOf(same)) {
+    if (mDownloads->hasSystemFile(fileName)) {
         mLogger->network(QStringLiteral("System file already requested: ") + fileName);
         return;
     }
@@ -179,46 +152,68 @@ void TNetworkManager::downloadUpdate(TVersionInfo info)
     appendRequest(std::make_shared<TNetworkRequest>(type, parameters, 2, mHardware.serialNumberValue()));
 }
 
-// ---- run state --------------------------------------------------------------------------
+// ---- the end of a transfer ----------------------------------------------------------------
 
-void TNetworkManager::completeEnded()
+void TNetworkManager::transferEnded(TTransfer *transfer)
 {
-    const QList<TTransfer *> transfers = mTransfers;
-    for (TTransfer *transfer : transfers)
-        transfer->completeNow();
+    bool narrowed = false;
+    if (!mDownloads->ended(transfer, &narrowed))
+        return;
+    if (narrowed)
+        mLogger->network(QStringLiteral("One download at a time after a failed connection"));
+    const std::shared_ptr<TNetworkRequest> request = transfer->request();
+    transfer->deleteLater();
+    handOn(request);
+    if (request->status != TRequestStatus::Success)
+        discardFile(request);
+    // The next request starts once the ended reply's own signal is over, so the toolkit has put
+    // its connection back and sends the request on it instead of opening another.
+    QMetaObject::invokeMethod(this, &TNetworkManager::finished, Qt::QueuedConnection);
 }
 
-void TNetworkManager::abortAll()
+void TNetworkManager::discardFile(const std::shared_ptr<TNetworkRequest> &request)
 {
-    // Whole answers first, in the order they ended, then the cancelled ones.
-    completeEnded();
-    const QList<TTransfer *> transfers = mTransfers;
-    for (TTransfer *transfer : transfers)
-        transfer->cancel();
+    // What a failed download left behind is no use to anyone; its own folder goes with it.
+    if (!request->file || request->file->fileName().isEmpty())
+        return;
+    const QFileInfo info(request->file->fileName());
+    QFile::remove(info.absoluteFilePath());
+    if (!tempFolder().isEmpty() && info.absolutePath() != QDir(tempFolder()).absolutePath())
+        QDir().rmdir(info.absolutePath());
 }
 
-void TNetworkManager::suspend()
+void TNetworkManager::handOn(const std::shared_ptr<TNetworkRequest> &request)
 {
-    init();
-    mPaused = true;
-    abortAll();
-    emit stopped();
+    if (request->isBookRequest()) {
+        emit bookResponseReady(request);
+    } else if (request->type == TRequestType::SystemFile) {
+        // What a failed download left behind must never replace the pen's file.
+        if (request->status == TRequestStatus::Success)
+            emit systemFileFetched(QFileInfo(*request->file).absoluteFilePath());
+    } else if (request->type == TRequestType::AppVersionInfo ||
+               request->type == TRequestType::CDFSVersionInfo) {
+        emitVersionInfo(request);
+    } else if (isUpdate(request->type)) {
+        // Without a usable name nothing was fetched: the MD5 of the folder itself cannot match.
+        const QString path = request->file && isPlainFileName(request->fileName)
+                                 ? QFileInfo(*request->file).absoluteFilePath()
+                                 : QDir(tempFolder()).filePath(request->fileName);
+        mLogger->network(QStringLiteral("Update download ended: ") + path);
+        emit updateFetched(path, request->parameters.versionInfo);
+    }
 }
 
-void TNetworkManager::reset()
+void TNetworkManager::emitVersionInfo(const std::shared_ptr<TNetworkRequest> &request)
 {
-    init();
-    mLogger->network(QStringLiteral("Reset!"));
-    mPaused = true;
-    abortAll();
-    emit stopped();
-    emit resetComplete();
-}
-
-void TNetworkManager::restart()
-{
-    init();
-    mPaused = false;
-    emit resumed();
-    emit wake();
+    // Only a whole file is read: the rest of a cut-off or refused download is no announcement.
+    TVersionInfo info;
+    if (request->status == TRequestStatus::Success)
+        info = readVersionFile(request->file ? request->file->fileName() : QString());
+    if (request->type == TRequestType::AppVersionInfo) {
+        info.kind = TVersionKind::Program;
+        emit versionInfo(info);
+    } else {
+        info.kind = TVersionKind::CDFSImage;
+        emit cdfsInfo(info);
+    }
 }
