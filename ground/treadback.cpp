@@ -61,7 +61,8 @@ TReadBack::Outcome TReadBack::hash(const QString &path, const std::atomic<bool> 
     return Outcome::Read;
 }
 
-TReadBack::Outcome TReadBack::compare(const QString &path, const QString &source, const std::atomic<bool> *stop)
+TReadBack::Outcome TReadBack::compare(const QString &path, const QString &source,
+                                      const std::atomic<bool> *stop)
 {
     QFile back(path);
     QFile original(source);

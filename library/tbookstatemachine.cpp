@@ -1,5 +1,4 @@
-// The book check and the MD5 verdict of TBookStateMachine, and the requests and operations it
-// builds.
+// The book check and the MD5 verdict of TBookStateMachine.
 #include "library/tbookstatemachine.h"
 
 #include "library/tbookmodelpublisher.h"
@@ -12,7 +11,8 @@ using namespace TLibraryConstants;
 
 TBookStateMachine::TBookStateMachine(const Environment &environment, quint64 &generation, int id,
                                      const QString &areaCode, TBook &book)
-    : mEnvironment(environment), mGeneration(generation), mId(id), mArea(areaCode), mBook(book)
+    : mEnvironment(environment), mGeneration(generation), mBook(book),
+      mOrders(mEnvironment, generation, id, areaCode, book, mEffects), mEdition(generation, book, mEffects, mOrders)
 {
 }
 
@@ -51,7 +51,7 @@ void TBookStateMachine::check()
     } while (mRecheck);
 
     if (mBook.keptEdition)
-        advanceEdition();
+        mEdition.advance();
     if (isComplete())
         completeBook();
     bookUpdated();
@@ -64,9 +64,9 @@ void TBookStateMachine::checkDescription()
         description.state = TBookState::Ready;
         mEffects.setTitle(mBook.name);
         log(QStringLiteral("Description ready, version check requested"));
-        sendBookRequest(TBookFileType::Description, TRequestType::BookVersion, 1);
+        mOrders.request(TBookFileType::Description, TRequestType::BookVersion, 1);
     } else if (description.state == TBookState::Unknown || description.state == TBookState::Abscent) {
-        sendBookRequest(TBookFileType::Description, TRequestType::BookDescription, 2);
+        mOrders.request(TBookFileType::Description, TRequestType::BookDescription, 2);
         description.state = TBookState::Requested;
         log(QStringLiteral("Description absent, requested"));
     }
@@ -90,7 +90,7 @@ void TBookStateMachine::checkFile(TBookFileType type)
             // A script the description dropped (a new edition's, whose removal a kill
             // interrupted) must not stay on the pen for ever.
             if (isOrphanScript(*file))
-                sendFileRemoval(TBookFileType::Script);
+                mOrders.fileRemoval(TBookFileType::Script);
             file->state = TBookState::Unneeded;
         }
     }
@@ -100,7 +100,7 @@ void TBookStateMachine::checkFile(TBookFileType type)
             file->state = TBookState::CheckingExistingMD5;
             file->generation = ++mGeneration;
             file->calculatedMD5.clear();
-            sendMD5Request(file->fileInfo.absoluteFilePath(), type, c.md5Priority, file->generation);
+            mOrders.md5(file->fileInfo.absoluteFilePath(), type, c.md5Priority, file->generation);
         } else if (file->cachedMD5 == expectedMD5(mBook, type)) {
             file->state = TBookState::Ready;
             log(QString::fromLatin1(c.readyMessage));
@@ -132,7 +132,7 @@ void TBookStateMachine::checkFile(TBookFileType type)
 
     if (file->state == TBookState::Unknown || file->state == TBookState::Abscent ||
         file->state == TBookState::CachedMD5Wrong) {
-        sendFileRequest(type);
+        mOrders.fileRequest(type);
         file->state = TBookState::Requested;
     }
 }
@@ -146,9 +146,9 @@ void TBookStateMachine::completeBook()
     }
     // The files are renamed into place and their folder synced; the id leaves the wanted list
     // only once the cache file is durable too (see cacheWritten).
-    const bool written = sendCacheWrite() != nullptr;
+    const bool written = mOrders.cacheWrite() != nullptr;
     if (mBook.keptEdition)
-        finishEdition();
+        mEdition.finish();
 
     mBook.ready = true;
     log(QStringLiteral("Book ready!"));
@@ -156,28 +156,6 @@ void TBookStateMachine::completeBook()
     if (!written && mBook.wanted)
         mEffects.strikeWanted();
     finishBookProgress();
-}
-
-std::shared_ptr<TFileOperation> TBookStateMachine::sendCacheWrite()
-{
-    const bool script = mBook.files[TBookFileType::Script].state != TBookState::Unneeded;
-    const QStringList values = {mBook.files[TBookFileType::Container].cachedMD5,
-                                mBook.files[TBookFileType::Thumbnail].cachedMD5,
-                                script ? mBook.files[TBookFileType::Script].cachedMD5 : QString()};
-    // Rewriting an identical file at every start would cost a synced write per book on the
-    // pen's flash for nothing.
-    if (values == mBook.cacheOnPen)
-        return nullptr;
-    auto operation = std::make_shared<TFileOperation>(bookFolderFile(TBookFileType::Cache),
-                                                      TFileOperationType::WriteCache, 1);
-    operation->parameters.bookId = mId;
-    operation->parameters.generation = mGeneration;
-    operation->parameters.cachedContainerMD5 = mBook.files[TBookFileType::Container].cachedMD5;
-    operation->parameters.cachedThumbMD5 = mBook.files[TBookFileType::Thumbnail].cachedMD5;
-    if (script)
-        operation->parameters.cachedScriptMD5 = mBook.files[TBookFileType::Script].cachedMD5;
-    mEffects.sendOperation(operation);
-    return operation;
 }
 
 // ---- MD5 verdict --------------------------------------------------------------------------
@@ -191,12 +169,12 @@ void TBookStateMachine::verifyMD5(TBookFileType type, const QString &md5)
         // A file hashed where it lies on the pen is accepted in place, also when its expected
         // MD5 arrived only later; everything else was downloaded and still has to be copied.
         const bool onPen = file.state == TBookState::CheckingExistingMD5 ||
-                           (file.state == TBookState::WaitingServerMD5 && isOnPen(file));
+                           (file.state == TBookState::WaitingServerMD5 && mOrders.isOnPen(file));
         if (onPen) {
             file.state = TBookState::Ready;
             log(QStringLiteral("MD5 verified and marked ready for ") + bookFileTypeName(type));
             if (type == TBookFileType::Thumbnail)
-                mEffects.setCover(TBookCover::thumbnail(bookFolderFile(TBookFileType::Thumbnail)));
+                mEffects.setCover(TBookCover::thumbnail(mOrders.bookFolderFile(TBookFileType::Thumbnail)));
         } else if (mBook.keptEdition && (file.state == TBookState::CheckingDownloadedMD5 ||
                                          file.state == TBookState::WaitingServerMD5)) {
             file.state = TBookState::CheckingDownloadedMD5;
@@ -207,7 +185,7 @@ void TBookStateMachine::verifyMD5(TBookFileType type, const QString &md5)
                    file.state == TBookState::WaitingServerMD5) {
             file.state = TBookState::CopyingToPen;
             log(QStringLiteral("MD5 verified, copying to pen ") + bookFileTypeName(type));
-            sendCopyRequest(type);
+            mOrders.copy(type);
         }
     } else if (file.serverMD5.isEmpty()) {
         file.state = TBookState::WaitingServerMD5;
@@ -226,7 +204,7 @@ void TBookStateMachine::fetchAgain(TBookFileType type, const QString &retrying, 
     TBookFile &file = mBook.files[type];
     if (file.requestCount < mEnvironment.maxRequests) {
         log(retrying);
-        sendFileRequest(type);
+        mOrders.fileRequest(type);
         file.state = TBookState::Requested;
         return;
     }
@@ -242,112 +220,21 @@ void TBookStateMachine::fetchAgain(TBookFileType type, const QString &retrying, 
         abandonEdition(reason);
 }
 
-bool TBookStateMachine::isOnPen(const TBookFile &file) const
-{
-    return !file.fileInfo.filePath().isEmpty() &&
-           file.fileInfo.absolutePath() == QDir(mEnvironment.bookFolderPath).absolutePath();
-}
-
 bool TBookStateMachine::isOrphanScript(const TBookFile &script) const
 {
-    if (script.state != TBookState::New || !isOnPen(script))
+    if (script.state != TBookState::New || !mOrders.isOnPen(script))
         return false;
     // Only a whole description says that there is no script: one that could not be read says
     // nothing, and the script stays.
     const TBookFile &description = mBook.files[TBookFileType::Description];
-    if (isOnPen(description))
+    if (mOrders.isOnPen(description))
         return mBook.descriptionWhole;
     // A downloaded description was checked as it arrived.
     return !description.downloadPath.isEmpty();
-}
-
-void TBookStateMachine::sendFileRemoval(TBookFileType type)
-{
-    log(QStringLiteral("Removing ") + bookFileTypeName(type) +
-        QStringLiteral(", which the book's description does not name"));
-    auto operation =
-        std::make_shared<TFileOperation>(bookFolderFile(type), TFileOperationType::DeleteFile, 1);
-    operation->parameters.bookId = mId;
-    operation->parameters.generation = mGeneration;
-    mEffects.sendOperation(operation);
-}
-
-// ---- requests and operations --------------------------------------------------------------
-
-QString TBookStateMachine::bookFolderFile(TBookFileType type) const
-{
-    return QDir(mEnvironment.bookFolderPath).filePath(bookFileName(mId, mArea, type));
 }
 
 void TBookStateMachine::bookUpdated()
 {
     // The views get the record as it stands now; the machine goes on writing its own.
     mEffects.bookUpdated(TBookModelPublisher::snapshot(mBook));
-}
-
-void TBookStateMachine::sendBookRequest(TBookFileType type, TRequestType requestType, int priority)
-{
-    TBookFile &file = mBook.files[type];
-    file.requestCount += 1;
-    // A download replaces whatever was on the pen: until its copy succeeds the file has no
-    // place there (the version check only asks and keeps the description where it is).
-    if (requestType != TRequestType::BookVersion)
-        file.fileInfo = QFileInfo();
-    // From now on only this request's answer counts; an earlier download still on its way is
-    // dropped when it arrives, and no MD5 taken before is judged any more.
-    file.generation = ++mGeneration;
-    file.calculatedMD5.clear();
-    mEffects.discardDownload(file.downloadPath);
-    file.downloadPath.clear();
-    file.downloadIdentity.clear();
-    TRequestParameters parameters;
-    parameters.bookId = mId;
-    parameters.area = mArea;
-    parameters.generation = file.generation;
-    // Keys a kept part of the download: a part of another edition is not resumed.
-    parameters.expectedMD5 = file.serverMD5;
-    auto request =
-        std::make_shared<TNetworkRequest>(requestType, parameters, priority, mEnvironment.serialNumber());
-    request->fileName = bookFileName(mId, mArea, type);
-    log(QStringLiteral("Sending network request for ") + bookFileTypeName(type));
-    mEffects.sendRequest(request);
-}
-
-void TBookStateMachine::sendFileRequest(TBookFileType type)
-{
-    const FileConstants c = constantsFor(type);
-    sendBookRequest(type, c.request, c.requestPriority);
-}
-
-void TBookStateMachine::sendMD5Request(const QString &path, TBookFileType type, int priority,
-                                       quint64 generation)
-{
-    auto operation = std::make_shared<TFileOperation>(path, TFileOperationType::BookFileMD5, priority);
-    operation->parameters.fileType = type;
-    operation->parameters.bookId = mId;
-    operation->parameters.generation = generation;
-    log(QStringLiteral("Sending md5 calculation request for ") + bookFileTypeName(type));
-    mEffects.sendOperation(operation);
-}
-
-void TBookStateMachine::sendCopyRequest(TBookFileType type, int priority)
-{
-    const TBookFile &file = mBook.files[type];
-    QString source = QDir(mEnvironment.tempFolderPath()).filePath(bookFileName(mId, mArea, type));
-    if (!file.downloadPath.isEmpty())
-        source = file.downloadPath;
-    // The copy must land exactly the bytes that were verified; a description has no MD5 of
-    // its own and is only read back.
-    const QString expected = type != TBookFileType::Description ? file.serverMD5 : QString();
-    auto operation = std::make_shared<TFileOperation>(source, TFileOperationType::CopyBookFile, priority);
-    operation->parameters.fileType = type;
-    operation->parameters.bookId = mId;
-    operation->parameters.generation = file.generation;
-    if (!expected.isEmpty())
-        operation->parameters.expectedMD5 = expected;
-    // The download's MD5 was taken as it arrived: the copy compares its read-back with these
-    // bytes rather than hashing them a second time.
-    if (!expected.isEmpty() && !file.downloadPath.isEmpty() && !file.downloadIdentity.isEmpty())
-        operation->parameters.sourceIdentity = file.downloadIdentity;
-    mEffects.sendOperation(operation);
 }

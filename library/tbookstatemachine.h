@@ -2,12 +2,13 @@
 
 #include "ground/tfileoperation.h"
 #include "library/tbook.h"
+#include "library/tbookedition.h"
 #include "library/tbookeffects.h"
+#include "library/tbookorders.h"
 #include "ground/tnetworkrequest.h"
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,21 +27,15 @@
 class TBookStateMachine
 {
 public:
-    struct Environment {
-        // The pen's book folder.
-        QString bookFolderPath;
-        // Asked for only when a value is needed: reading them may log (a temporary folder
-        // that is gone) or ask the pen (its serial number, for the server paths).
-        std::function<QString()> tempFolderPath;
-        std::function<qint64()> serialNumber;
-        // Download requests per file after which a failure or a wrong MD5 is final.
-        int maxRequests = 3;
-    };
+    using Environment = TBookMachineEnvironment;
 
     // generation: shared by every book and never reset, so that an answer to a request made
     // before a reset or a deletion cannot pass for a later request's.
     TBookStateMachine(const Environment &environment, quint64 &generation, int id, const QString &areaCode,
                       TBook &book);
+    // Its parts refer to one another: a machine stays where it was made.
+    TBookStateMachine(const TBookStateMachine &) = delete;
+    TBookStateMachine &operator=(const TBookStateMachine &) = delete;
 
     // The book check: after the folder scan or a book's creation, and after most results.
     TBookEffects checkBook();
@@ -73,16 +68,10 @@ private:
     // again, or given up on once it was requested maxRequests times.
     void fetchAgain(TBookFileType type, const QString &retrying, const QString &givingUp,
                     const QString &reason);
-    // A file in the book folder rather than a download.
-    bool isOnPen(const TBookFile &file) const;
     // A script on the pen that the book's description, read in full, does not name.
     bool isOrphanScript(const TBookFile &script) const;
-    void sendFileRemoval(TBookFileType type);
     bool isComplete();
     void completeBook();
-    // The cache write sent, or null when the pen's cache file already holds these values and
-    // nothing is written.
-    std::shared_ptr<TFileOperation> sendCacheWrite();
 
     // Answers.
     // A failed download: retried later, or given up on after maxRequests.
@@ -100,35 +89,22 @@ private:
     bool isStale(TBookFileType type, std::optional<quint64> generation, const QString &what,
                  const QString &path);
 
-    // A new edition: its files replace the pen's only once all of them are verified.
-    void startEdition(const TBook &edition, const QString &downloaded);
-    void advanceEdition();
-    // The held files go onto the pen, now that the cache file no longer vouches for the files
-    // they replace.
-    void replaceHeldFiles();
+    // The new edition cannot be had: the pen's edition comes back, and its waiting files are
+    // checked once more.
     void abandonEdition(const QString &reason);
-    // Files whose answer belonged to the abandoned edition start over: a file on the pen is
-    // checked again, anything else fetched again.
-    void restartWaitingFiles();
-    void finishEdition();
 
-    // Requests and operations.
-    void sendBookRequest(TBookFileType type, TRequestType requestType, int priority);
-    void sendFileRequest(TBookFileType type);
-    void sendMD5Request(const QString &path, TBookFileType type, int priority, quint64 generation);
-    void sendCopyRequest(TBookFileType type, int priority = 0);
     void log(const QString &line) { mEffects.log(line); }
     void finishBookProgress() { mEffects.setProgress(100); }
     void bookUpdated();
-    QString bookFolderFile(TBookFileType type) const;
     TBookEffects take();
 
     Environment mEnvironment;
     quint64 &mGeneration;
-    int mId;
-    QString mArea;
     TBook &mBook;
     TBookEffects mEffects;
+    // What the machine sends and where the book's files lie; the new edition's steps.
+    TBookOrders mOrders;
+    TBookEdition mEdition;
     // Set when a verdict put back the kept edition: its files are checked once more.
     bool mRecheck = false;
 };

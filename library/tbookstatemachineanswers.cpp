@@ -58,7 +58,7 @@ TBookEffects TBookStateMachine::networkResponse(const std::shared_ptr<TNetworkRe
         mEffects.setTitle(mBook.name);
         mBook.files[TBookFileType::Description].downloadPath = downloaded;
         mBook.files[TBookFileType::Description].state = TBookState::CopyingToPen;
-        sendCopyRequest(TBookFileType::Description);
+        mOrders.copy(TBookFileType::Description);
         bookUpdated();
         break;
     case TRequestType::BookThumbnail:
@@ -73,7 +73,7 @@ TBookEffects TBookStateMachine::networkResponse(const std::shared_ptr<TNetworkRe
         // as the pen reads them back, so the file is not read a third time here.
         const QString digest = request->parameters.md5;
         if (digest.isEmpty()) {
-            sendMD5Request(downloaded, type, constantsFor(type).md5Priority, file.generation);
+            mOrders.md5(downloaded, type, constantsFor(type).md5Priority, file.generation);
         } else {
             file.calculatedMD5 = digest;
             check();
@@ -135,7 +135,8 @@ void TBookStateMachine::checkVersion(const QString &downloaded, const QByteArray
     }
     log(QStringLiteral("Wrong book version, server ") + edition.bookVersion + QStringLiteral(" local ") +
         mBook.bookVersion);
-    startEdition(edition, downloaded);
+    mEdition.start(edition, downloaded);
+    check();
 }
 
 TBookEffects TBookStateMachine::retryDue(const std::shared_ptr<TNetworkRequest> &old)
@@ -174,7 +175,7 @@ TBookEffects TBookStateMachine::copyResult(const TFileOperation &operation)
             file.calculatedMD5 = operation.parameters.md5.value_or(QString());
         mEffects.discardDownload(file.downloadPath);
         file.downloadPath.clear();
-        const QString onPen = bookFolderFile(type);
+        const QString onPen = mOrders.bookFolderFile(type);
         file.fileInfo = QFileInfo(onPen);
         if (type == TBookFileType::Thumbnail)
             mEffects.setCover(TBookCover::thumbnail(onPen));
@@ -211,6 +212,35 @@ TBookEffects TBookStateMachine::md5Result(const TFileOperation &operation)
     return take();
 }
 
+TBookEffects TBookStateMachine::cacheWritten(const TFileOperation &operation)
+{
+    if (operation.success) {
+        const TFileOperationParameters &written = operation.parameters;
+        mBook.cacheOnPen = {written.cachedContainerMD5, written.cachedThumbMD5, written.cachedScriptMD5};
+    }
+    switch (mEdition.cacheWritten(operation)) {
+    case TBookEdition::CacheWrite::Abandoned:
+        mRecheck = true;
+        check();
+        return take();
+    case TBookEdition::CacheWrite::Replacing:
+        bookUpdated();
+        return take();
+    case TBookEdition::CacheWrite::NotAwaited:
+        break;
+    }
+    // The id is struck only once the book's files and its cache are durable on the pen.
+    if (operation.success && mBook.ready && mBook.wanted)
+        mEffects.strikeWanted();
+    return take();
+}
+
+void TBookStateMachine::abandonEdition(const QString &reason)
+{
+    mEdition.abandon(reason);
+    mRecheck = true;
+}
+
 TBookEffects TBookStateMachine::spaceFreed()
 {
     for (TBookFileType type : BookFileTypes) {
@@ -219,7 +249,7 @@ TBookEffects TBookStateMachine::spaceFreed()
             continue;
         file.state = TBookState::CopyingToPen;
         log(QStringLiteral("Space freed, retrying copying copying to pen ") + bookFileTypeName(type));
-        sendCopyRequest(type);
+        mOrders.copy(type);
     }
     return take();
 }

@@ -30,7 +30,8 @@ public:
     bool slotFree() const;
     // Takes the next request a free slot may start out of the queue: a large one only while a
     // large slot is free and mayStartLarge allows it. Null when none may start.
-    std::shared_ptr<TNetworkRequest> takeStartable(const std::function<bool(const TNetworkRequest &)> &mayStartLarge);
+    std::shared_ptr<TNetworkRequest>
+    takeStartable(const std::function<bool(const TNetworkRequest &)> &mayStartLarge);
     void started(TTransfer *transfer);
     // A transfer's end: it leaves the list, and its status widens the slots (a success) or
     // narrows them to one (a failed connection; true when that changed them). False, with

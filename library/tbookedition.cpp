@@ -1,8 +1,6 @@
-// A new edition of a book in TBookStateMachine: fetched beside the edition on the pen, which
-// stays until every file of the new one is verified, and is kept when the new one cannot be
-// had.
-#include "library/tbookstatemachine.h"
+#include "library/tbookedition.h"
 
+#include "library/tbookorders.h"
 #include "library/tlibraryconstants.h"
 
 #include <algorithm>
@@ -10,7 +8,12 @@
 
 using namespace TLibraryConstants;
 
-void TBookStateMachine::startEdition(const TBook &edition, const QString &downloaded)
+TBookEdition::TBookEdition(quint64 &generation, TBook &book, TBookEffects &effects, TBookOrders &orders)
+    : mGeneration(generation), mBook(book), mEffects(effects), mOrders(orders)
+{
+}
+
+void TBookEdition::start(const TBook &edition, const QString &downloaded)
 {
     mBook.keptEdition = std::make_shared<const TBook>(mBook);
     // A new edition's description stands on its own: a key it leaves out (a script that was
@@ -44,12 +47,11 @@ void TBookStateMachine::startEdition(const TBook &edition, const QString &downlo
     description.held = true;
     mBook.ready = false;
     mEffects.setTitle(mBook.name);
-    log(QStringLiteral("Fetching new edition ") + mBook.bookVersion +
-        QStringLiteral(", the edition on the pen stays until it is verified"));
-    check();
+    mEffects.log(QStringLiteral("Fetching new edition ") + mBook.bookVersion +
+                 QStringLiteral(", the edition on the pen stays until it is verified"));
 }
 
-void TBookStateMachine::advanceEdition()
+void TBookEdition::advance()
 {
     const auto settled = [](const TBookFile &file) {
         return file.state == TBookState::Ready || file.state == TBookState::Unneeded;
@@ -75,10 +77,11 @@ void TBookStateMachine::advanceEdition()
             if (mBook.files[type].held)
                 mBook.files[type].cachedMD5.clear();
         }
-        if (const std::shared_ptr<TFileOperation> write = sendCacheWrite()) {
+        if (const std::shared_ptr<TFileOperation> write = mOrders.cacheWrite()) {
             write->parameters.generation = ++mGeneration;
             mBook.awaitedCacheWrite = mGeneration;
-            log(QStringLiteral("New edition verified, its files replace the pen's once the cache file "
+            mEffects.log(
+                QStringLiteral("New edition verified, its files replace the pen's once the cache file "
                                "forgets them"));
             return;
         }
@@ -91,55 +94,44 @@ void TBookStateMachine::advanceEdition()
                     [this, &settled](TBookFileType type) { return settled(mBook.files[type]); })) {
         description.held = false;
         description.state = TBookState::CopyingToPen;
-        sendCopyRequest(TBookFileType::Description, 2);
+        mOrders.copy(TBookFileType::Description, 2);
     }
 }
 
-void TBookStateMachine::replaceHeldFiles()
+void TBookEdition::replaceHeldFiles()
 {
-    log(QStringLiteral("New edition verified, replacing its files on the pen"));
+    mEffects.log(QStringLiteral("New edition verified, replacing its files on the pen"));
     for (TBookFileType type : {TBookFileType::Thumbnail, TBookFileType::Container, TBookFileType::Script}) {
         TBookFile &file = mBook.files[type];
         if (!file.held)
             continue;
         file.held = false;
         file.state = TBookState::CopyingToPen;
-        sendCopyRequest(type);
+        mOrders.copy(type);
     }
 }
 
-TBookEffects TBookStateMachine::cacheWritten(const TFileOperation &operation)
+TBookEdition::CacheWrite TBookEdition::cacheWritten(const TFileOperation &operation)
 {
-    if (operation.success) {
-        const TFileOperationParameters &written = operation.parameters;
-        mBook.cacheOnPen = {written.cachedContainerMD5, written.cachedThumbMD5, written.cachedScriptMD5};
-    }
     const bool awaited = mBook.keptEdition && mBook.awaitedCacheWrite != 0 &&
                          operation.parameters.generation == mBook.awaitedCacheWrite;
-    if (awaited) {
-        mBook.awaitedCacheWrite = 0;
-        if (operation.success) {
-            replaceHeldFiles();
-        } else {
-            // The pen's files cannot be replaced safely; the pen keeps its edition.
-            abandonEdition(QStringLiteral("the cache file could not be written"));
-            check();
-            return take();
-        }
-        bookUpdated();
-        return take();
+    if (!awaited)
+        return CacheWrite::NotAwaited;
+    mBook.awaitedCacheWrite = 0;
+    if (operation.success) {
+        replaceHeldFiles();
+        return CacheWrite::Replacing;
     }
-    // The id is struck only once the book's files and its cache are durable on the pen.
-    if (operation.success && mBook.ready && mBook.wanted)
-        mEffects.strikeWanted();
-    return take();
+    // The pen's files cannot be replaced safely; the pen keeps its edition.
+    abandon(QStringLiteral("the cache file could not be written"));
+    return CacheWrite::Abandoned;
 }
 
-void TBookStateMachine::abandonEdition(const QString &reason)
+void TBookEdition::abandon(const QString &reason)
 {
     const std::shared_ptr<const TBook> kept = mBook.keptEdition;
-    log(QStringLiteral("New edition ") + mBook.bookVersion + QStringLiteral(" not available (") + reason +
-        QStringLiteral("), keeping version ") + kept->bookVersion);
+    mEffects.log(QStringLiteral("New edition ") + mBook.bookVersion + QStringLiteral(" not available (") +
+                 reason + QStringLiteral("), keeping version ") + kept->bookVersion);
     for (TBookFileType type : BookFileTypes)
         mEffects.discardDownload(mBook.files[type].downloadPath);
     mBook = *kept;
@@ -149,12 +141,11 @@ void TBookStateMachine::abandonEdition(const QString &reason)
     restartWaitingFiles();
     mEffects.setTitle(mBook.name);
     if (mBook.files[TBookFileType::Thumbnail].state == TBookState::Ready)
-        mEffects.setCover(TBookCover::thumbnail(bookFolderFile(TBookFileType::Thumbnail)));
-    finishBookProgress();
-    mRecheck = true;
+        mEffects.setCover(TBookCover::thumbnail(mOrders.bookFolderFile(TBookFileType::Thumbnail)));
+    mEffects.setProgress(100);
 }
 
-void TBookStateMachine::restartWaitingFiles()
+void TBookEdition::restartWaitingFiles()
 {
     for (TBookFileType type : {TBookFileType::Thumbnail, TBookFileType::Container, TBookFileType::Script}) {
         TBookFile &file = mBook.files[type];
@@ -178,17 +169,17 @@ void TBookStateMachine::restartWaitingFiles()
         file.downloadIdentity.clear();
         file.calculatedMD5.clear();
         file.held = false;
-        file.state = isOnPen(file) ? TBookState::New : TBookState::Abscent;
+        file.state = mOrders.isOnPen(file) ? TBookState::New : TBookState::Abscent;
     }
 }
 
-void TBookStateMachine::finishEdition()
+void TBookEdition::finish()
 {
     const std::shared_ptr<const TBook> kept = mBook.keptEdition;
     mBook.keptEdition.reset();
     // What the old edition had and the new one has not goes only now that the new one is
     // complete.
     if (!kept->scriptMD5.isEmpty() && mBook.scriptMD5.isEmpty())
-        sendFileRemoval(TBookFileType::Script);
-    log(QStringLiteral("New edition ") + mBook.bookVersion + QStringLiteral(" in place"));
+        mOrders.fileRemoval(TBookFileType::Script);
+    mEffects.log(QStringLiteral("New edition ") + mBook.bookVersion + QStringLiteral(" in place"));
 }
