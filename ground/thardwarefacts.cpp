@@ -100,9 +100,9 @@ QHash<QString, QString> THardwareFacts::parseHardwareInfo(const QByteArray &outp
     return result;
 }
 
-QString THardwareFacts::cachedValue(QString &cache, int &cacheGeneration, int key, const QString &hwKey)
+QString THardwareFacts::cachedValue(QString &cache, int &cacheGeneration, TSettingKey settingKey,
+                                    const QString &hwKey)
 {
-    const TSettingKey settingKey = static_cast<TSettingKey>(key);
     // Taken before the setting: a pen adopted from here on raises the store's generation, and
     // what this read finds (the old pen's value or a default) is then not cached.
     const int store = mSettings.generation();
@@ -134,12 +134,12 @@ QString THardwareFacts::cachedValue(QString &cache, int &cacheGeneration, int ke
 
 QString THardwareFacts::firmwareVersion()
 {
-    return cachedValue(mFirmwareVersion, mFirmwareStore, int(TSettingKey::FW), QStringLiteral("FWVersion"));
+    return cachedValue(mFirmwareVersion, mFirmwareStore, TSettingKey::FW, QStringLiteral("FWVersion"));
 }
 
 QString THardwareFacts::serialNumber()
 {
-    return cachedValue(mSerialNumber, mSerialStore, int(TSettingKey::Serial), QStringLiteral("SN"));
+    return cachedValue(mSerialNumber, mSerialStore, TSettingKey::Serial, QStringLiteral("SN"));
 }
 
 qint64 THardwareFacts::serialNumberValue()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ground/tpensettings.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
@@ -7,7 +9,6 @@
 #include <atomic>
 #include <optional>
 
-class TPenSettings;
 class TRunFolders;
 
 // The pen's hardware facts: firmware version, serial number and the pen software's version.
@@ -35,7 +36,7 @@ public:
     QString cdfsVersion();
 
 private:
-    QString cachedValue(QString &cache, int &cacheGeneration, int key, const QString &hwKey);
+    QString cachedValue(QString &cache, int &cacheGeneration, TSettingKey key, const QString &hwKey);
 
     TPenSettings &mSettings;
     TRunFolders &mFolders;

@@ -261,8 +261,7 @@ bool TPenSettings::adoptPen()
             mStoreDevice = mPen.penDevice();
             mStore = std::move(store);
         }
-        bool attempted = false;
-        if (!saveNow(&attempted) && hasUnsavedChanges())
+        if (!saveNow())
             log(QStringLiteral("Could not write settings: ") + onPen);
         return false;
     }
